@@ -1,0 +1,38 @@
+# Test helpers. Every test runs under Wine inside the build folder's own
+# environment (prefix, persistent wineserver, private Xvfb display), which the
+# fixture "wine_env" starts before the first test and stops after the last.
+#
+#   brine_add_gtest(NAME n SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...])
+#     a GoogleTest console program with the project's test main (assertion
+#     reports go to stderr, never to a dialog).
+#   brine_add_script_test(NAME n SCRIPT file [ARGS ...] [TIMEOUT s] [LABELS ...])
+#     a bash script; it finds the Wine launcher in $BRINE_WINE and the build
+#     folder in $BRINE_BUILD_DIR.
+
+set(BRINE_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/harness)
+
+function(_brine_test_properties name timeout labels)
+  if(NOT timeout)
+    set(timeout 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    FIXTURES_REQUIRED wine_env
+    TIMEOUT ${timeout}
+    LABELS "${labels}"
+    ENVIRONMENT "BRINE_BUILD_DIR=${CMAKE_BINARY_DIR};BRINE_WINE=${BRINE_HARNESS_DIR}/wine-run.sh;BRINE_TIMEOUT=${timeout}")
+endfunction()
+
+function(brine_add_gtest)
+  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} brine_test_main)
+  target_compile_options(${T_NAME} PRIVATE ${BRINE_WARNINGS})
+  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  _brine_test_properties(${T_NAME} "${T_TIMEOUT}" "${T_LABELS}")
+endfunction()
+
+function(brine_add_script_test)
+  cmake_parse_arguments(T "" "NAME;SCRIPT;TIMEOUT" "ARGS;LABELS" ${ARGN})
+  add_test(NAME ${T_NAME} COMMAND bash ${T_SCRIPT} ${T_ARGS})
+  _brine_test_properties(${T_NAME} "${T_TIMEOUT}" "${T_LABELS}")
+endfunction()

@@ -1,0 +1,50 @@
+# Third-party libraries, all from Debian's packages, built with the cross
+# compiler: GoogleTest (/usr/src/googletest), zlib (libz-mingw-w64-dev) and
+# TinyXML 1 (Debian's source package, fetched by tools/setup.sh).
+
+# zlib: the static library of libz-mingw-w64-dev.
+find_library(BRINE_ZLIB_LIB NAMES libz.a z REQUIRED)
+find_path(BRINE_ZLIB_INCLUDE zlib.h REQUIRED)
+add_library(zlib_static STATIC IMPORTED GLOBAL)
+set_target_properties(zlib_static PROPERTIES
+  IMPORTED_LOCATION ${BRINE_ZLIB_LIB}
+  INTERFACE_INCLUDE_DIRECTORIES ${BRINE_ZLIB_INCLUDE})
+
+# GoogleTest.
+set(BRINE_GTEST_DIR /usr/src/googletest CACHE PATH "GoogleTest source folder")
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(${BRINE_GTEST_DIR} ${CMAKE_BINARY_DIR}/third_party/googletest EXCLUDE_FROM_ALL)
+
+# TinyXML 1 in its legacy (no STL) form. Debian's package forces STL mode in
+# its header; the build copies the header without that block.
+if(DEFINED ENV{BRINE_THIRD_PARTY})
+  set(_third $ENV{BRINE_THIRD_PARTY})
+else()
+  set(_third $ENV{HOME}/.cache/brinedelver/third_party)
+endif()
+file(GLOB _tinyxml_dirs ${_third}/tinyxml-*)
+list(SORT _tinyxml_dirs)
+list(GET _tinyxml_dirs -1 _tinyxml_default)
+set(BRINE_TINYXML_DIR ${_tinyxml_default} CACHE PATH "Debian's unpacked tinyxml source")
+if(NOT EXISTS ${BRINE_TINYXML_DIR}/tinyxml.cpp)
+  message(FATAL_ERROR "TinyXML source not found under ${_third}: run tools/setup.sh")
+endif()
+# Sources are copied beside the edited header: a quoted include looks in the
+# source's own folder first.
+set(_tx_gen ${CMAKE_BINARY_DIR}/third_party/tinyxml)
+file(READ ${BRINE_TINYXML_DIR}/tinyxml.h _tx_header)
+string(REGEX REPLACE "#ifndef TIXML_USE_STL[ \t\r\n]+#define TIXML_USE_STL[ \t\r\n]+#endif" "" _tx_header "${_tx_header}")
+file(WRITE ${_tx_gen}/tinyxml.h.new "${_tx_header}")
+configure_file(${_tx_gen}/tinyxml.h.new ${_tx_gen}/tinyxml.h COPYONLY)
+set(_tx_sources)
+foreach(f tinystr.h tinystr.cpp tinyxml.cpp tinyxmlparser.cpp tinyxmlerror.cpp)
+  configure_file(${BRINE_TINYXML_DIR}/${f} ${_tx_gen}/${f} COPYONLY)
+  if(f MATCHES "cpp$")
+    list(APPEND _tx_sources ${_tx_gen}/${f})
+  endif()
+endforeach()
+add_library(tinyxml STATIC ${_tx_sources})
+target_include_directories(tinyxml SYSTEM PUBLIC ${_tx_gen})
+target_compile_options(tinyxml PRIVATE -w)

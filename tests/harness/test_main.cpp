@@ -1,0 +1,29 @@
+// Test main of every GoogleTest program: failures of the C run-time
+// assertion and crashes report on stderr and end the process, so that no
+// test run can stop on a dialog.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <crtdbg.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+// A crash ends the test program with a line on stderr instead of a debugger.
+static LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
+{
+    fprintf(stderr, "test program crashed: exception 0x%08lx at %p\n",
+            info->ExceptionRecord->ExceptionCode, info->ExceptionRecord->ExceptionAddress);
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+int main(int argc, char** argv)
+{
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    _set_error_mode(_OUT_TO_STDERR);
+    SetUnhandledExceptionFilter(ReportCrash);
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

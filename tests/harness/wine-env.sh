@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The Wine environment of one build folder: its own prefix, one persistent
+# wineserver and one private Xvfb display for the whole test run.
+#   wine-env.sh start BUILD_DIR   prepare the prefix, start wineserver and Xvfb
+#   wine-env.sh stop  BUILD_DIR   stop both
+#   wine-env.sh vars  BUILD_DIR   print the environment lines (sourced by wine-run.sh)
+set -u
+cmd=${1:?start|stop|vars}
+build=$(cd "${2:?build dir}" && pwd)
+state="$build/wine-state"
+mkdir -p "$state"
+export WINEPREFIX="$state/prefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+export WINEARCH=win64
+WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+[ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver
+
+prepare_prefix() {
+  # One creation per build folder, serialised between concurrent test processes.
+  exec 9>"$state/prefix.lock"
+  flock 9
+  if [ ! -f "$WINEPREFIX/.brine-ready" ]; then
+    rm -rf "$WINEPREFIX"
+    timeout 120 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 </dev/null
+    timeout 60 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineDbg' \
+      /v ShowCrashNotification /t REG_DWORD /d 0 /f >/dev/null 2>&1 </dev/null
+    "$WINESERVER" -w
+    touch "$WINEPREFIX/.brine-ready"
+  fi
+  flock -u 9
+}
+
+start_xvfb() {
+  [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null && return 0
+  rm -f "$state/display"
+  # -displayfd picks a free display number: never a fixed one.
+  exec 8>"$state/displayfd"
+  setsid Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp -ac \
+    >/dev/null 2>"$state/xvfb.log" </dev/null &
+  echo $! > "$state/xvfb.pid"
+  exec 8>&-
+  for _ in $(seq 1 100); do
+    [ -s "$state/displayfd" ] && break
+    sleep 0.1
+  done
+  num=$(head -n 1 "$state/displayfd" | tr -dc 0-9)
+  [ -n "$num" ] || { echo "wine-env: Xvfb did not start" >&2; cat "$state/xvfb.log" >&2; return 1; }
+  echo ":$num" > "$state/display"
+}
+
+case "$cmd" in
+  start)
+    prepare_prefix
+    start_xvfb || exit 1
+    # Persistent server: each process then starts in a fraction of a second.
+    # Its output goes nowhere, so it never holds a caller's pipe open.
+    setsid "$WINESERVER" -p >/dev/null 2>&1 </dev/null &
+    # The first program of a session starts Wine's own services (services.exe,
+    # explorer, ...), which inherit its standard handles and live as long as
+    # the server. Start them here with no pipe of a test attached.
+    DISPLAY=$(cat "$state/display") timeout 120 /usr/lib/wine/wine64 cmd.exe /c exit >/dev/null 2>&1 </dev/null
+    echo "wine prefix $WINEPREFIX, display $(cat "$state/display")"
+    ;;
+  stop)
+    "$WINESERVER" -k >/dev/null 2>&1 || true
+    if [ -f "$state/xvfb.pid" ]; then
+      kill "$(cat "$state/xvfb.pid")" 2>/dev/null || true
+      rm -f "$state/xvfb.pid" "$state/display"
+    fi
+    echo "wine environment stopped"
+    ;;
+  vars)
+    prepare_prefix
+    echo "export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree=;mshtml=' WINEARCH=win64"
+    if [ -s "$state/display" ]; then
+      echo "export DISPLAY='$(cat "$state/display")'"
+    fi
+    ;;
+  *) echo "usage: $0 start|stop|vars BUILD_DIR" >&2; exit 2 ;;
+esac
