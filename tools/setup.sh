@@ -44,7 +44,7 @@ if [ -n "$missing" ]; then
 fi
 
 # Debian's TinyXML source (with Debian's patches applied on unpack).
-third=${BRINE_THIRD_PARTY:-$HOME/.cache/brinedelver/third_party}
+third=${BRINE_THIRD_PARTY:-${HOME:-/root}/.cache/brinedelver/third_party}
 mkdir -p "$third"
 if ! ls -d "$third"/tinyxml-*/tinyxml.cpp >/dev/null 2>&1; then
   (cd "$third" && apt-get source -q tinyxml)
