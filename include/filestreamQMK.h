@@ -22,8 +22,8 @@ class Stream
 {
 public:
     virtual ~Stream() {}
-    // A new stream on the same data, allocated through CoreServices (destroy
-    // with the destructor, then CoreServices::Free); null when memory runs out.
+    // A new stream on the same data, with its own position (and its own copy
+    // of a memory buffer); release it with delete. Null when memory runs out.
     virtual Stream* Clone() = 0;
     // Bytes read into dst, fewer than count at the end of the data.
     virtual unsigned Read(void* dst, unsigned count) = 0;
@@ -40,7 +40,7 @@ public:
 class FileStream : public Stream
 {
 public:
-    static const unsigned ERROR_EOF = 38;
+    static constexpr unsigned ERROR_EOF = 38;
 
     FileStream();
     // Closes the stream when it is still open.

@@ -89,10 +89,12 @@ private:
     TaggedFile(const TaggedFile&) = delete;
     TaggedFile& operator=(const TaggedFile&) = delete;
 
-    int OpenLoaded(const char* name);
-    int OpenMapped(const char* name);
+    int OpenLoaded(const char* name, int mode);
+    int OpenMapped(const char* name, int mode);
     int OpenWrite(const char* name, int mode);
     int AdoptDirectory(const uint8_t* bytes, uint64_t size, bool requireNamed, const char* name);
+    int AddOwnedChunk(uint32_t id, const void* bytes, unsigned size);
+    int AddRequiredChunks();
     int WriteAll();
     bool IsReading() const { return m_open && m_mode >= 0 && m_mode <= 3; }
     bool IsWriting() const { return m_open && (m_mode == 4 || m_mode == 5); }
