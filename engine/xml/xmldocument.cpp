@@ -1,0 +1,299 @@
+// XmlDocument: one TinyXML document, loaded from and saved to a Stream.
+#include <string.h>
+
+#include <new>
+
+#include <tinyxml.h>
+
+#include "coreservices.h"
+#include "filestreamQMK.h"
+#include "logfile.h"
+#include "xml.h"
+#include "xmltree.h"
+#include "xmlwriter.h"
+
+namespace {
+
+const unsigned PIECE = 0xFFFF;
+
+// Collects the writer's output into pieces of up to 4 KB for Stream::Write
+// and remembers whether any write fell short.
+class StreamSink : public XmlSink
+{
+public:
+    explicit StreamSink(Stream& stream) : m_stream(stream), m_used(0), m_failed(false) {}
+
+    void Put(const char* bytes, unsigned count) override
+    {
+        while (count > 0) {
+            if (m_used == sizeof(m_buffer))
+                Drain();
+            unsigned n = (unsigned)sizeof(m_buffer) - m_used;
+            if (n > count)
+                n = count;
+            memcpy(m_buffer + m_used, bytes, n);
+            m_used += n;
+            bytes += n;
+            count -= n;
+        }
+    }
+    // Writes what is left; true when every write went through.
+    bool Finish()
+    {
+        Drain();
+        return !m_failed;
+    }
+
+private:
+    void Drain()
+    {
+        if (m_used > 0 && m_stream.Write(m_buffer, m_used) != m_used)
+            m_failed = true;
+        m_used = 0;
+    }
+
+    Stream& m_stream;
+    char m_buffer[4096];
+    unsigned m_used;
+    bool m_failed;
+};
+
+// A growing text of zero-terminated pieces.
+class TextBuffer
+{
+public:
+    TextBuffer() : m_text(nullptr), m_length(0), m_capacity(0), m_failed(false) {}
+    ~TextBuffer() { coreServices->Free(m_text); }
+
+    void Append(const char* piece, unsigned n)
+    {
+        uint64_t need = (uint64_t)m_length + n + 1;
+        if (m_failed || need > 0xFFFFFFFFull) {
+            m_failed = true;
+            return;
+        }
+        if (need > m_capacity && !Grow(need))
+            return;
+        memcpy(m_text + m_length, piece, n);
+        m_length += n;
+        m_text[m_length] = 0;
+    }
+    const char* Text() const { return m_text ? m_text : ""; }
+    bool Failed() const { return m_failed; }
+
+private:
+    bool Grow(uint64_t need)
+    {
+        uint64_t capacity = m_capacity ? (uint64_t)m_capacity * 2 : 65536;
+        while (capacity < need)
+            capacity *= 2;
+        if (capacity > 0xFFFFFFFFull)
+            capacity = need;
+        char* text = (char*)coreServices->Alloc((unsigned)capacity);
+        if (!text) {
+            m_failed = true;
+            return false;
+        }
+        if (m_text)
+            memcpy(text, m_text, m_length + 1);
+        coreServices->Free(m_text);
+        m_text = text;
+        m_capacity = (unsigned)capacity;
+        return true;
+    }
+
+    char* m_text;
+    unsigned m_length;
+    unsigned m_capacity;
+    bool m_failed;
+};
+
+TiXmlDeclaration* FindDeclaration(TiXmlDocument* document)
+{
+    for (TiXmlNode* n = document->FirstChild(); n; n = n->NextSibling()) {
+        if (n->ToDeclaration())
+            return n->ToDeclaration();
+    }
+    return nullptr;
+}
+
+// The declaration, inserting a copy of the default one in front of the
+// first child when there is none (into an empty document only on request).
+TiXmlDeclaration* EnsureDeclaration(TiXmlDocument* document, bool evenWhenEmpty)
+{
+    TiXmlDeclaration* found = FindDeclaration(document);
+    if (found)
+        return found;
+    TiXmlDeclaration standard("1.0", "windows-1251", "yes");
+    TiXmlNode* first = document->FirstChild();
+    TiXmlNode* inserted = nullptr;
+    if (first)
+        inserted = document->InsertBeforeChild(first, standard);
+    else if (evenWhenEmpty)
+        inserted = document->InsertEndChild(standard);
+    return inserted ? inserted->ToDeclaration() : nullptr;
+}
+
+char* CopyText(const char* text)
+{
+    if (!text || !*text)
+        return nullptr;
+    unsigned n = (unsigned)strlen(text);
+    char* copy = (char*)coreServices->Alloc(n + 1);
+    if (!copy) {
+        LogLine("XmlDocument::GetDeclaration: out of memory for %u bytes", n + 1);
+        return nullptr;
+    }
+    memcpy(copy, text, n + 1);
+    return copy;
+}
+
+} // namespace
+
+XmlDocument::XmlDocument() : m_document(new (std::nothrow) TiXmlDocument())
+{
+    TiXmlBase::SetCondenseWhiteSpace(false);
+}
+
+XmlDocument::~XmlDocument()
+{
+    delete m_document;
+}
+
+XmlDocument* NewXmlDocument()
+{
+    XmlDocument* document = new (std::nothrow) XmlDocument();
+    if (document && !document->Document()) {
+        document->Release();
+        document = nullptr;
+    }
+    return document;
+}
+
+bool XmlDocument::Load(Stream& stream)
+{
+    char* piece = (char*)coreServices->Alloc(PIECE + 1);
+    if (!piece) {
+        LogLine("XmlDocument::Load: out of memory for the read buffer");
+        return false;
+    }
+    memset(piece, 0, PIECE + 1);
+    TextBuffer text;
+    for (;;) {
+        unsigned n = stream.Read(piece, PIECE);
+        if (n > PIECE)
+            n = PIECE;
+        piece[n] = 0;
+        text.Append(piece, (unsigned)strlen(piece));
+        if (n < PIECE)
+            break;
+    }
+    coreServices->Free(piece);
+    if (text.Failed()) {
+        LogLine("XmlDocument::Load: out of memory for the document text");
+        return false;
+    }
+    m_document->Clear();
+    m_document->Parse(text.Text(), nullptr, TIXML_ENCODING_LEGACY);
+    return !m_document->Error();
+}
+
+bool XmlDocument::Save(Stream& stream)
+{
+    EnsureDeclaration(m_document, false);
+    StreamSink sink(stream);
+    XmlWriteDocument(sink, m_document);
+    return sink.Finish();
+}
+
+const char* XmlDocument::ErrorText()
+{
+    return m_document->Error() ? m_document->ErrorDesc() : nullptr;
+}
+
+XmlNode* XmlDocument::CreateNode(int type, const char* value)
+{
+    if (!value)
+        value = "";
+    TiXmlNode* node = nullptr;
+    switch (type) {
+    case 0:
+        return new (std::nothrow) XmlNode();
+    case XML_ELEMENT:
+        node = new (std::nothrow) TiXmlElement(value);
+        break;
+    case XML_COMMENT:
+        node = new (std::nothrow) TiXmlComment(value);
+        break;
+    case XML_UNKNOWN:
+        node = new (std::nothrow) TiXmlUnknown();
+        if (node)
+            node->SetValue(value);
+        break;
+    case XML_TEXT:
+        node = new (std::nothrow) TiXmlText(value);
+        break;
+    default:
+        return nullptr;
+    }
+    if (!node)
+        return nullptr;
+    XmlNode* wrapper = new (std::nothrow) XmlNode(node, true);
+    if (!wrapper)
+        delete node;
+    return wrapper;
+}
+
+bool XmlDocument::FirstChild(XmlNode* out, const char* name)
+{
+    return XmlPointAt(out, XmlSeek(m_document->FirstChild(), true, name));
+}
+
+bool XmlDocument::LastChild(XmlNode* out, const char* name)
+{
+    return XmlPointAt(out, XmlSeek(m_document->LastChild(), false, name));
+}
+
+bool XmlDocument::AppendChild(XmlNode* node)
+{
+    return XmlLink(m_document, nullptr, node, true);
+}
+
+bool XmlDocument::InsertBefore(XmlNode* child, XmlNode* node)
+{
+    return child && XmlLink(m_document, child, node, false);
+}
+
+bool XmlDocument::InsertAfter(XmlNode* child, XmlNode* node)
+{
+    return child && XmlLink(m_document, child, node, true);
+}
+
+bool XmlDocument::RemoveChild(XmlNode* node)
+{
+    return XmlUnlink(m_document, node);
+}
+
+void XmlDocument::GetDeclaration(char** version, char** encoding, char** standalone)
+{
+    TiXmlDeclaration* declaration = EnsureDeclaration(m_document, false);
+    if (version)
+        *version = declaration ? CopyText(declaration->Version()) : nullptr;
+    if (encoding)
+        *encoding = declaration ? CopyText(declaration->Encoding()) : nullptr;
+    if (standalone)
+        *standalone = declaration ? CopyText(declaration->Standalone()) : nullptr;
+}
+
+void XmlDocument::SetDeclaration(const char* version, const char* encoding, const char* standalone)
+{
+    TiXmlDeclaration* declaration = EnsureDeclaration(m_document, true);
+    if (!declaration)
+        return;
+    // TinyXML has no setters: the texts are replaced by assignment, which
+    // keeps the node's place in the tree.
+    TiXmlDeclaration replacement(version ? version : declaration->Version(),
+                                 encoding ? encoding : declaration->Encoding(),
+                                 standalone ? standalone : declaration->Standalone());
+    *declaration = replacement;
+}
