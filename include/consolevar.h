@@ -25,9 +25,11 @@ enum ConsoleVariableFlags
 
 class ConsoleVariable;
 
-// The arguments of one command line: blank-separated tokens (a token that
-// opens with a double quote runs to the next one). Reading past the last
-// token gives "".
+// The arguments of one command line: runs of non-separator characters. A
+// token that opens with a double quote runs to the next double quote (or the
+// end of the line); counting ignores quotes, so a quoted value with blanks
+// still occupies several runs for Count and for the indexes of later tokens.
+// Reading past the last token gives "". The line is a private copy.
 class CommandArgs
 {
 public:
@@ -70,7 +72,12 @@ public:
     ConsoleVariable(const ConsoleVariable&) = delete;
     ConsoleVariable& operator=(const ConsoleVariable&) = delete;
 
-    // Parses text by type; see the console for the exact rules.
+    // Parses text by type. CVAR_INT/CVAR_FLOAT: "%d"/"%f"; text that converts
+    // nothing gives value 0 and the value text of a double quote, a blank and
+    // a double quote; an empty (or null) text gives value 0 and "". CVAR_BOOL:
+    // "%d" (0 when nothing converts), value 1 for any non-zero number, value
+    // text "1" or "0". CVAR_STRING: the text itself. The first value text a
+    // variable holds becomes its default text.
     void Set(const char* text);
 
     int GetInt() const { return m_int; }
@@ -97,4 +104,5 @@ private:
     String m_name;
     String m_text;
     int m_flags;
+    bool m_hasDefault;   // the first Set fixes the default text
 };

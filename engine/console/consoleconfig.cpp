@@ -1,0 +1,84 @@
+// The configuration file: every listed console variable as one attribute of
+// the root element "config".
+#include "console.h"
+
+#include "consolelists.h"
+
+#include "coreservices.h"
+#include "logfile.h"
+#include "xml.h"
+
+namespace {
+// Releases a reference-counted XML object at the end of a scope.
+template <class T>
+struct Held
+{
+    T* object;
+    explicit Held(T* o) : object(o) {}
+    ~Held()
+    {
+        if (object)
+            object->Release();
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+};
+}
+
+bool Console::LoadConfig(const String& path)
+{
+    String error;
+    Held<XmlDocument> document(ReadXmlFile(path.text(), &error));
+    if (!document.object) {
+        LogLine("Console:: cannot load %s err: %s", path.text(), error.text());
+        return false;
+    }
+    Held<XmlNode> config(document.object->CreateNode(0, nullptr));
+    if (!config.object || !document.object->FirstChild(config.object, "config")) {
+        LogLine("Config:: cannot find 'config' node");
+        return false;
+    }
+    Held<XmlAttributeIterator> attribute(config.object->CreateAttributeIterator());
+    if (!attribute.object) {
+        LogLine("Console:: cannot load %s err: out of memory", path.text());
+        return false;
+    }
+    for (bool more = config.object->FirstAttribute(attribute.object); more;
+         more = attribute.object->Next(attribute.object)) {
+        const char* name = attribute.object->Name();
+        const char* value = attribute.object->Value();
+        if (!value)
+            value = "";
+        AddPending(name, value);
+        if (ConsoleVariable* variable = FindVariable(name))
+            variable->Set(value);
+    }
+    return true;
+}
+
+bool Console::SaveConfig(const String& path)
+{
+    Held<XmlDocument> document(coreServices->CreateXmlDocument ? coreServices->CreateXmlDocument()
+                                                               : NewXmlDocument());
+    Held<XmlNode> config(document.object ? document.object->CreateNode(XML_ELEMENT, "config") : nullptr);
+    if (!config.object) {
+        LogLine("Console:: cannot save %s err: cannot create the document", path.text());
+        return false;
+    }
+    for (VariableEntry* v = m_variables; v; v = v->next) {
+        if (!config.object->SetAttribute(v->variable->Name(), v->variable->GetString())) {
+            LogLine("Console:: cannot save %s err: cannot set %s", path.text(), v->variable->Name());
+            return false;
+        }
+    }
+    if (!document.object->AppendChild(config.object)) {
+        LogLine("Console:: cannot save %s err: cannot build the document", path.text());
+        return false;
+    }
+    String error;
+    if (!WriteXmlFile(document.object, path.text(), &error)) {
+        LogLine("Console:: cannot save %s err: %s", path.text(), error.text());
+        return false;
+    }
+    return true;
+}
