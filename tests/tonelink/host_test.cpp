@@ -243,6 +243,7 @@ TEST_F(HostTest, NamesOf256BytesOrMoreAreRefused)
 
 TEST_F(HostTest, AFadeIsLinearInTheStepsOfProcess)
 {
+    // The host's clock passes the 32-bit wrap at 600 ms, inside the fade.
     Expect({
         {"clock 0", ""},
         {"init", "1"},

@@ -8,8 +8,10 @@
 // floats (0.5, 1e-3) and strings in double quotes without escapes
 // ("data\hit.wav"). Lines that are empty or start with '#' are skipped.
 // Host lines, which print nothing unless named here:
-//   clock N        the module's millisecond clock reads N ms after the
-//                  first clock line (a settable clock; real time stops)
+//   clock N        from now on the module's millisecond clock (and the sound
+//                  layer's) stands at N ms past a start 600 ms before the
+//                  32-bit wrap, so that N = 600 reads 0; use it before
+//                  "init" (real time no longer moves them)
 //   sleep N        waits N real milliseconds (at most 10000)
 //   channel N      prints "playing volume V" or "idle" for sound channel N
 //   fail-init on   the sound system refuses to start (off: normal again)
@@ -19,7 +21,6 @@
 #include "importpatch.h"
 
 #include <windows.h>
-#include <mmsystem.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -36,6 +37,7 @@ namespace {
 const char* kModuleDll = "tonelink.dll";
 const char* kSoundDll = "fmod3.dll";
 const long kLongestSleepMs = 10000;
+const DWORD kClockStart = 0xFFFFFFFFu - 599;  // settable clock time 0: wraps at 600 ms
 
 std::atomic<DWORD> fakeNow{0};
 
@@ -53,7 +55,6 @@ struct Host {
     HMODULE module = nullptr;
     PyObject* dict = nullptr;
     bool clockInstalled = false;
-    DWORD clockBase = 0;
     void* realInit = nullptr;
 };
 
@@ -151,15 +152,14 @@ void RunCall(Host& host, const std::string& line)
 bool SetClock(Host& host, long ms)
 {
     if (!host.clockInstalled) {
-        host.clockBase = timeGetTime();
-        fakeNow = host.clockBase;
+        fakeNow = kClockStart;
         void* fake = reinterpret_cast<void*>(&FakeTimeGetTime);
         if (!PatchImport(host.module, "winmm.dll", "timeGetTime", fake) ||
             !PatchImport(GetModuleHandleA(kSoundDll), "winmm.dll", "timeGetTime", fake))
             return false;
         host.clockInstalled = true;
     }
-    fakeNow = host.clockBase + DWORD(ms);
+    fakeNow = kClockStart + DWORD(ms);  // unsigned: wraps like timeGetTime
     return true;
 }
 
