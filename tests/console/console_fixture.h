@@ -9,7 +9,10 @@
 #include <string>
 
 #include "console.h"
+#include "coreservices.h"
 #include "logfile.h"
+#include "xml.h"
+#include "xmlini.h"
 
 // The text the console shows, as DumpToFile writes it.
 inline std::string ConsoleText(const Console& console)
@@ -70,6 +73,10 @@ class ConsoleTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The engine core object installs the XML factories in a program;
+        // these tests run without it.
+        DefaultCoreServices()->CreateXmlDocument = NewXmlDocument;
+        DefaultCoreServices()->CreateXmlIni = NewXmlIni;
         console.reset(new Console);
         console->Init(1024, 768);
     }
