@@ -383,3 +383,19 @@ TEST_F(HostTest, AFadeRunsInRealTime)
     }
     EXPECT_EQ(lines[7], "idle");
 }
+
+TEST(ModuleDll, ExportsOnlyItsInitFunction)
+{
+    HMODULE module = LoadLibraryA((ExeFolder() + "tonelink.dll").c_str());
+    ASSERT_NE(module, nullptr);
+    BYTE* base = reinterpret_cast<BYTE*>(module);
+    auto* nt = reinterpret_cast<IMAGE_NT_HEADERS*>(base + reinterpret_cast<IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    ASSERT_NE(dir.VirtualAddress, 0u);
+    auto* exports = reinterpret_cast<IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+    EXPECT_EQ(exports->NumberOfFunctions, 1u);
+    ASSERT_EQ(exports->NumberOfNames, 1u);
+    const DWORD* names = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+    EXPECT_STREQ(reinterpret_cast<const char*>(base + names[0]), "inittonelink");
+    FreeLibrary(module);
+}
