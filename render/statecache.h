@@ -1,0 +1,77 @@
+// The deferred Direct3D state of the render device: what was last sent and
+// what is pending, per render state, stage state, texture, stream, index
+// source, vertex shader and transform. Setters only mark; Flush sends what
+// differs (transforms: whatever is dirty).
+#pragma once
+
+#include <d3d8.h>
+#include <stdint.h>
+
+const int RS_COUNT = 174;
+const int STAGE_COUNT = 2;
+const int TSS_COUNT = 29;
+const int STREAM_COUNT = 2;
+const int TRANSFORM_COUNT = 19;
+const uint32_t UNKNOWN_STATE = 0xFFFFFFFFu;
+
+struct StateCache
+{
+    uint32_t rsSent[RS_COUNT];
+    uint32_t rsPending[RS_COUNT];
+    uint8_t rsDirty[RS_COUNT];
+
+    uint32_t tssSent[STAGE_COUNT][TSS_COUNT];
+    uint32_t tssPending[STAGE_COUNT][TSS_COUNT];
+    uint8_t tssDirty[STAGE_COUNT][TSS_COUNT];
+
+    IDirect3DBaseTexture8* texSent[STAGE_COUNT];
+    IDirect3DBaseTexture8* texPending[STAGE_COUNT];
+    uint8_t texDirty[STAGE_COUNT];
+
+    IDirect3DVertexBuffer8* streamSent[STREAM_COUNT];
+    UINT strideSent[STREAM_COUNT];
+    IDirect3DVertexBuffer8* streamPending[STREAM_COUNT];
+    UINT stridePending[STREAM_COUNT];
+    uint8_t streamDirty[STREAM_COUNT];
+
+    IDirect3DIndexBuffer8* indicesSent;
+    UINT baseSent;
+    IDirect3DIndexBuffer8* indicesPending;
+    UINT basePending;
+
+    DWORD fvfSent;
+    DWORD fvfPending;
+
+    D3DMATRIX xfSent[TRANSFORM_COUNT];
+    D3DMATRIX xfPending[TRANSFORM_COUNT];
+    uint8_t xfDirty[TRANSFORM_COUNT];
+
+    uint8_t anyPending;
+    uint8_t rsGroup;
+    uint8_t tssGroup;
+    uint8_t xfGroup;
+    uint8_t streamGroup;
+    uint8_t texGroup;
+
+    // No dirty byte, every group flag set, pending FVF -1, no index buffer.
+    void Construct();
+
+    // Out-of-range indexes are ignored.
+    void DeferRenderState(int state, uint32_t value);
+    void DeferStageState(int stage, int type, uint32_t value);
+    void DeferTexture(int stage, IDirect3DBaseTexture8* texture);
+    void DeferVertexShader(DWORD fvf);
+    void DeferStreamSource(int stream, IDirect3DVertexBuffer8* buffer, UINT stride);
+    void DeferIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertex);
+    void DeferTransform(int transform, const D3DMATRIX& m);
+
+    // Sends what changed; every call's result lands in *lastResult.
+    void Flush(IDirect3DDevice8* device, HRESULT* lastResult);
+
+    // A buffer that goes away leaves the cache: pending references are
+    // dropped and a bound one is unbound on the device at once.
+    void ForgetVertexBuffer(IDirect3DDevice8* device, IDirect3DVertexBuffer8* buffer);
+    void ForgetIndexBuffer(IDirect3DDevice8* device, IDirect3DIndexBuffer8* buffer);
+    // Unbinds streams, indices and textures on the device and in the cache.
+    void UnbindResources(IDirect3DDevice8* device);
+};

@@ -1,0 +1,436 @@
+// The recording fake Direct3D 8 object, device, buffers and surfaces.
+#include "fake_d3d8.h"
+
+#include <string.h>
+
+#include "d3d8loader.h"
+
+int fakeLiveBuffers = 0;
+int fakeLiveSurfaces = 0;
+int fakeLiveDevices = 0;
+
+namespace {
+
+// Byte storage with a lock that records its range and flags on the device.
+class FakeVertexBuffer : public IDirect3DVertexBuffer8
+{
+public:
+    FakeVertexBuffer(FakeDevice* device, UINT size, DWORD usage, DWORD fvf, D3DPOOL pool)
+        : m_device(device), m_data(size)
+    {
+        memset(&m_desc, 0, sizeof(m_desc));
+        m_desc.Format = D3DFMT_VERTEXDATA;
+        m_desc.Type = D3DRTYPE_VERTEXBUFFER;
+        m_desc.Usage = usage;
+        m_desc.Pool = pool;
+        m_desc.Size = size;
+        m_desc.FVF = fvf;
+        ++fakeLiveBuffers;
+    }
+    virtual ~FakeVertexBuffer() { --fakeLiveBuffers; }
+    HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG WINAPI AddRef() override { return ++m_refs; }
+    ULONG WINAPI Release() override
+    {
+        ULONG r = --m_refs;
+        if (r == 0)
+            delete this;
+        return r;
+    }
+    HRESULT WINAPI GetDevice(IDirect3DDevice8**) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI FreePrivateData(REFGUID) override { return D3DERR_INVALIDCALL; }
+    DWORD WINAPI SetPriority(DWORD) override { return 0; }
+    DWORD WINAPI GetPriority() override { return 0; }
+    void WINAPI PreLoad() override {}
+    D3DRESOURCETYPE WINAPI GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    HRESULT WINAPI Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override
+    {
+        m_device->Record("LockVB", offset, size, flags);
+        if ((uint64_t)offset + size > m_data.size())
+            return D3DERR_INVALIDCALL;
+        *data = m_data.data() + offset;
+        return D3D_OK;
+    }
+    HRESULT WINAPI Unlock() override { return D3D_OK; }
+    HRESULT WINAPI GetDesc(D3DVERTEXBUFFER_DESC* desc) override
+    {
+        *desc = m_desc;
+        return D3D_OK;
+    }
+
+private:
+    FakeDevice* m_device;
+    std::vector<BYTE> m_data;
+    D3DVERTEXBUFFER_DESC m_desc;
+    ULONG m_refs = 1;
+};
+
+class FakeIndexBuffer : public IDirect3DIndexBuffer8
+{
+public:
+    FakeIndexBuffer(FakeDevice* device, UINT size, DWORD usage, D3DPOOL pool) : m_device(device), m_data(size)
+    {
+        memset(&m_desc, 0, sizeof(m_desc));
+        m_desc.Format = D3DFMT_INDEX16;
+        m_desc.Type = D3DRTYPE_INDEXBUFFER;
+        m_desc.Usage = usage;
+        m_desc.Pool = pool;
+        m_desc.Size = size;
+        ++fakeLiveBuffers;
+    }
+    virtual ~FakeIndexBuffer() { --fakeLiveBuffers; }
+    HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG WINAPI AddRef() override { return ++m_refs; }
+    ULONG WINAPI Release() override
+    {
+        ULONG r = --m_refs;
+        if (r == 0)
+            delete this;
+        return r;
+    }
+    HRESULT WINAPI GetDevice(IDirect3DDevice8**) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI FreePrivateData(REFGUID) override { return D3DERR_INVALIDCALL; }
+    DWORD WINAPI SetPriority(DWORD) override { return 0; }
+    DWORD WINAPI GetPriority() override { return 0; }
+    void WINAPI PreLoad() override {}
+    D3DRESOURCETYPE WINAPI GetType() override { return D3DRTYPE_INDEXBUFFER; }
+    HRESULT WINAPI Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override
+    {
+        m_device->Record("LockIB", offset, size, flags);
+        if ((uint64_t)offset + size > m_data.size())
+            return D3DERR_INVALIDCALL;
+        *data = m_data.data() + offset;
+        return D3D_OK;
+    }
+    HRESULT WINAPI Unlock() override { return D3D_OK; }
+    HRESULT WINAPI GetDesc(D3DINDEXBUFFER_DESC* desc) override
+    {
+        *desc = m_desc;
+        return D3D_OK;
+    }
+
+private:
+    FakeDevice* m_device;
+    std::vector<BYTE> m_data;
+    D3DINDEXBUFFER_DESC m_desc;
+    ULONG m_refs = 1;
+};
+
+int BytesPerPixel(D3DFORMAT format)
+{
+    switch (format)
+    {
+    case D3DFMT_A8R8G8B8:
+    case D3DFMT_X8R8G8B8:
+        return 4;
+    case D3DFMT_R8G8B8:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
+}  // namespace
+
+// A surface with pixel memory (pitch = width x bytes + 8, to catch code that
+// ignores the pitch).
+class FakeSurface : public IDirect3DSurface8
+{
+public:
+    FakeSurface(UINT width, UINT height, D3DFORMAT format)
+    {
+        memset(&m_desc, 0, sizeof(m_desc));
+        m_desc.Format = format;
+        m_desc.Type = D3DRTYPE_SURFACE;
+        m_desc.Width = width;
+        m_desc.Height = height;
+        pitch = (int)width * BytesPerPixel(format) + 8;
+        pixels.assign((size_t)pitch * height, 0);
+        ++fakeLiveSurfaces;
+    }
+    virtual ~FakeSurface() { --fakeLiveSurfaces; }
+    HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG WINAPI AddRef() override { return ++m_refs; }
+    ULONG WINAPI Release() override
+    {
+        ULONG r = --m_refs;
+        if (r == 0)
+            delete this;
+        return r;
+    }
+    HRESULT WINAPI GetDevice(IDirect3DDevice8**) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI FreePrivateData(REFGUID) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetContainer(REFIID, void**) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetDesc(D3DSURFACE_DESC* desc) override
+    {
+        *desc = m_desc;
+        return D3D_OK;
+    }
+    HRESULT WINAPI LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) override
+    {
+        locked->pBits = pixels.data();
+        locked->Pitch = pitch;
+        return D3D_OK;
+    }
+    HRESULT WINAPI UnlockRect() override { return D3D_OK; }
+
+    std::vector<BYTE> pixels;
+    int pitch;
+    D3DSURFACE_DESC m_desc;
+
+private:
+    ULONG m_refs = 1;
+};
+
+static FakeSetup* nextSetup = nullptr;
+static FakeD3D8* lastFake = nullptr;
+
+static IDirect3D8* WINAPI CreateFake(UINT sdkVersion)
+{
+    if (sdkVersion != D3D_SDK_VERSION || !nextSetup)
+        return nullptr;
+    lastFake = new FakeD3D8(nextSetup);
+    return lastFake;
+}
+
+void InstallFakeD3D8(FakeSetup* setup)
+{
+    nextSetup = setup;
+    SetDirect3DCreate8(setup ? CreateFake : nullptr);
+}
+
+FakeD3D8* LastFakeD3D8()
+{
+    return lastFake;
+}
+
+ULONG FakeD3D8::Release()
+{
+    ULONG r = --m_refs;
+    if (r == 0)
+    {
+        if (lastFake == this)
+            lastFake = nullptr;
+        delete this;
+    }
+    return r;
+}
+
+HRESULT FakeD3D8::GetAdapterIdentifier(UINT, DWORD, D3DADAPTER_IDENTIFIER8* id)
+{
+    memset(id, 0, sizeof(*id));
+    strcpy(id->Driver, "fake.dll");
+    strcpy(id->Description, "Fake adapter");
+    id->DriverVersion.HighPart = (1 << 16) | 2;
+    id->DriverVersion.LowPart = (3 << 16) | 4;
+    return D3D_OK;
+}
+
+HRESULT FakeD3D8::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
+{
+    calls.push_back(FakeCall{"GetAdapterDisplayMode", adapter, 0, 0});
+    if (m_setup->failDisplayMode)
+        return D3DERR_INVALIDCALL;
+    mode->Width = 1024;
+    mode->Height = 768;
+    mode->RefreshRate = 60;
+    mode->Format = m_setup->desktopFormat;
+    return D3D_OK;
+}
+
+HRESULT FakeD3D8::CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT adapterFormat, DWORD usage,
+                                    D3DRESOURCETYPE, D3DFORMAT format)
+{
+    calls.push_back(FakeCall{"CheckDeviceFormat", adapter, (uint64_t)adapterFormat, (uint64_t)format});
+    const std::set<int>& offered = (usage & D3DUSAGE_DEPTHSTENCIL) ? m_setup->depthFormats
+                                   : (usage & D3DUSAGE_RENDERTARGET) ? m_setup->renderTargetFormats
+                                                                     : m_setup->textureFormats;
+    return offered.count(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+HRESULT FakeD3D8::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT format)
+{
+    return m_setup->depthFormats.count(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
+}
+
+HRESULT FakeD3D8::GetDeviceCaps(UINT, D3DDEVTYPE, D3DCAPS8* caps)
+{
+    *caps = m_setup->caps;
+    return D3D_OK;
+}
+
+HRESULT FakeD3D8::CreateDevice(UINT adapter, D3DDEVTYPE, HWND, DWORD behaviour, D3DPRESENT_PARAMETERS* pp,
+                               IDirect3DDevice8** out)
+{
+    calls.push_back(FakeCall{"CreateDevice", adapter, behaviour, (uint64_t)pp->AutoDepthStencilFormat});
+    *out = nullptr;
+    if (FAILED(m_setup->createResult))
+        return m_setup->createResult;
+    ++devicesCreated;
+    lastDevice = new FakeDevice(m_setup, *pp);
+    *out = lastDevice;
+    return D3D_OK;
+}
+
+FakeDevice::FakeDevice(FakeSetup* setup, const D3DPRESENT_PARAMETERS& pp) : present(pp), m_setup(setup)
+{
+    ++fakeLiveDevices;
+}
+
+FakeDevice::~FakeDevice()
+{
+    --fakeLiveDevices;
+}
+
+ULONG FakeDevice::Release()
+{
+    ULONG r = --refs;
+    if (r == 0)
+    {
+        FakeD3D8* d3d = LastFakeD3D8();
+        if (d3d && d3d->lastDevice == this)
+            d3d->lastDevice = nullptr;
+        delete this;
+    }
+    return r;
+}
+
+int FakeDevice::Count(const char* name) const
+{
+    int n = 0;
+    for (const FakeCall& c : calls)
+        if (c.name == name)
+            ++n;
+    return n;
+}
+
+std::vector<uint32_t> FakeDevice::RenderStates(int state) const
+{
+    std::vector<uint32_t> values;
+    for (const FakeCall& c : calls)
+        if (c.name == "SetRenderState" && (int)c.a == state)
+            values.push_back((uint32_t)c.b);
+    return values;
+}
+
+HRESULT FakeDevice::TestCooperativeLevel()
+{
+    Record("TestCooperativeLevel");
+    return m_setup->cooperativeLevel;
+}
+
+HRESULT FakeDevice::GetDeviceCaps(D3DCAPS8* caps)
+{
+    *caps = m_setup->caps;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::Reset(D3DPRESENT_PARAMETERS* pp)
+{
+    Record("Reset", pp->BackBufferWidth, pp->BackBufferHeight);
+    HRESULT hr = D3D_OK;
+    if (!m_setup->resetResults.empty())
+    {
+        hr = m_setup->resetResults.front();
+        m_setup->resetResults.erase(m_setup->resetResults.begin());
+    }
+    if (SUCCEEDED(hr))
+        present = *pp;
+    return hr;
+}
+
+HRESULT FakeDevice::Present(const RECT*, const RECT*, HWND, const RGNDATA*)
+{
+    Record("Present");
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface8** out)
+{
+    *out = new FakeSurface(present.BackBufferWidth, present.BackBufferHeight, present.BackBufferFormat);
+    return D3D_OK;
+}
+
+void FakeDevice::SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp)
+{
+    Record("SetGammaRamp", flags);
+    gamma = *ramp;
+}
+
+HRESULT FakeDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer8** out)
+{
+    Record("CreateVertexBuffer", length, usage, pool);
+    *out = nullptr;
+    if (m_setup->failBufferCreation)
+        return D3DERR_OUTOFVIDEOMEMORY;
+    *out = new FakeVertexBuffer(this, length, usage, fvf, pool);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DIndexBuffer8** out)
+{
+    Record("CreateIndexBuffer", length, usage, pool);
+    *out = nullptr;
+    if (m_setup->failBufferCreation || format != D3DFMT_INDEX16)
+        return D3DERR_OUTOFVIDEOMEMORY;
+    *out = new FakeIndexBuffer(this, length, usage, pool);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** out)
+{
+    *out = nullptr;
+    if (m_setup->failImageSurface)
+        return D3DERR_OUTOFVIDEOMEMORY;
+    *out = new FakeSurface(width, height, format);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::CopyRects(IDirect3DSurface8* source, const RECT*, UINT, IDirect3DSurface8* destination,
+                              const POINT*)
+{
+    FakeSurface* s = static_cast<FakeSurface*>(source);
+    FakeSurface* d = static_cast<FakeSurface*>(destination);
+    if (s->pixels.size() != d->pixels.size())
+        return D3DERR_INVALIDCALL;
+    d->pixels = s->pixels;
+    return D3D_OK;
+}
+
+// The render target is filled with renderTargetFill in its own format
+// (the low bytes of the value, little-endian, per pixel).
+HRESULT FakeDevice::GetRenderTarget(IDirect3DSurface8** out)
+{
+    D3DFORMAT format = m_setup->renderTargetFormat != D3DFMT_UNKNOWN ? m_setup->renderTargetFormat
+                                                                      : present.BackBufferFormat;
+    UINT width = present.BackBufferWidth ? present.BackBufferWidth : 4;
+    UINT height = present.BackBufferHeight ? present.BackBufferHeight : 2;
+    FakeSurface* s = new FakeSurface(width, height, format);
+    int bytes = BytesPerPixel(format);
+    for (UINT y = 0; y < height; ++y)
+        for (UINT x = 0; x < width; ++x)
+            memcpy(&s->pixels[(size_t)y * s->pitch + (size_t)x * bytes], &m_setup->renderTargetFill, bytes);
+    *out = s;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::GetDepthStencilSurface(IDirect3DSurface8** out)
+{
+    *out = new FakeSurface(4, 4, present.AutoDepthStencilFormat);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m)
+{
+    Record("SetTransform", state);
+    if ((int)state >= 0 && (int)state < 24)
+        transforms[state] = *m;
+    return D3D_OK;
+}

@@ -1,0 +1,282 @@
+// A recording stand-in for IDirect3D8 and IDirect3DDevice8 with buffers and
+// surfaces in memory, for headless tests of the render device. Every call
+// the device makes that matters to the tests is appended to calls.
+#pragma once
+
+#include <d3d8.h>
+#include <stdint.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+struct FakeCall
+{
+    std::string name;
+    uint64_t a, b, c;
+};
+
+// What the fake adapter offers and how the fake device answers.
+struct FakeSetup
+{
+    D3DFORMAT desktopFormat = D3DFMT_X8R8G8B8;
+    std::set<int> textureFormats = {D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8};
+    std::set<int> renderTargetFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
+    std::set<int> depthFormats = {D3DFMT_D24S8, D3DFMT_D24X8, D3DFMT_D16};
+    D3DCAPS8 caps = {};
+    bool failDisplayMode = false;
+    HRESULT createResult = D3D_OK;
+    HRESULT cooperativeLevel = D3D_OK;
+    std::vector<HRESULT> resetResults;  // consumed front first; empty: D3D_OK
+    bool failBufferCreation = false;
+    bool failImageSurface = false;
+    D3DFORMAT renderTargetFormat = D3DFMT_UNKNOWN;  // UNKNOWN: the back-buffer format
+    uint32_t renderTargetFill = 0xFF112233u;
+};
+
+class FakeDevice;
+
+class FakeD3D8 : public IDirect3D8
+{
+public:
+    explicit FakeD3D8(FakeSetup* setup) : m_setup(setup) {}
+    virtual ~FakeD3D8() {}
+
+    HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG WINAPI AddRef() override { return ++m_refs; }
+    ULONG WINAPI Release() override;
+    HRESULT WINAPI RegisterSoftwareDevice(void*) override { return D3DERR_INVALIDCALL; }
+    UINT WINAPI GetAdapterCount() override { return 1; }
+    HRESULT WINAPI GetAdapterIdentifier(UINT, DWORD, D3DADAPTER_IDENTIFIER8* id) override;
+    UINT WINAPI GetAdapterModeCount(UINT) override { return 1; }
+    HRESULT WINAPI EnumAdapterModes(UINT, UINT, D3DDISPLAYMODE*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetAdapterDisplayMode(UINT, D3DDISPLAYMODE* mode) override;
+    HRESULT WINAPI CheckDeviceType(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, WINBOOL) override { return D3D_OK; }
+    HRESULT WINAPI CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE, D3DFORMAT format) override;
+    HRESULT WINAPI CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT, WINBOOL, D3DMULTISAMPLE_TYPE) override
+    {
+        return D3DERR_NOTAVAILABLE;
+    }
+    HRESULT WINAPI CheckDepthStencilMatch(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT format) override;
+    HRESULT WINAPI GetDeviceCaps(UINT, D3DDEVTYPE, D3DCAPS8* caps) override;
+    HMONITOR WINAPI GetAdapterMonitor(UINT) override { return nullptr; }
+    HRESULT WINAPI CreateDevice(UINT adapter, D3DDEVTYPE, HWND, DWORD behaviour, D3DPRESENT_PARAMETERS* pp,
+                                IDirect3DDevice8** out) override;
+
+    std::vector<FakeCall> calls;  // adapter calls: checks and creation
+    int devicesCreated = 0;
+    FakeDevice* lastDevice = nullptr;
+    int m_refs = 1;
+
+private:
+    FakeSetup* m_setup;
+};
+
+// Counts of live fake objects, for leak checks.
+extern int fakeLiveBuffers;
+extern int fakeLiveSurfaces;
+extern int fakeLiveDevices;
+
+class FakeDevice : public IDirect3DDevice8
+{
+public:
+    FakeDevice(FakeSetup* setup, const D3DPRESENT_PARAMETERS& pp);
+    virtual ~FakeDevice();
+
+    std::vector<FakeCall> calls;
+    D3DPRESENT_PARAMETERS present;
+    int refs = 1;
+
+    void Record(const char* name, uint64_t a = 0, uint64_t b = 0, uint64_t c = 0)
+    {
+        calls.push_back(FakeCall{name, a, b, c});
+    }
+    int Count(const char* name) const;
+    // The SetRenderState calls for one state, in order (values).
+    std::vector<uint32_t> RenderStates(int state) const;
+    void ClearCalls() { calls.clear(); }
+
+    HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG WINAPI AddRef() override { return ++refs; }
+    ULONG WINAPI Release() override;
+    HRESULT WINAPI TestCooperativeLevel() override;
+    UINT WINAPI GetAvailableTextureMem() override { return 64u << 20; }
+    HRESULT WINAPI ResourceManagerDiscardBytes(DWORD) override { return D3D_OK; }
+    HRESULT WINAPI GetDirect3D(IDirect3D8**) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetDeviceCaps(D3DCAPS8* caps) override;
+    HRESULT WINAPI GetDisplayMode(D3DDISPLAYMODE*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetCursorProperties(UINT, UINT, IDirect3DSurface8*) override { return D3DERR_INVALIDCALL; }
+    void WINAPI SetCursorPosition(UINT, UINT, DWORD) override {}
+    WINBOOL WINAPI ShowCursor(WINBOOL) override { return FALSE; }
+    HRESULT WINAPI CreateAdditionalSwapChain(D3DPRESENT_PARAMETERS*, IDirect3DSwapChain8**) override
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    HRESULT WINAPI Reset(D3DPRESENT_PARAMETERS* pp) override;
+    HRESULT WINAPI Present(const RECT*, const RECT*, HWND, const RGNDATA*) override;
+    HRESULT WINAPI GetBackBuffer(UINT, D3DBACKBUFFER_TYPE, IDirect3DSurface8** out) override;
+    HRESULT WINAPI GetRasterStatus(D3DRASTER_STATUS*) override { return D3DERR_INVALIDCALL; }
+    void WINAPI SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp) override;
+    void WINAPI GetGammaRamp(D3DGAMMARAMP* ramp) override { *ramp = gamma; }
+    HRESULT WINAPI CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture8**) override
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    HRESULT WINAPI CreateVolumeTexture(UINT, UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
+                                       IDirect3DVolumeTexture8**) override
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    HRESULT WINAPI CreateCubeTexture(UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DCubeTexture8**) override
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    HRESULT WINAPI CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                                      IDirect3DVertexBuffer8** out) override;
+    HRESULT WINAPI CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                     IDirect3DIndexBuffer8** out) override;
+    HRESULT WINAPI CreateRenderTarget(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE, WINBOOL,
+                                      IDirect3DSurface8**) override
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    HRESULT WINAPI CreateDepthStencilSurface(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE,
+                                             IDirect3DSurface8**) override
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    HRESULT WINAPI CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** out) override;
+    HRESULT WINAPI CopyRects(IDirect3DSurface8* source, const RECT*, UINT, IDirect3DSurface8* destination,
+                             const POINT*) override;
+    HRESULT WINAPI UpdateTexture(IDirect3DBaseTexture8*, IDirect3DBaseTexture8*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetFrontBuffer(IDirect3DSurface8*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetRenderTarget(IDirect3DSurface8*, IDirect3DSurface8*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetRenderTarget(IDirect3DSurface8** out) override;
+    HRESULT WINAPI GetDepthStencilSurface(IDirect3DSurface8** out) override;
+    HRESULT WINAPI BeginScene() override { Record("BeginScene"); return D3D_OK; }
+    HRESULT WINAPI EndScene() override { Record("EndScene"); return D3D_OK; }
+    HRESULT WINAPI Clear(DWORD, const D3DRECT*, DWORD flags, D3DCOLOR colour, float, DWORD) override
+    {
+        Record("Clear", flags, colour);
+        return D3D_OK;
+    }
+    HRESULT WINAPI SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m) override;
+    HRESULT WINAPI GetTransform(D3DTRANSFORMSTATETYPE, D3DMATRIX*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI MultiplyTransform(D3DTRANSFORMSTATETYPE, const D3DMATRIX*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetViewport(const D3DVIEWPORT8* vp) override
+    {
+        Record("SetViewport", vp->Width, vp->Height);
+        return D3D_OK;
+    }
+    HRESULT WINAPI GetViewport(D3DVIEWPORT8*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetMaterial(const D3DMATERIAL8*) override { Record("SetMaterial"); return D3D_OK; }
+    HRESULT WINAPI GetMaterial(D3DMATERIAL8*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetLight(DWORD index, const D3DLIGHT8* light) override
+    {
+        Record("SetLight", index, light->Type);
+        return D3D_OK;
+    }
+    HRESULT WINAPI GetLight(DWORD, D3DLIGHT8*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI LightEnable(DWORD index, WINBOOL enable) override
+    {
+        Record("LightEnable", index, enable);
+        return D3D_OK;
+    }
+    HRESULT WINAPI GetLightEnable(DWORD, WINBOOL*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetClipPlane(DWORD, const float*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetClipPlane(DWORD, float*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override
+    {
+        Record("SetRenderState", state, value);
+        return D3D_OK;
+    }
+    HRESULT WINAPI GetRenderState(D3DRENDERSTATETYPE, DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI BeginStateBlock() override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI EndStateBlock(DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI ApplyStateBlock(DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI CaptureStateBlock(DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI DeleteStateBlock(DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI CreateStateBlock(D3DSTATEBLOCKTYPE, DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetClipStatus(const D3DCLIPSTATUS8*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetClipStatus(D3DCLIPSTATUS8*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetTexture(DWORD, IDirect3DBaseTexture8**) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override
+    {
+        Record("SetTexture", stage, (uint64_t)(uintptr_t)texture);
+        return D3D_OK;
+    }
+    HRESULT WINAPI GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override
+    {
+        Record("SetTextureStageState", stage, type, value);
+        return D3D_OK;
+    }
+    HRESULT WINAPI ValidateDevice(DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetInfo(DWORD, void*, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetPaletteEntries(UINT, const PALETTEENTRY*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetPaletteEntries(UINT, PALETTEENTRY*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetCurrentTexturePalette(UINT) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetCurrentTexturePalette(UINT*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI DrawPrimitive(D3DPRIMITIVETYPE type, UINT start, UINT count) override
+    {
+        Record("DrawPrimitive", type, start, count);
+        return D3D_OK;
+    }
+    HRESULT WINAPI DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT start, UINT count) override
+    {
+        Record("DrawIndexedPrimitive", type, start, count);
+        return D3D_OK;
+    }
+    HRESULT WINAPI DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void*, UINT) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE, UINT, UINT, UINT, const void*, D3DFORMAT, const void*,
+                                          UINT) override
+    {
+        return D3DERR_INVALIDCALL;
+    }
+    HRESULT WINAPI ProcessVertices(UINT, UINT, UINT, IDirect3DVertexBuffer8*, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI CreateVertexShader(const DWORD*, const DWORD*, DWORD*, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetVertexShader(DWORD fvf) override
+    {
+        Record("SetVertexShader", fvf);
+        return D3D_OK;
+    }
+    HRESULT WINAPI GetVertexShader(DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI DeleteVertexShader(DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetVertexShaderConstant(DWORD, const void*, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetVertexShaderConstant(DWORD, void*, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetVertexShaderDeclaration(DWORD, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetVertexShaderFunction(DWORD, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override
+    {
+        Record("SetStreamSource", stream, (uint64_t)(uintptr_t)buffer, stride);
+        return D3D_OK;
+    }
+    HRESULT WINAPI GetStreamSource(UINT, IDirect3DVertexBuffer8**, UINT*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetIndices(IDirect3DIndexBuffer8* buffer, UINT base) override
+    {
+        Record("SetIndices", (uint64_t)(uintptr_t)buffer, base);
+        return D3D_OK;
+    }
+    HRESULT WINAPI GetIndices(IDirect3DIndexBuffer8**, UINT*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI CreatePixelShader(const DWORD*, DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetPixelShader(DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetPixelShader(DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI DeletePixelShader(DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetPixelShaderConstant(DWORD, const void*, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetPixelShaderConstant(DWORD, void*, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetPixelShaderFunction(DWORD, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI DrawRectPatch(UINT, const float*, const D3DRECTPATCH_INFO*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI DrawTriPatch(UINT, const float*, const D3DTRIPATCH_INFO*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI DeletePatch(UINT) override { return D3DERR_INVALIDCALL; }
+
+    D3DGAMMARAMP gamma = {};
+    D3DMATRIX transforms[24] = {};
+
+private:
+    FakeSetup* m_setup;
+};
+
+// The fake Direct3D object the device's loader hands out next.
+void InstallFakeD3D8(FakeSetup* setup);
+FakeD3D8* LastFakeD3D8();

@@ -1,0 +1,64 @@
+#include "render_fixture.h"
+
+std::vector<std::string> renderLog;
+
+void RecordRenderLog(const String& line)
+{
+    renderLog.push_back(line.text());
+}
+
+int CountLog(const std::string& prefix)
+{
+    int n = 0;
+    for (const std::string& line : renderLog)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            ++n;
+    return n;
+}
+
+void ResetVideoVariables()
+{
+    ConsoleVariable* all[] = {&engineCore.vidAdapter, &engineCore.vidWidth, &engineCore.vidHeight,
+                              &engineCore.vidRefresh, &engineCore.vidBkFormat, &engineCore.vidDsFormat,
+                              &engineCore.vidBehaviour, &engineCore.vidVSync, &engineCore.vidFullScreen,
+                              &engineCore.vidCompressedTextures, &engineCore.vidMaxLights};
+    for (ConsoleVariable* v : all)
+        v->Set(v->DefaultText());
+}
+
+void FakeDeviceTest::SetUp()
+{
+    renderLog.clear();
+    ResetVideoVariables();
+    setup.caps.MaxActiveLights = 8;
+    setup.caps.MaxPointSize = 64.0f;
+    setup.caps.AlphaCmpCaps = D3DPCMPCAPS_GREATEREQUAL;
+    setup.caps.TextureOpCaps = D3DTEXOPCAPS_LERP | D3DTEXOPCAPS_MULTIPLYADD;
+    InstallFakeD3D8(&setup);
+    device = static_cast<D3D8Device*>(CreateRenderDevice());
+}
+
+void FakeDeviceTest::TearDown()
+{
+    if (device)
+        device->Release();
+    device = nullptr;
+    InstallFakeD3D8(nullptr);
+    EXPECT_EQ(0, fakeLiveBuffers);
+    EXPECT_EQ(0, fakeLiveSurfaces);
+    EXPECT_EQ(0, fakeLiveDevices);
+}
+
+FakeDevice* FakeDeviceTest::Create()
+{
+    EXPECT_TRUE(device->Init(RecordRenderLog, &engineCore));
+    EXPECT_TRUE(device->CreateDevice());
+    fake = LastFakeD3D8() ? LastFakeD3D8()->lastDevice : nullptr;
+    EXPECT_NE(nullptr, fake);
+    return fake;
+}
+
+void FakeDeviceTest::Draw()
+{
+    EXPECT_TRUE(device->DrawPrimitive(PRIM_TRIANGLELIST, 0, 1));
+}
