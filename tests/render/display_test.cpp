@@ -1,0 +1,229 @@
+// The render device on Wine's real Direct3D 8 under the test display: the
+// device comes up from the console variables, draws, and the pixels are
+// checked in the TGA files SaveScreenshot writes. All cases share one
+// process (device creation and teardown cost seconds).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include "enginecore.h"
+#include "renderdevice.h"
+#include "stringkvx.h"
+
+namespace {
+
+std::vector<std::string> displayLog;
+
+void RecordLine(const String& line)
+{
+    displayLog.push_back(line.text());
+}
+
+bool Logged(const std::string& prefix)
+{
+    for (const std::string& l : displayLog)
+        if (l.compare(0, prefix.size(), prefix) == 0)
+            return true;
+    return false;
+}
+
+struct Image
+{
+    int width = 0, height = 0, bytes = 0;
+    std::vector<uint8_t> pixels;
+    // 0x00RRGGBB of the pixel at x, y (top-left origin).
+    uint32_t At(int x, int y) const
+    {
+        const uint8_t* p = &pixels[((size_t)y * width + x) * bytes];
+        return (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
+    }
+};
+
+// Reads and deletes the only screenshot of the folder.
+bool TakeScreenshot(Image* image)
+{
+    FILE* f = fopen("screen00.tga", "rb");
+    if (!f)
+        return false;
+    uint8_t h[18];
+    bool ok = fread(h, 1, 18, f) == 18 && h[2] == 2 && h[17] == 0x20;
+    if (ok)
+    {
+        image->width = h[12] | h[13] << 8;
+        image->height = h[14] | h[15] << 8;
+        image->bytes = h[16] / 8;
+        image->pixels.resize((size_t)image->width * image->height * image->bytes);
+        ok = fread(image->pixels.data(), 1, image->pixels.size(), f) == image->pixels.size();
+    }
+    fclose(f);
+    DeleteFileA("screen00.tga");
+    return ok;
+}
+
+void ExpectColourNear(uint32_t expected, uint32_t actual, int tolerance, const char* what)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+    {
+        int e = (expected >> shift) & 0xFF, a = (actual >> shift) & 0xFF;
+        EXPECT_LE(abs(e - a), tolerance) << what << ": expected " << std::hex << expected << " got " << actual;
+    }
+}
+
+struct ScreenVertex
+{
+    float x, y, z, rhw;
+    uint32_t diffuse;
+    float u, v;
+};
+
+class DisplayTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        char temp[MAX_PATH];
+        GetCurrentDirectoryA(MAX_PATH, previous);
+        GetTempPathA(MAX_PATH, temp);
+        snprintf(folder, sizeof(folder), "%srender_display_%lu", temp, GetCurrentProcessId());
+        CreateDirectoryA(folder, nullptr);
+        SetCurrentDirectoryA(folder);
+        DeleteFileA("screen00.tga");
+
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "RenderDisplayTest";
+        RegisterClassA(&wc);
+        window = CreateWindowA("RenderDisplayTest", "render test", WS_OVERLAPPEDWINDOW, 0, 0, 660, 500, nullptr,
+                               nullptr, wc.hInstance, nullptr);
+        ShowWindow(window, SW_SHOW);
+        engineCore.m_mainWnd = (HWND__*)window;
+        device = CreateRenderDevice();
+        created = device->Init(RecordLine, &engineCore) && device->CreateDevice();
+    }
+    static void TearDownTestSuite()
+    {
+        if (device)
+            device->Release();
+        device = nullptr;
+        DestroyWindow(window);
+        SetCurrentDirectoryA(previous);
+        RemoveDirectoryA(folder);
+    }
+
+    void SetUp() override { ASSERT_TRUE(created) << "no Direct3D 8 device"; }
+
+    // A flat-coloured triangle covering the middle of a width x height target.
+    static void FillTriangle(ScreenVertex* v, int width, int height, uint32_t colour)
+    {
+        float w = (float)width, h = (float)height;
+        ScreenVertex tri[3] = {{w * 0.1f, h * 0.9f, 0.5f, 1, colour, 0, 0},
+                               {w * 0.5f, h * 0.1f, 0.5f, 1, colour, 0, 0},
+                               {w * 0.9f, h * 0.9f, 0.5f, 1, colour, 0, 0}};
+        memcpy(v, tri, sizeof(tri));
+    }
+
+    // Clears, draws one triangle from the buffer (appending lock) and saves
+    // the screenshot.
+    static bool DrawFrame(VertexBufferHandle* vb, int width, int height, uint32_t clear, uint32_t colour)
+    {
+        if (!device->CheckDevice() || !device->BeginScene())
+            return false;
+        device->Clear(CLEAR_TARGET | CLEAR_ZBUFFER, clear);
+        int first = -1;
+        ScreenVertex* v = (ScreenVertex*)device->LockVertexBufferAppend(vb, 3, &first);
+        if (!v)
+            return false;
+        FillTriangle(v, width, height, colour);
+        device->UnlockVertexBuffer(vb);
+        device->SetTextureStageOp(0, 1, 2);
+        device->SetTextureStageOp(0, 0, 2);
+        device->SetVertexBuffer(vb);
+        bool drawn = device->DrawPrimitive(PRIM_TRIANGLELIST, first, 1);
+        device->EndScene();
+        bool saved = device->SaveScreenshot() >= 0;
+        device->Present();
+        return drawn && saved;
+    }
+
+    static HWND window;
+    static RenderDevice* device;
+    static bool created;
+    static char previous[MAX_PATH];
+    static char folder[MAX_PATH];
+};
+
+HWND DisplayTest::window = nullptr;
+RenderDevice* DisplayTest::device = nullptr;
+bool DisplayTest::created = false;
+char DisplayTest::previous[MAX_PATH];
+char DisplayTest::folder[MAX_PATH];
+
+TEST_F(DisplayTest, DeviceComesUpFromTheConsoleVariablesAndReports)
+{
+    EXPECT_TRUE(Logged("Driver: "));
+    EXPECT_TRUE(Logged("Creating or resetting the device"));
+    EXPECT_TRUE(Logged("Back buffer format: X8R8G8B8"));
+    EXPECT_TRUE(Logged("Depth/stencil buffer format: D"));
+    EXPECT_TRUE(Logged("Rgba textures format: "));
+    Viewport vp;
+    device->GetViewport(&vp);
+    EXPECT_EQ(640u, vp.width);
+    EXPECT_EQ(480u, vp.height);
+    for (const std::string& l : displayLog)
+        printf("log: %s\n", l.c_str());
+}
+
+TEST_F(DisplayTest, ClearColourAndTriangleAreInTheScreenshot)
+{
+    VertexBufferHandle vb = -1;
+    ASSERT_TRUE(device->CreateVertexBuffer(&vb, VF_XYZRHW_DIFFUSE_TEX1, 300, VB_DYNAMIC));
+    device->PushSetCullMode(0);
+    // The first frame compiles shaders; the second is the one checked.
+    ASSERT_TRUE(DrawFrame(&vb, 640, 480, 0xFFFF0000u, 0xFF00FF00u));
+    Image image;
+    ASSERT_TRUE(TakeScreenshot(&image));
+    ASSERT_TRUE(DrawFrame(&vb, 640, 480, 0xFFFF0000u, 0xFF00FF00u));
+    ASSERT_TRUE(TakeScreenshot(&image));
+    ASSERT_EQ(640, image.width);
+    ASSERT_EQ(480, image.height);
+    EXPECT_EQ(0xFF0000u, image.At(20, 20));     // clear colour, exact
+    EXPECT_EQ(0xFF0000u, image.At(600, 100));
+    ExpectColourNear(0x00FF00u, image.At(320, 300), 1, "triangle");
+    ExpectColourNear(0x00FF00u, image.At(200, 400), 1, "triangle");
+
+    // SetMode resets the device; the dynamic buffer is recreated and draws.
+    ASSERT_TRUE(device->SetMode((HWND__*)window, 800, 600, false, 0));
+    EXPECT_TRUE(Logged("Device reset ok"));
+    ASSERT_TRUE(DrawFrame(&vb, 800, 600, 0xFF0000FFu, 0xFFFFFF00u));
+    ASSERT_TRUE(TakeScreenshot(&image));
+    ASSERT_EQ(800, image.width);
+    ASSERT_EQ(600, image.height);
+    EXPECT_EQ(0x0000FFu, image.At(20, 20));
+    ExpectColourNear(0xFFFF00u, image.At(400, 375), 1, "triangle after reset");
+    float x = 1024, y = 768;
+    device->VirtualToScreen(&x, &y);
+    EXPECT_FLOAT_EQ(800, x);
+    EXPECT_FLOAT_EQ(600, y);
+
+    // Additive blending (one, one) saturates.
+    device->PushSetBlendMode(15);
+    device->PushSetDepthMode(0);
+    ASSERT_TRUE(DrawFrame(&vb, 800, 600, 0xFF804000u, 0xFFA04010u));
+    ASSERT_TRUE(TakeScreenshot(&image));
+    EXPECT_EQ(0x804000u, image.At(20, 20));
+    ExpectColourNear(0xFF8010u, image.At(400, 375), 4, "additive blend");
+    device->PopDepthMode();
+    device->PopBlendMode();
+    device->PopCullMode();
+
+    ASSERT_TRUE(device->SetMode((HWND__*)window, 640, 480, false, 0));
+    EXPECT_EQ(0, device->ReleaseVertexBuffer(&vb));
+    EXPECT_EQ(-1, vb);
+}
+
+}  // namespace
