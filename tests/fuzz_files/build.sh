@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds the native fuzzers of the pack and tagged-file decoders with clang,
+# libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
+#   build.sh [output folder]   (default: $BRINE_BUILD_DIR/fuzz_files)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+out=${1:-${BRINE_BUILD_DIR:?build folder}/fuzz_files}
+mkdir -p "$out"
+flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$top/engine" -Wall -Wextra)
+build() {
+  local name=$1; shift
+  clang++ "${flags[@]}" "$here/$name.cpp" "$@" -lz -o "$out/$name"
+}
+build fuzz_pack_directory "$top/engine/packformat.cpp"
+build fuzz_pack_entry "$top/engine/packformat.cpp"
+build fuzz_tagged_directory "$top/engine/taggedformat.cpp"
+echo "fuzzers built in $out"
