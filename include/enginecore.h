@@ -3,6 +3,17 @@
 // and the 26 engine console variables, and registers the pack file
 // "data\delver.dat". The render device and the input module receive it as
 // their configuration object cfg.
+//
+// Start-up: the constructor fills m_services (CoreAlloc, CoreFree, the
+// default assertion report on stderr, NewXmlIni, NewXmlDocument, no timer)
+// and points coreServices at it, creates the Console through the table,
+// registers the 26 variables and adds "data\delver.dat" (flags 3) to the
+// virtual file system. The Application replaces m_services.Assert with its
+// own report and stores its frame timer in m_services.m_timer. The
+// destructor frees the Console and points coreServices back at the stateless
+// default table, so that objects destroyed later still free their memory.
+// The engine's static objects are defined together in
+// engine/console/enginecore.cpp, in start-up order; later ones go there too.
 #pragma once
 
 #include "consolevar.h"
@@ -20,7 +31,8 @@ public:
     void OnCommand(int id, const CommandArgs& args) override {}
     bool OnVariableChange(ConsoleVariable& variable, const CommandArgs& args) override { return false; }
 
-    // The console's LoadConfig / SaveConfig with the same path.
+    // The console's LoadConfig / SaveConfig with the same path; false when the
+    // console logged a failure.
     bool LoadConfig(const String& path);
     bool SaveConfig(const String& path);
 

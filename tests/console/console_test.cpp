@@ -243,6 +243,10 @@ TEST(ConsoleEvents, FocusKeysAndOthers)
     EXPECT_EQ(1, console->OnEvent(&down));
     EXPECT_EQ(1, console->OnEvent(&up));
     EXPECT_STREQ("a", console->InputLine());
+    // Left Shift (0x2000) with 'A' and the scan code of the key.
+    Event shifted = {0, EVENT_KEY_DOWN, (intptr_t)(0x1Eu << 24 | 0x2000 | 'A'), 0, 0, 0};
+    EXPECT_EQ(1, console->OnEvent(&shifted));
+    EXPECT_STREQ("aA", console->InputLine());
 
     for (int type : {EVENT_QUIT, EVENT_ACTIVATE, EVENT_VIDEO_MODE, EVENT_MOUSE_MOVE, EVENT_MOUSE_WHEEL, EVENT_USER}) {
         Event other = {0, type, 0, 0, 0, 0};
