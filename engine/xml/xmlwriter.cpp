@@ -135,6 +135,10 @@ void XmlWriteNode(XmlSink& sink, const TiXmlNode* node, int depth)
 void XmlWriteDocument(XmlSink& sink, const TiXmlDocument* document)
 {
     for (const TiXmlNode* child = document->FirstChild(); child; child = child->NextSibling()) {
+        // Text outside the root (the parser takes a CDATA section there) has
+        // no plain form: written as text it would end the next parse early.
+        if (child->Type() == TiXmlNode::TINYXML_TEXT)
+            continue;
         XmlWriteNode(sink, child, 0);
         if (child->Type() == TiXmlNode::TINYXML_ELEMENT)
             break;

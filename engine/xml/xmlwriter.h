@@ -5,7 +5,9 @@
 // of its own one tab deeper, then " />" or ">" + children + "</" + name + ">"
 // (no line end or indent before the closing tag), and a line end after it;
 // text escaped and nothing else; "<!--" + comment + "-->"; "<" + unknown +
-// ">". A document writes its children up to and including the root element.
+// ">". A document writes its children up to and including the root element,
+// leaving out text nodes (a CDATA section outside the root), which have no
+// form there that the parser would read back.
 //
 // Escaping keeps every value the parser reads back unchanged: '&' always
 // becomes "&amp;", '<' "&lt;"; an attribute value is enclosed in double

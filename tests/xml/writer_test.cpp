@@ -189,6 +189,18 @@ TEST_F(XmlWriter, NodesAfterTheRootAreNotWritten)
     EXPECT_EQ(std::string(kDeclaration) + "<!--a-->\n<r />\n", SaveText(document.get()));
 }
 
+TEST_F(XmlWriter, TextOutsideTheRootIsNotWritten)
+{
+    // The parser takes a CDATA section outside the root as a text node;
+    // written as plain text it would hide the root from the next parse.
+    Ref<XmlDocument> document(ParseText("<![CDATA[<&>]]><r/>"));
+    ASSERT_EQ(nullptr, document->ErrorText());
+    std::string saved = SaveText(document.get());
+    EXPECT_EQ(std::string(kDeclaration) + "\n<r />\n", saved);
+    Ref<XmlDocument> back(ParseText(saved));
+    EXPECT_EQ(nullptr, back->ErrorText());
+}
+
 TEST_F(XmlWriter, SaveReportsShortWrites)
 {
     Ref<XmlDocument> document(NewXmlDocument());
