@@ -81,8 +81,9 @@ public:
     // types are consumed, every other type is not.
     int OnEvent(const Event* e) override;
 
-    // Registers the built-in commands, clears the ring, sizes the screen and
-    // closes the console. Called once, after the device exists.
+    // Registers the built-in commands (on the first call only), clears the
+    // ring, sizes the screen and closes the console. Called after the device
+    // exists.
     void Init(int width, int height);
     void SetInputModule(InputModule* input) { m_input = input; }
     InputModule* GetInputModule() const { return m_input; }
@@ -165,7 +166,7 @@ private:
     void FreeLists();
     const PendingPair* FindPending(const char* name) const;
     void AddPending(const char* name, const char* value);
-    ConsoleVariable* ExecuteVariable(const char* name, const CommandArgs& args);
+    void ExecuteVariable(const char* name, const CommandArgs& args);
     void DisplayVariable(const ConsoleVariable& variable);
     const char* CompleteName(const char* token) const;
     void CommandDump(const CommandArgs& args);

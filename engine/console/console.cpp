@@ -165,7 +165,8 @@ void Console::RegisterBuiltins()
 
 void Console::Init(int width, int height)
 {
-    RegisterBuiltins();
+    if (m_state == STATE_DISABLED)
+        RegisterBuiltins();
     ClearRing(m_columns, m_rows);
     Resize(width, height);
     m_state = STATE_CLOSED;
@@ -203,11 +204,11 @@ void Console::Execute(const char* line)
 }
 
 // Shows or sets the variable of the line; a line without a value shows it.
-ConsoleVariable* Console::ExecuteVariable(const char* name, const CommandArgs& args)
+void Console::ExecuteVariable(const char* name, const CommandArgs& args)
 {
     ConsoleVariable* variable = FindVariable(name);
     if (!variable)
-        return nullptr;
+        return;
     if (variable->Flags() & CVAR_READONLY) {
         Print(String::format("%s is a read-only variable\n", variable->Name()));
     } else if (variable->Listener() && !variable->Listener()->OnVariableChange(*variable, args)) {
@@ -218,10 +219,9 @@ ConsoleVariable* Console::ExecuteVariable(const char* name, const CommandArgs& a
             Print(String::format("%s will be changed on restart\n", variable->Name()));
         else
             Print(String::format("%s changed to \"%s\"\n", variable->Name(), variable->GetString()));
-        return variable;
+        return;
     }
     DisplayVariable(*variable);
-    return variable;
 }
 
 void Console::DisplayVariable(const ConsoleVariable& variable)

@@ -131,6 +131,9 @@ TEST_F(ConsoleTest, ListsAreSortedInByteOrder)
     console->RegisterVariable(&under);
     EXPECT_EQ("B\n_x\na\nb\n", Run("/con_CVarList"));
     EXPECT_EQ("con_CVarList\ncon_Clear\ncon_CmdList\ncon_Debug\ncon_Dump\ncon_Test\n", Run("/con_CmdList"));
+    // A second Init does not list the built-in commands twice.
+    console->Init(1024, 768);
+    EXPECT_EQ("con_CVarList\ncon_Clear\ncon_CmdList\ncon_Debug\ncon_Dump\ncon_Test\n", Run("/con_CmdList"));
 }
 
 TEST_F(ConsoleTest, VariableIsListedOnce)
