@@ -131,7 +131,8 @@ public:
 
     // Reads the whole stream (pieces of 0xFFFF bytes, each ending at its
     // first zero byte), replaces the tree with the parse of it; true when the
-    // parser reports no error.
+    // parser reports no error. Wrappers that pointed into the old tree must
+    // not be used afterwards.
     virtual bool Load(Stream& stream);
     // Inserts the default declaration (version "1.0", encoding
     // "windows-1251", standalone "yes") in front of the first child when no
