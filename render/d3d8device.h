@@ -174,6 +174,9 @@ public:
     bool RunResetProtocol();
     D3DFORMAT ChosenTextureFormat(int which) const { return m_formats[which]; }
     const StateCache& Cache() const { return m_cache; }
+    // The Direct3D device, for the benchmark's raw comparison; after raw
+    // calls, ApplyStateCache makes the next flush send everything again.
+    IDirect3DDevice8* Direct3DDevice() const { return m_device; }
 
 private:
     ~D3D8Device() override;
