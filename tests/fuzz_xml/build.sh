@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the native XML fuzzer with clang, libFuzzer, AddressSanitizer and
+# Builds the native XML fuzzer (and the native ownership check) with clang, libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer: the engine's writer and TinyXML from the same
 # Debian source as the cross build (copied, with Debian's forced STL mode
 # taken out of the header, as cmake/ThirdParty.cmake does).
@@ -30,4 +30,15 @@ for f in tinystr tinyxml tinyxmlparser tinyxmlerror; do
 done
 clang++ -std=c++17 "${san[@]}" -fsanitize=fuzzer -Wall -Wextra -I"$out/tinyxml" -I"$top/engine/xml" \
   "$here/fuzz_xml.cpp" "$top/engine/xml/xmlwriter.cpp" "${objs[@]}" -o "$out/fuzz_xml"
+# The wrappers' ownership rules under AddressSanitizer and LeakSanitizer.
+plain=(-g -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+tx=()
+for f in tinystr tinyxml tinyxmlparser tinyxmlerror; do
+  clang++ "${plain[@]}" -w -c "$out/tinyxml/$f.cpp" -o "$out/tinyxml/$f.plain.o"
+  tx+=("$out/tinyxml/$f.plain.o")
+done
+clang++ -std=c++17 "${plain[@]}" -Wall -Wextra -include "$here/native_assert.h" \
+  -I"$out/tinyxml" -I"$top/include" -I"$top/engine/xml" "$here/ownership.cpp" \
+  "$top/engine/xml/xmldocument.cpp" "$top/engine/xml/xmlnode.cpp" "$top/engine/xml/xmltree.cpp" \
+  "$top/engine/xml/xmlwriter.cpp" "${tx[@]}" -o "$out/xml_ownership"
 echo "fuzzer built: $out/fuzz_xml"
