@@ -88,50 +88,45 @@ void StateCache::DeferTransform(int transform, const D3DMATRIX& m)
     anyPending = 1;
 }
 
-void StateCache::Flush(IDirect3DDevice8* device, HRESULT* lastResult)
+void StateCache::FlushRenderStates(IDirect3DDevice8* device, HRESULT* lastResult)
 {
-    if (!anyPending)
-        return;
-    anyPending = 0;
-    if (rsGroup)
+    for (int i = 0; i < RS_COUNT; ++i)
     {
-        rsGroup = 0;
-        for (int i = 0; i < RS_COUNT; ++i)
+        if (!rsDirty[i])
+            continue;
+        if (rsPending[i] != rsSent[i])
         {
-            if (!rsDirty[i])
-                continue;
-            if (rsPending[i] != rsSent[i])
-            {
-                rsSent[i] = rsPending[i];
-                *lastResult = device->SetRenderState((D3DRENDERSTATETYPE)i, rsPending[i]);
-            }
-            rsDirty[i] = 0;
+            rsSent[i] = rsPending[i];
+            *lastResult = device->SetRenderState((D3DRENDERSTATETYPE)i, rsPending[i]);
         }
+        rsDirty[i] = 0;
     }
-    if (tssGroup)
-    {
-        tssGroup = 0;
-        for (int s = 0; s < STAGE_COUNT; ++s)
-            for (int t = 0; t < TSS_COUNT; ++t)
+}
+
+void StateCache::FlushStageStates(IDirect3DDevice8* device, HRESULT* lastResult)
+{
+    for (int s = 0; s < STAGE_COUNT; ++s)
+        for (int t = 0; t < TSS_COUNT; ++t)
+        {
+            if (!tssDirty[s][t])
+                continue;
+            if (tssPending[s][t] != tssSent[s][t])
             {
-                if (!tssDirty[s][t])
-                    continue;
-                if (tssPending[s][t] != tssSent[s][t])
-                {
-                    tssSent[s][t] = tssPending[s][t];
-                    *lastResult = device->SetTextureStageState(s, (D3DTEXTURESTAGESTATETYPE)t, tssPending[s][t]);
-                }
-                tssDirty[s][t] = 0;
+                tssSent[s][t] = tssPending[s][t];
+                *lastResult = device->SetTextureStageState(s, (D3DTEXTURESTAGESTATETYPE)t, tssPending[s][t]);
             }
-    }
+            tssDirty[s][t] = 0;
+        }
+}
+
+void StateCache::FlushBindings(IDirect3DDevice8* device, HRESULT* lastResult)
+{
     if (texGroup)
     {
         texGroup = 0;
         for (int s = 0; s < STAGE_COUNT; ++s)
         {
-            if (!texDirty[s])
-                continue;
-            if (texPending[s] != texSent[s])
+            if (texDirty[s] && texPending[s] != texSent[s])
             {
                 texSent[s] = texPending[s];
                 *lastResult = device->SetTexture(s, texPending[s]);
@@ -144,9 +139,7 @@ void StateCache::Flush(IDirect3DDevice8* device, HRESULT* lastResult)
         streamGroup = 0;
         for (int s = 0; s < STREAM_COUNT; ++s)
         {
-            if (!streamDirty[s])
-                continue;
-            if (streamPending[s] != streamSent[s] || stridePending[s] != strideSent[s])
+            if (streamDirty[s] && (streamPending[s] != streamSent[s] || stridePending[s] != strideSent[s]))
             {
                 streamSent[s] = streamPending[s];
                 strideSent[s] = stridePending[s];
@@ -166,6 +159,26 @@ void StateCache::Flush(IDirect3DDevice8* device, HRESULT* lastResult)
         fvfSent = fvfPending;
         *lastResult = device->SetVertexShader(fvfPending);
     }
+}
+
+// The order is render states, stage states, textures, streams, indices,
+// vertex shader, transforms.
+void StateCache::Flush(IDirect3DDevice8* device, HRESULT* lastResult)
+{
+    if (!anyPending)
+        return;
+    anyPending = 0;
+    if (rsGroup)
+    {
+        rsGroup = 0;
+        FlushRenderStates(device, lastResult);
+    }
+    if (tssGroup)
+    {
+        tssGroup = 0;
+        FlushStageStates(device, lastResult);
+    }
+    FlushBindings(device, lastResult);
     if (xfGroup)
     {
         xfGroup = 0;

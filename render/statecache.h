@@ -68,6 +68,10 @@ struct StateCache
     // Sends what changed; every call's result lands in *lastResult.
     void Flush(IDirect3DDevice8* device, HRESULT* lastResult);
 
+    void FlushRenderStates(IDirect3DDevice8* device, HRESULT* lastResult);
+    void FlushStageStates(IDirect3DDevice8* device, HRESULT* lastResult);
+    void FlushBindings(IDirect3DDevice8* device, HRESULT* lastResult);
+
     // A buffer that goes away leaves the cache: pending references are
     // dropped and a bound one is unbound on the device at once.
     void ForgetVertexBuffer(IDirect3DDevice8* device, IDirect3DVertexBuffer8* buffer);
