@@ -137,8 +137,9 @@ public:
     // Inserts the default declaration (version "1.0", encoding
     // "windows-1251", standalone "yes") in front of the first child when no
     // child is a declaration, then writes the declarations and other nodes
-    // up to the root element. True only when every write went through. An
-    // empty document writes nothing and gives true.
+    // up to the root element. True only when every write went through and
+    // the last Load (if any) reported no error. An empty document writes
+    // nothing and gives true.
     virtual bool Save(Stream& stream);
     // The parser's error description of the last Load, or null.
     virtual const char* ErrorText();

@@ -203,7 +203,8 @@ bool XmlDocument::Save(Stream& stream)
     EnsureDeclaration(m_document, false);
     StreamSink sink(stream);
     XmlWriteDocument(sink, m_document);
-    return sink.Finish();
+    bool written = sink.Finish();
+    return written && !m_document->Error();
 }
 
 const char* XmlDocument::ErrorText()

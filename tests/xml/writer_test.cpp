@@ -217,6 +217,15 @@ TEST_F(XmlWriter, SaveReportsShortWrites)
     EXPECT_TRUE(document->Save(out));
 }
 
+TEST_F(XmlWriter, DocumentWhoseLoadFailedDoesNotSaveAsSuccess)
+{
+    Ref<XmlDocument> document(ParseText("<a><b/>"));
+    ASSERT_NE(nullptr, document->ErrorText());
+    bool ok = true;
+    SaveText(document.get(), &ok);
+    EXPECT_FALSE(ok);
+}
+
 TEST_F(XmlWriter, DeclarationTextsCanBeReadAndSet)
 {
     Ref<XmlDocument> document(ParseText("<r/>"));
