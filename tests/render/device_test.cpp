@@ -15,19 +15,33 @@ static bool LogHas(const std::string& line)
     return false;
 }
 
+static bool IsDepthFormat(uint64_t f)
+{
+    return f == D3DFMT_D24S8 || f == D3DFMT_D15S1 || f == D3DFMT_D24X4S4 || f == D3DFMT_D24X8 || f == D3DFMT_D16 ||
+           f == D3DFMT_D32;
+}
+
 TEST_F(FakeDeviceTest, WindowedCreationChecksFormatsAgainstTheDesktopOnTheConfiguredAdapter)
 {
-    engineCore.vidAdapter.Set("0");
+    engineCore.vidAdapter.Set("1");
+    engineCore.vidBkFormat.Set("23");  // R5G6B5: ignored when windowed
     Create();
     FakeD3D8* d3d = LastFakeD3D8();
     int checks = 0;
     for (const FakeCall& c : d3d->calls)
-        if (c.name == "CheckDeviceFormat" && c.c != D3DFMT_D16 && c.c != D3DFMT_D24S8)
+    {
+        EXPECT_EQ(1u, c.a) << c.name;  // one adapter throughout
+        if (c.name == "CheckDeviceFormat" && !IsDepthFormat(c.c))
         {
             ++checks;
-            EXPECT_EQ(0u, c.a);
+            EXPECT_EQ((uint64_t)D3DFMT_X8R8G8B8, c.b);
         }
+    }
     EXPECT_GT(checks, 0);
+    EXPECT_TRUE(fake->present.Windowed);
+    EXPECT_EQ(D3DFMT_X8R8G8B8, fake->present.BackBufferFormat);
+    EXPECT_EQ(2u, fake->present.BackBufferCount);
+    EXPECT_EQ((UINT)D3DPRESENT_INTERVAL_DEFAULT, fake->present.FullScreen_PresentationInterval);
     // The default key 1 matches no class: no compressed format, then 32 bits.
     EXPECT_EQ((int)D3DFMT_A8R8G8B8, device->ChosenTextureFormat(TEX_RGBA));
     EXPECT_EQ((int)D3DFMT_A8R8G8B8, device->ChosenTextureFormat(TEX_RENDER_TARGET));
@@ -45,6 +59,31 @@ TEST_F(FakeDeviceTest, WindowedCreationChecksFormatsAgainstTheDesktopOnTheConfig
     EXPECT_EQ(4, device->GetMaxLights());
     EXPECT_FLOAT_EQ(64.0f, device->GetMaxPointSize());
     EXPECT_EQ(nullptr, device->GetLastErrorName());
+}
+
+TEST_F(FakeDeviceTest, FullScreenUsesTheConfiguredFormats)
+{
+    engineCore.vidFullScreen.Set("1");
+    engineCore.vidBkFormat.Set("22");
+    engineCore.vidDsFormat.Set("80");
+    engineCore.vidRefresh.Set("75");
+    Create();
+    for (const FakeCall& c : LastFakeD3D8()->calls)
+    {
+        if (c.name == "CheckDeviceFormat" && !IsDepthFormat(c.c))
+        {
+            EXPECT_EQ((uint64_t)D3DFMT_X8R8G8B8, c.b);
+        }
+    }
+    EXPECT_FALSE(fake->present.Windowed);
+    EXPECT_EQ(D3DFMT_X8R8G8B8, fake->present.BackBufferFormat);
+    EXPECT_EQ(D3DFMT_D16, fake->present.AutoDepthStencilFormat);
+    EXPECT_EQ(75u, fake->present.FullScreen_RefreshRateInHz);
+    EXPECT_EQ((UINT)D3DPRESENT_INTERVAL_IMMEDIATE, fake->present.FullScreen_PresentationInterval);
+    EXPECT_FALSE(device->HasStencil());
+    engineCore.vidBkFormat.Set("0");  // full screen without a format cannot start
+    EXPECT_FALSE(device->CreateDevice());
+    EXPECT_EQ(1, CountLog("ERROR: Device: cannot find texture format"));
 }
 
 TEST_F(FakeDeviceTest, TextureFormatChoiceFollowsTheCompressionKey)

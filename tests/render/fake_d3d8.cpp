@@ -222,8 +222,9 @@ ULONG FakeD3D8::Release()
     return r;
 }
 
-HRESULT FakeD3D8::GetAdapterIdentifier(UINT, DWORD, D3DADAPTER_IDENTIFIER8* id)
+HRESULT FakeD3D8::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER8* id)
 {
+    calls.push_back(FakeCall{"GetAdapterIdentifier", adapter, 0, 0});
     memset(id, 0, sizeof(*id));
     strcpy(id->Driver, "fake.dll");
     strcpy(id->Description, "Fake adapter");
@@ -248,6 +249,8 @@ HRESULT FakeD3D8::CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT adapterF
                                     D3DRESOURCETYPE, D3DFORMAT format)
 {
     calls.push_back(FakeCall{"CheckDeviceFormat", adapter, (uint64_t)adapterFormat, (uint64_t)format});
+    if (adapterFormat == D3DFMT_UNKNOWN)
+        return D3DERR_INVALIDCALL;
     const std::set<int>& offered = (usage & D3DUSAGE_DEPTHSTENCIL) ? m_setup->depthFormats
                                    : (usage & D3DUSAGE_RENDERTARGET) ? m_setup->renderTargetFormats
                                                                      : m_setup->textureFormats;
