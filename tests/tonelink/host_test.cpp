@@ -9,14 +9,12 @@
 #include <stdlib.h>
 
 #include <fstream>
-#include <sstream>
 
 using namespace tonetest;
 
 namespace {
 
 const DWORD kHostTimeoutMs = 60000;
-const double kVolumeUnit = double(0.003921569f);
 
 std::string ExeFolder()
 {
@@ -194,6 +192,7 @@ TEST_F(HostTest, SlotsOutsideTheBankTouchNothing)
 TEST_F(HostTest, VolumesAreClampedToZeroToOne)
 {
     Expect({
+        {"clock 0", ""},  // a stalled machine cannot end the sounds early
         {"init", "1"},
         {"load \"long.wav\" 1.5", "0"},
         {"get_volume 0", Volume(255)},
@@ -346,6 +345,7 @@ TEST_F(HostTest, AFadeOfNoDurationStopsAtOnce)
 TEST_F(HostTest, InitReportsWhetherSoundRuns)
 {
     Expect({
+        {"clock 0", ""},  // a stalled machine cannot end the sounds early
         {"fail-init on", ""},
         {"init", "0"},
         {"init", "0"},
