@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "d3d8device.h"
 #include "enginecore.h"
 #include "renderdevice.h"
 #include "stringkvx.h"
@@ -224,6 +225,12 @@ TEST_F(DisplayTest, ClearColourAndTriangleAreInTheScreenshot)
     ASSERT_TRUE(device->SetMode((HWND__*)window, 640, 480, false, 0));
     EXPECT_EQ(0, device->ReleaseVertexBuffer(&vb));
     EXPECT_EQ(-1, vb);
+    // Nothing but the render device holds the Direct3D device any more
+    // (Wine's resources hold a reference on their device).
+    IDirect3DDevice8* d3dDevice = static_cast<D3D8Device*>(device)->Direct3DDevice();
+    ASSERT_NE(nullptr, d3dDevice);
+    d3dDevice->AddRef();
+    EXPECT_EQ(1u, d3dDevice->Release());
 }
 
 }  // namespace
