@@ -347,7 +347,8 @@ public:
     };
 
     Frustum() : m_planeCount(0), m_mask(0) {}
-    // Reads the eye, the modelview top and the viewport from device.
+    // Reads the eye, the modelview top and the viewport from device; a null
+    // device leaves no planes (everything passes).
     void Build(RenderDevice* device, float farDistance, float angleScale, float unused, float fov);
     // 1 when the sphere may be visible, 0 when wholly outside a plane.
     int TestSphere(const Vector3& centre, float radius) const;

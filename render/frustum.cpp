@@ -16,6 +16,11 @@ static Vector3 ToWorld(const Matrix4& m, const Vector3& d)
 void Frustum::Build(RenderDevice* device, float farDistance, float angleScale, float unused, float fov)
 {
     const float nearDistance = 5.0f;
+    if (!device)
+    {
+        m_planeCount = 0;
+        return;
+    }
     Vector3 eye;
     device->GetEyePosition(&eye);
     const Matrix4 m = *device->GetMatrix();
