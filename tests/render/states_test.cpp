@@ -221,3 +221,33 @@ TEST_F(StateTest, TransformsAreSentWhenDirtyEvenIfEqual)
     Draw();
     EXPECT_EQ(0, fake->Count("SetTransform"));
 }
+
+// The benchmark's pattern: every batch pushes its blend mode and pops it
+// again. In a steady frame only the changes between runs reach Direct3D,
+// as few calls as hand-written raw code that tracks what changed.
+TEST_F(StateTest, NestedPushPopSendsOnlyTheChangesBetweenBatches)
+{
+    VertexBufferHandle vb = -1;
+    ASSERT_TRUE(device->CreateVertexBuffer(&vb, VF_XYZRHW_DIFFUSE_TEX1, 27 * 6, 0));
+    const int modes[3] = {15, 2, 0};
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        fake->ClearCalls();
+        device->PushSetDepthMode(0);
+        for (int b = 0; b < 27; ++b)
+        {
+            device->PushSetBlendMode(modes[(b / 3) % 3]);
+            device->SetVertexBuffer(&vb);
+            EXPECT_TRUE(device->DrawPrimitive(PRIM_TRIANGLELIST, b * 6, 2));
+            device->PopBlendMode();
+        }
+        device->PopDepthMode();
+    }
+    // Per cycle of three runs: 15 -> 2 changes two factors, 2 -> 0 the
+    // enable, 0 -> 15 the enable and both factors.
+    EXPECT_EQ(27, fake->Count("DrawPrimitive"));
+    EXPECT_EQ(3 * 6, fake->Count("SetRenderState"));
+    EXPECT_EQ(0, fake->Count("SetStreamSource"));
+    EXPECT_EQ(0, fake->Count("SetVertexShader"));
+    device->ReleaseVertexBuffer(&vb);
+}
