@@ -7,6 +7,7 @@ add_library(engine_files STATIC
   ${CMAKE_CURRENT_LIST_DIR}/logfile.cpp
   ${CMAKE_CURRENT_LIST_DIR}/packformat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/vfs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vfsbuffers.cpp
   ${CMAKE_CURRENT_LIST_DIR}/taggedformat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/taggedfile.cpp)
 target_compile_options(engine_files PRIVATE ${BRINE_WARNINGS})

@@ -7,6 +7,7 @@
 
 #include "coreservices.h"
 #include "packformat.h"
+#include "vfsbuffers.h"
 
 namespace {
 
@@ -50,11 +51,11 @@ private:
 };
 
 // A buffer of size + 2 bytes, the last two zero; null when it cannot be had.
-char* AllocFileBuffer(uint64_t size)
+char* AllocFileBuffer(FileBufferPool& pool, uint64_t size)
 {
     if (size + 2 > 0xFFFFFFFFull)
         return nullptr;
-    char* buffer = (char*)coreServices->Alloc((unsigned)size + 2);
+    char* buffer = pool.Take((unsigned)size + 2);
     if (buffer) {
         buffer[size] = 0;
         buffer[size + 1] = 0;
@@ -73,11 +74,11 @@ public:
     bool Open(const char* fileName);
     // The entry's bytes (+ two zeros) and its size, or null when the name is
     // not in the pack or its entry is damaged.
-    char* Load(const char* name, unsigned* outSize);
+    char* Load(const char* name, FileBufferPool& pool, unsigned* outSize);
     void Close();
 
 private:
-    char* ReadEntry(const PackEntry& entry);
+    char* ReadEntry(const PackEntry& entry, FileBufferPool& pool);
 
     char m_fileName[PACK_NAME_MAX + 1];
     HANDLE m_file;
@@ -114,19 +115,19 @@ bool PackFile::Open(const char* fileName)
     return PackReadDirectory(reader, m_fileSize, &m_dir);
 }
 
-char* PackFile::Load(const char* name, unsigned* outSize)
+char* PackFile::Load(const char* name, FileBufferPool& pool, unsigned* outSize)
 {
     long long index = PackFindEntry(m_dir, name);
     if (index < 0)
         return nullptr;
     const PackEntry& entry = m_dir.entries[index];
-    char* buffer = ReadEntry(entry);
+    char* buffer = ReadEntry(entry, pool);
     if (buffer)
         *outSize = entry.unpackedSize;
     return buffer;
 }
 
-char* PackFile::ReadEntry(const PackEntry& entry)
+char* PackFile::ReadEntry(const PackEntry& entry, FileBufferPool& pool)
 {
     if (!PackEntryFits(entry, m_fileSize))
         return nullptr;
@@ -140,11 +141,11 @@ char* PackFile::ReadEntry(const PackEntry& entry)
     }
     if (!ReadExact(m_file, entry.dataOffset, m_scratch, entry.packedSize))
         return nullptr;
-    char* buffer = AllocFileBuffer(entry.unpackedSize);
+    char* buffer = AllocFileBuffer(pool, entry.unpackedSize);
     if (!buffer)
         return nullptr;
     if (!PackInflate(&m_inflater, m_scratch, entry.packedSize, (uint8_t*)buffer, entry.unpackedSize)) {
-        coreServices->Free(buffer);
+        pool.Give(buffer);
         return nullptr;
     }
     return buffer;
@@ -197,6 +198,7 @@ public:
     char* Load(const char* name, bool skipPlain);
     char* LoadPlainFile(const char* name);
     unsigned LastSize() const { return m_lastSize; }
+    void FreeFile(void* buffer) { m_pool.Give(buffer); }
     void RemoveAll();
 
 private:
@@ -206,6 +208,7 @@ private:
     Source* m_first;
     unsigned m_added;
     unsigned m_lastSize;
+    FileBufferPool m_pool;
 };
 
 PackFileSystem& PackFileSystem::Instance()
@@ -256,7 +259,7 @@ char* PackFileSystem::LoadFromSource(const Source& source, const char* name)
     bool joined = JoinName(source.prefix, name, full);
     if (source.pack) {
         unsigned size = 0;
-        char* buffer = joined ? source.pack->Load(full, &size) : nullptr;
+        char* buffer = joined ? source.pack->Load(full, m_pool, &size) : nullptr;
         if (buffer)
             m_lastSize = size;
         return buffer;
@@ -292,9 +295,9 @@ char* PackFileSystem::LoadPlainFile(const char* name)
     LARGE_INTEGER size;
     char* buffer = nullptr;
     if (GetFileSizeEx(file, &size) && size.QuadPart >= 0)
-        buffer = AllocFileBuffer((uint64_t)size.QuadPart);
+        buffer = AllocFileBuffer(m_pool, (uint64_t)size.QuadPart);
     if (buffer && !ReadExact(file, 0, buffer, (size_t)size.QuadPart)) {
-        coreServices->Free(buffer);
+        m_pool.Give(buffer);
         buffer = nullptr;
     }
     CloseHandle(file);
@@ -331,7 +334,7 @@ unsigned VfsLastSize()
 
 void VfsFreeFile(void* buffer)
 {
-    coreServices->Free(buffer);
+    PackFileSystem::Instance().FreeFile(buffer);
 }
 
 void VfsRemoveAllSources()

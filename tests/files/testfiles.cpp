@@ -31,11 +31,19 @@ void TempFolderTest::SetUp()
     char current[MAX_PATH];
     GetCurrentDirectoryA(sizeof current, current);
     m_previous = current;
+    // Wine reuses process ids, and a killed run leaves its folders behind:
+    // take the first name not in use.
     static unsigned counter = 0;
-    char name[MAX_PATH];
-    snprintf(name, sizeof name, "%sbrine_files_%lu_%u\\", temp, GetCurrentProcessId(), ++counter);
-    m_folder = name;
-    ASSERT_TRUE(CreateDirectoryA(m_folder.c_str(), nullptr)) << m_folder;
+    bool created = false;
+    for (int attempt = 0; attempt < 1000 && !created; ++attempt) {
+        char name[MAX_PATH];
+        snprintf(name, sizeof name, "%sbrine_files_%lu_%u\\", temp, GetCurrentProcessId(), ++counter);
+        m_folder = name;
+        created = CreateDirectoryA(m_folder.c_str(), nullptr) != 0;
+    }
+    if (!created)
+        m_folder.clear();
+    ASSERT_TRUE(created) << "cannot make a temporary folder";
     ASSERT_TRUE(SetCurrentDirectoryA(m_folder.c_str()));
 }
 

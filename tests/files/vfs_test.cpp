@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "coreservices.h"
 #include "filestreamQMK.h"
 #include "testfiles.h"
 #include "vfs.h"
@@ -250,4 +251,42 @@ TEST_F(VfsTest, DamagedPacksFailCleanly)
         EXPECT_EQ(Load("b.bin") == bData, c.bLoads);
         VfsRemoveAllSources();
     }
+}
+
+TEST_F(VfsTest, LargeBuffersAreRecycledWithoutMixingContents)
+{
+    const std::vector<NamedBytes> entries = {
+        {"big.bin", Binary(300000, 1)}, {"mid.bin", Binary(100000, 2)}, {"huge.bin", Binary(900000, 3)},
+        {"small.txt", "small"}};
+    ASSERT_NE(AddPack(entries), nullptr);
+    WriteFile("loose.bin", Binary(200000, 4));
+    const char* order[] = {"big.bin", "mid.bin", "huge.bin", "loose.bin", "mid.bin", "small.txt", "big.bin", "huge.bin"};
+    std::vector<char*> held;
+    for (int round = 0; round < 3; ++round) {
+        for (const char* name : order) {
+            SCOPED_TRACE(name);
+            char* buffer = VfsLoadFile(name);
+            ASSERT_NE(buffer, nullptr);
+            unsigned size = VfsLastSize();
+            std::string expected = std::string(name) == "loose.bin" ? Binary(200000, 4) : "";
+            for (const NamedBytes& e : entries)
+                if (e.name == name)
+                    expected = e.bytes;
+            ASSERT_EQ(size, expected.size());
+            EXPECT_TRUE(memcmp(buffer, expected.data(), size) == 0);
+            EXPECT_EQ(buffer[size], 0);
+            EXPECT_EQ(buffer[size + 1], 0);
+            held.push_back(buffer);
+            if (held.size() == 3) {
+                // Release out of order, one of them past the file system.
+                VfsFreeFile(held[1]);
+                coreServices->Free(held[0]);
+                VfsFreeFile(held[2]);
+                held.clear();
+            }
+        }
+    }
+    for (char* b : held)
+        VfsFreeFile(b);
+    VfsFreeFile(nullptr);
 }
