@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "coreservices.h"
+#include "logfile.h"
 #include "packformat.h"
 #include "vfsbuffers.h"
 
@@ -112,7 +113,10 @@ bool PackFile::Open(const char* fileName)
         return false;
     m_fileSize = (uint64_t)size.QuadPart;
     HandleReader reader(m_file);
-    return PackReadDirectory(reader, m_fileSize, &m_dir);
+    if (PackReadDirectory(reader, m_fileSize, &m_dir))
+        return true;
+    LogLine("vfs: cannot read the entry table of pack %s", m_fileName);
+    return false;
 }
 
 char* PackFile::Load(const char* name, FileBufferPool& pool, unsigned* outSize)
@@ -124,6 +128,8 @@ char* PackFile::Load(const char* name, FileBufferPool& pool, unsigned* outSize)
     char* buffer = ReadEntry(entry, pool);
     if (buffer)
         *outSize = entry.unpackedSize;
+    else
+        LogLine("vfs: damaged entry %s in pack %s", entry.name, m_fileName);
     return buffer;
 }
 

@@ -11,7 +11,9 @@
 // Buffers from VfsLoadFile come from CoreServices::Alloc, hold the file's
 // bytes followed by two zero bytes, and are released with VfsFreeFile. A pack
 // entry whose sizes or offsets do not fit its file, or whose data does not
-// inflate to exactly its stated size, loads as if it were missing.
+// inflate to exactly its stated size, loads as if it were missing; such an
+// entry, and a pack file whose entry table cannot be read, write one line to
+// the current log (LogLine). A missing file or pack logs nothing.
 //
 // Pack file (integers little-endian 32-bit unsigned, offsets from the start):
 //   header, 256 bytes: at 34 the offset of the first entry record, at 38 the

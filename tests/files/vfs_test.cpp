@@ -9,6 +9,7 @@
 
 #include "coreservices.h"
 #include "filestreamQMK.h"
+#include "logfile.h"
 #include "testfiles.h"
 #include "vfs.h"
 
@@ -289,4 +290,29 @@ TEST_F(VfsTest, LargeBuffersAreRecycledWithoutMixingContents)
     for (char* b : held)
         VfsFreeFile(b);
     VfsFreeFile(nullptr);
+}
+
+TEST_F(VfsTest, DamageIsLoggedOnceAndAMissingNameNotAtAll)
+{
+    std::vector<PackLayout> layout;
+    std::vector<uint8_t> image = BuildPack({{"a.txt", std::string(1000, 'a')}}, &layout);
+    image[(size_t)layout[0].dataOffset + 5] ^= 0xFF;
+    WriteFile("bad.dat", image);
+    std::vector<uint8_t> cut(image.begin(), image.begin() + 200);
+    WriteFile("cut.dat", cut);
+    LogFile::SetClock([] { return LogTime{1, 2, 3}; });
+    {
+        LogFile log("vfs.log");
+        logFilePtr = &log;
+        EXPECT_EQ(VfsAddSource("missing.dat", "", VFS_PACK), nullptr);
+        EXPECT_EQ(VfsAddSource("cut.dat", "", VFS_PACK), nullptr);
+        ASSERT_NE(VfsAddSource("bad.dat", "", VFS_PACK), nullptr);
+        EXPECT_EQ(Load("a.txt"), "<null>");
+        EXPECT_EQ(Load("nothing.txt"), "<null>");
+    }
+    LogFile::SetClock(nullptr);
+    EXPECT_EQ(ReadFile("vfs.log"), "01:02:03 Log start\n"
+                                   "01:02:03 vfs: cannot read the entry table of pack cut.dat\n"
+                                   "01:02:03 vfs: damaged entry a.txt in pack bad.dat\n"
+                                   "01:02:03 Log end\n");
 }
