@@ -5,6 +5,8 @@
 #   brine_add_gtest(NAME n SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...])
 #     a GoogleTest console program with the project's test main (assertion
 #     reports go to stderr, never to a dialog).
+#   brine_add_program_test(NAME n TARGET t [ARGS ...] [TIMEOUT s] [LABELS ...])
+#     an executable target of the project (a benchmark, a tool) run as a test.
 #   brine_add_script_test(NAME n SCRIPT file [ARGS ...] [TIMEOUT s] [LABELS ...])
 #     a bash script; it finds the Wine launcher in $BRINE_WINE and the build
 #     folder in $BRINE_BUILD_DIR.
@@ -34,5 +36,11 @@ endfunction()
 function(brine_add_script_test)
   cmake_parse_arguments(T "" "NAME;SCRIPT;TIMEOUT" "ARGS;LABELS" ${ARGN})
   add_test(NAME ${T_NAME} COMMAND bash ${T_SCRIPT} ${T_ARGS})
+  _brine_test_properties(${T_NAME} "${T_TIMEOUT}" "${T_LABELS}")
+endfunction()
+
+function(brine_add_program_test)
+  cmake_parse_arguments(T "" "NAME;TARGET;TIMEOUT" "ARGS;LABELS" ${ARGN})
+  add_test(NAME ${T_NAME} COMMAND ${T_TARGET} ${T_ARGS})
   _brine_test_properties(${T_NAME} "${T_TIMEOUT}" "${T_LABELS}")
 endfunction()
