@@ -23,8 +23,9 @@ struct CoreServices
     void (*Free)(void* block);
     // The assertion hook: reports file and expression and does not return.
     void (*Assert)(const String& file, const String& expression);
-    // A new, empty object with reference count 1; null when memory runs out
-    // or before the XML layer is linked in.
+    // A new, empty object with reference count 1; null when memory runs out.
+    // Null entries in the default table: the engine core object's table has
+    // the XML layer's factories.
     XmlIni* (*CreateXmlIni)();
     XmlDocument* (*CreateXmlDocument)();
     // The Application's frame timer; null until the Application stores it.
@@ -39,6 +40,6 @@ void* CoreAlloc(unsigned size);
 void CoreFree(void* block);
 // The default assertion hook: writes both texts to stderr and aborts.
 void CoreDefaultAssert(const String& file, const String& expression);
-// The table as the engine core fills it; the XML layer registers its
-// factories here when it is linked in.
+// The default table: heap operations and the default assertion hook, no XML
+// factories and no timer.
 CoreServices* DefaultCoreServices();
