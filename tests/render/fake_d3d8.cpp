@@ -12,22 +12,18 @@ int fakeLiveDevices = 0;
 namespace {
 
 // Byte storage with a lock that records its range and flags on the device.
-class FakeVertexBuffer : public IDirect3DVertexBuffer8
+// A vertex or index buffer: byte storage whose locks are recorded on the
+// device under lockName.
+template <class Interface, class Desc, D3DRESOURCETYPE TYPE>
+class FakeBuffer : public Interface
 {
 public:
-    FakeVertexBuffer(FakeDevice* device, UINT size, DWORD usage, DWORD fvf, D3DPOOL pool)
-        : m_device(device), m_data(size)
+    FakeBuffer(FakeDevice* device, const Desc& desc, const char* lockName)
+        : m_device(device), m_data(desc.Size), m_desc(desc), m_lockName(lockName)
     {
-        memset(&m_desc, 0, sizeof(m_desc));
-        m_desc.Format = D3DFMT_VERTEXDATA;
-        m_desc.Type = D3DRTYPE_VERTEXBUFFER;
-        m_desc.Usage = usage;
-        m_desc.Pool = pool;
-        m_desc.Size = size;
-        m_desc.FVF = fvf;
         ++fakeLiveBuffers;
     }
-    virtual ~FakeVertexBuffer() { --fakeLiveBuffers; }
+    virtual ~FakeBuffer() { --fakeLiveBuffers; }
     HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG WINAPI AddRef() override { return ++m_refs; }
     ULONG WINAPI Release() override
@@ -44,17 +40,17 @@ public:
     DWORD WINAPI SetPriority(DWORD) override { return 0; }
     DWORD WINAPI GetPriority() override { return 0; }
     void WINAPI PreLoad() override {}
-    D3DRESOURCETYPE WINAPI GetType() override { return D3DRTYPE_VERTEXBUFFER; }
+    D3DRESOURCETYPE WINAPI GetType() override { return TYPE; }
     HRESULT WINAPI Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override
     {
-        m_device->Record("LockVB", offset, size, flags);
+        m_device->Record(m_lockName, offset, size, flags);
         if ((uint64_t)offset + size > m_data.size())
             return D3DERR_INVALIDCALL;
         *data = m_data.data() + offset;
         return D3D_OK;
     }
     HRESULT WINAPI Unlock() override { return D3D_OK; }
-    HRESULT WINAPI GetDesc(D3DVERTEXBUFFER_DESC* desc) override
+    HRESULT WINAPI GetDesc(Desc* desc) override
     {
         *desc = m_desc;
         return D3D_OK;
@@ -63,62 +59,13 @@ public:
 private:
     FakeDevice* m_device;
     std::vector<BYTE> m_data;
-    D3DVERTEXBUFFER_DESC m_desc;
+    Desc m_desc;
+    const char* m_lockName;
     ULONG m_refs = 1;
 };
 
-class FakeIndexBuffer : public IDirect3DIndexBuffer8
-{
-public:
-    FakeIndexBuffer(FakeDevice* device, UINT size, DWORD usage, D3DPOOL pool) : m_device(device), m_data(size)
-    {
-        memset(&m_desc, 0, sizeof(m_desc));
-        m_desc.Format = D3DFMT_INDEX16;
-        m_desc.Type = D3DRTYPE_INDEXBUFFER;
-        m_desc.Usage = usage;
-        m_desc.Pool = pool;
-        m_desc.Size = size;
-        ++fakeLiveBuffers;
-    }
-    virtual ~FakeIndexBuffer() { --fakeLiveBuffers; }
-    HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG WINAPI AddRef() override { return ++m_refs; }
-    ULONG WINAPI Release() override
-    {
-        ULONG r = --m_refs;
-        if (r == 0)
-            delete this;
-        return r;
-    }
-    HRESULT WINAPI GetDevice(IDirect3DDevice8**) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI FreePrivateData(REFGUID) override { return D3DERR_INVALIDCALL; }
-    DWORD WINAPI SetPriority(DWORD) override { return 0; }
-    DWORD WINAPI GetPriority() override { return 0; }
-    void WINAPI PreLoad() override {}
-    D3DRESOURCETYPE WINAPI GetType() override { return D3DRTYPE_INDEXBUFFER; }
-    HRESULT WINAPI Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override
-    {
-        m_device->Record("LockIB", offset, size, flags);
-        if ((uint64_t)offset + size > m_data.size())
-            return D3DERR_INVALIDCALL;
-        *data = m_data.data() + offset;
-        return D3D_OK;
-    }
-    HRESULT WINAPI Unlock() override { return D3D_OK; }
-    HRESULT WINAPI GetDesc(D3DINDEXBUFFER_DESC* desc) override
-    {
-        *desc = m_desc;
-        return D3D_OK;
-    }
-
-private:
-    FakeDevice* m_device;
-    std::vector<BYTE> m_data;
-    D3DINDEXBUFFER_DESC m_desc;
-    ULONG m_refs = 1;
-};
+typedef FakeBuffer<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC, D3DRTYPE_VERTEXBUFFER> FakeVertexBuffer;
+typedef FakeBuffer<IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC, D3DRTYPE_INDEXBUFFER> FakeIndexBuffer;
 
 int BytesPerPixel(D3DFORMAT format)
 {
@@ -372,7 +319,14 @@ HRESULT FakeDevice::CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DP
     *out = nullptr;
     if (m_setup->failBufferCreation)
         return D3DERR_OUTOFVIDEOMEMORY;
-    *out = new FakeVertexBuffer(this, length, usage, fvf, pool);
+    D3DVERTEXBUFFER_DESC desc = {};
+    desc.Format = D3DFMT_VERTEXDATA;
+    desc.Type = D3DRTYPE_VERTEXBUFFER;
+    desc.Usage = usage;
+    desc.Pool = pool;
+    desc.Size = length;
+    desc.FVF = fvf;
+    *out = new FakeVertexBuffer(this, desc, "LockVB");
     return D3D_OK;
 }
 
@@ -383,7 +337,13 @@ HRESULT FakeDevice::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format
     *out = nullptr;
     if (m_setup->failBufferCreation || format != D3DFMT_INDEX16)
         return D3DERR_OUTOFVIDEOMEMORY;
-    *out = new FakeIndexBuffer(this, length, usage, pool);
+    D3DINDEXBUFFER_DESC desc = {};
+    desc.Format = D3DFMT_INDEX16;
+    desc.Type = D3DRTYPE_INDEXBUFFER;
+    desc.Usage = usage;
+    desc.Pool = pool;
+    desc.Size = length;
+    *out = new FakeIndexBuffer(this, desc, "LockIB");
     return D3D_OK;
 }
 
