@@ -13,22 +13,48 @@ binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev googletest \
 wine wine64 xvfb xauth fonts-wine xdotool libgl1-mesa-dri mesa-utils dpkg-dev \
 clang libclang-rt-14-dev zlib1g-dev python3 perl util-linux"
 
-# deb-src for the TinyXML source package, in a sources file of our own.
+# Source entries for Debian's source packages (TinyXML), derived from the
+# machine's own package sources: every "deb" entry again as "deb-src", so
+# whatever mirror the machine uses serves the sources too.
 src=/etc/apt/sources.list.d/brinedelver-src.sources
-if [ ! -f "$src" ]; then
-  $SUDO tee "$src" >/dev/null <<'SRC'
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-
-Types: deb-src
-URIs: http://deb.debian.org/debian-security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-SRC
+derive_sources() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] && [ "$f" != "$src" ] || continue
+    # deb822 stanzas: keep those whose Types hold "deb", as deb-src.
+    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+         /(^|\n)Types:[^\n]*(^|[ \t])deb([ \t]|\n|$)/ {
+           out = ""; n = split($0, lines, "\n")
+           for (i = 1; i <= n; i++) {
+             if (lines[i] ~ /^#/) continue
+             if (lines[i] ~ /^Types:/) lines[i] = "Types: deb-src"
+             out = out lines[i] "\n"
+           }
+           printf "%s\n", out
+         }' "$f"
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    # One-line entries become deb822 stanzas of their own.
+    awk '$1 == "deb" {
+           i = 2; opts = ""
+           if ($2 ~ /^\[/) { while ($i !~ /\]$/) { opts = opts " " $i; i++ } opts = opts " " $i; i++ }
+           uri = $i; suite = $(i + 1); comps = ""
+           for (j = i + 2; j <= NF; j++) comps = comps (comps == "" ? "" : " ") $j
+           printf "Types: deb-src\nURIs: %s\nSuites: %s\n", uri, suite
+           if (comps != "") printf "Components: %s\n", comps
+           if (match(opts, /signed-by=[^] ]+/)) printf "Signed-By: %s\n", substr(opts, RSTART + 10, RLENGTH - 10)
+           printf "\n"
+         }' "$f"
+  done
+}
+wanted=$(derive_sources)
+if [ -z "$wanted" ]; then
+  echo "setup: the machine has no deb package sources to derive source entries from" >&2
+  exit 1
+fi
+if [ ! -f "$src" ] || [ "$(cat "$src")" != "$wanted" ]; then
+  printf '%s\n' "$wanted" | $SUDO tee "$src" >/dev/null
   need_update=1
 fi
 
