@@ -22,8 +22,15 @@ public:
         : m_device(device), m_data(desc.Size), m_desc(desc), m_lockName(lockName)
     {
         ++fakeLiveBuffers;
+        if (desc.Pool == D3DPOOL_DEFAULT)
+            ++m_device->defaultPoolResources;
     }
-    virtual ~FakeBuffer() { --fakeLiveBuffers; }
+    virtual ~FakeBuffer()
+    {
+        --fakeLiveBuffers;
+        if (m_desc.Pool == D3DPOOL_DEFAULT)
+            --m_device->defaultPoolResources;
+    }
     HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG WINAPI AddRef() override { return ++m_refs; }
     ULONG WINAPI Release() override
@@ -284,6 +291,8 @@ HRESULT FakeDevice::GetDeviceCaps(D3DCAPS8* caps)
 HRESULT FakeDevice::Reset(D3DPRESENT_PARAMETERS* pp)
 {
     Record("Reset", pp->BackBufferWidth, pp->BackBufferHeight);
+    if (defaultPoolResources > 0)
+        return D3DERR_INVALIDCALL;
     HRESULT hr = D3D_OK;
     if (!m_setup->resetResults.empty())
     {

@@ -86,6 +86,10 @@ public:
     std::vector<FakeCall> calls;
     D3DPRESENT_PARAMETERS present;
     int refs = 1;
+    // Live default-pool buffers made by this device: like Direct3D 8, Reset
+    // fails with D3DERR_INVALIDCALL while any exists (before consuming a
+    // scripted reset result). Buffers must go before their device.
+    int defaultPoolResources = 0;
 
     void Record(const char* name, uint64_t a = 0, uint64_t b = 0, uint64_t c = 0)
     {
