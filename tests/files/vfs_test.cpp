@@ -312,7 +312,7 @@ TEST_F(VfsTest, DamageIsLoggedOnceAndAMissingNameNotAtAll)
     }
     LogFile::SetClock(nullptr);
     EXPECT_EQ(ReadFile("vfs.log"), "01:02:03 Log start\n"
-                                   "01:02:03 vfs: cannot read the entry table of pack cut.dat\n"
-                                   "01:02:03 vfs: damaged entry a.txt in pack bad.dat\n"
+                                   "01:02:03 PackFile::Open: cannot read the entry table of pack cut.dat\n"
+                                   "01:02:03 PackFile::Load: damaged entry a.txt in pack bad.dat\n"
                                    "01:02:03 Log end\n");
 }
