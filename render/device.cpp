@@ -8,6 +8,7 @@
 
 #include "d3d8loader.h"
 #include "enginecore.h"
+#include "formatbuffer.h"
 #include "renderutil.h"
 #include "stringkvx.h"
 
@@ -80,12 +81,13 @@ void D3D8Device::Log(const char* text)
 
 void D3D8Device::LogF(const char* format, ...)
 {
-    char line[512];
+    FormatBuffer line;
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof(line), format, args);
+    bool formatted = line.Format(format, args);
     va_end(args);
-    Log(line);
+    if (formatted)
+        Log(line.Text());
 }
 
 bool D3D8Device::FirstTime(LogSlot slot)
