@@ -333,6 +333,11 @@ char* VfsLoadFile(const char* name)
     return PackFileSystem::Instance().Load(name, false);
 }
 
+char* VfsLoadFromSources(const char* name)
+{
+    return PackFileSystem::Instance().Load(name, true);
+}
+
 unsigned VfsLastSize()
 {
     return PackFileSystem::Instance().LastSize();
