@@ -55,3 +55,37 @@ endforeach()
 add_library(tinyxml STATIC ${_tx_sources})
 target_include_directories(tinyxml SYSTEM PUBLIC ${_tx_gen})
 target_compile_options(tinyxml PRIVATE -w)
+
+# stb_vorbis from Debian's libstb-dev (a single-file C library). Only its
+# own folder is added, never the host's /usr/include.
+find_path(BRINE_STB_INCLUDE stb_vorbis.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+if(NOT BRINE_STB_INCLUDE)
+  message(FATAL_ERROR "stb_vorbis.h not found in /usr/include/stb: run tools/setup.sh (libstb-dev)")
+endif()
+
+# libxmp (tracker music): Debian's source package, fetched by
+# tools/setup.sh, cross-built once per build folder by tools/build-libxmp.sh.
+file(GLOB _xmp_dirs ${_third}/libxmp-*)
+list(SORT _xmp_dirs)
+if(NOT _xmp_dirs)
+  message(FATAL_ERROR "libxmp source not found under ${_third}: run tools/setup.sh")
+endif()
+list(GET _xmp_dirs -1 _xmp_default)
+set(BRINE_LIBXMP_DIR ${_xmp_default} CACHE PATH "Debian's unpacked libxmp source")
+set(_xmp_out ${CMAKE_BINARY_DIR}/third_party/libxmp)
+set(_xmp_cc ${CMAKE_C_COMPILER})
+if(CCACHE_PROGRAM)
+  set(_xmp_cc "${CCACHE_PROGRAM} ${CMAKE_C_COMPILER}")
+endif()
+file(MAKE_DIRECTORY ${_xmp_out}/include)
+add_custom_command(OUTPUT ${_xmp_out}/lib/libxmp.a ${_xmp_out}/include/xmp.h
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tools/build-libxmp.sh ${BRINE_LIBXMP_DIR} ${_xmp_out} "${_xmp_cc}"
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/build-libxmp.sh
+  COMMENT "Cross-building libxmp"
+  VERBATIM)
+add_custom_target(libxmp_build DEPENDS ${_xmp_out}/lib/libxmp.a ${_xmp_out}/include/xmp.h)
+add_library(libxmp_static STATIC IMPORTED GLOBAL)
+set_target_properties(libxmp_static PROPERTIES
+  IMPORTED_LOCATION ${_xmp_out}/lib/libxmp.a
+  INTERFACE_INCLUDE_DIRECTORIES ${_xmp_out}/include)
+add_dependencies(libxmp_static libxmp_build)
