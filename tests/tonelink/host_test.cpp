@@ -1,5 +1,6 @@
 // tonelink through its host: scripts of method calls on WAV files that the
 // tests write, with the host's settable clock for exact fades.
+#include "tempfolder.h"
 #include "wavwriter.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +34,19 @@ std::string Volume(int n)
 class HostTest : public ::testing::Test {
 protected:
     static std::string folder;
+    static TempFolder* temp;
+
+    static void TearDownTestSuite()
+    {
+        delete temp;
+        temp = nullptr;
+    }
 
     static void SetUpTestSuite()
     {
-        char temp[MAX_PATH];
-        GetTempPathA(sizeof(temp), temp);
-        folder = std::string(temp) + "tonelink_host_" + std::to_string(GetCurrentProcessId()) + "\\";
-        CreateDirectoryA(folder.c_str(), nullptr);
+        temp = new TempFolder();
+        ASSERT_TRUE(temp->Create("tonelink_host"));
+        folder = temp->Path();
         WriteFileBytes(folder + "long.wav", SilentWav(2000));
         WriteFileBytes(folder + "long1.wav", SilentWav(2000));
         WriteFileBytes(folder + "other.wav", SilentWav(2000));
@@ -119,6 +126,7 @@ protected:
 };
 
 std::string HostTest::folder;
+TempFolder* HostTest::temp = nullptr;
 
 }  // namespace
 
@@ -156,15 +164,17 @@ TEST_F(HostTest, ArgumentsThatDoNotParseRaiseTheParsersError)
         {"play", "TypeError: *"},
         {"play \"0\"", "TypeError: *"},
         {"play 0 1", "TypeError: *"},
-        {"get_volume 0.5", "TypeError: *"},
         {"set_volume 0", "TypeError: *"},
         {"set_volume 0 \"x\"", "TypeError: *"},
         {"effect 0 1", "TypeError: *"},
-        {"effect 0 1 2.5", "TypeError: *"},
         {"shutdown 1", "TypeError: *"},
         {"process 1 2 \"any\"", "1"},
         {"set_volume 0 1", "1"},  // an integer is a number for a float argument
         {"get_volume 0", Volume(255)},
+        // A float for an integer argument is truncated, as the runtime's
+        // parser does: slot 0.5 is slot 0.
+        {"get_volume 0.5", Volume(255)},
+        {"effect 0 1 2.5", "1"},
     });
 }
 
