@@ -1,7 +1,7 @@
 // Tracker music from a module made here: it loads from memory, renders
 // non-silent output, loops or ends, follows its volume; damaged modules are
 // refused.
-#include "media.h"
+#include "bass_fixture.h"
 
 using namespace basstest;
 
