@@ -19,10 +19,11 @@ add_subdirectory(${BRINE_GTEST_DIR} ${CMAKE_BINARY_DIR}/third_party/googletest E
 
 # TinyXML 1 in its legacy (no STL) form. Debian's package forces STL mode in
 # its header; the build copies the header without that block.
-if(DEFINED ENV{BRINE_THIRD_PARTY})
-  set(_third $ENV{BRINE_THIRD_PARTY})
-else()
-  set(_third $ENV{HOME}/.cache/brinedelver/third_party)
+# The third-party folder is defined once, in tools/paths.sh.
+execute_process(COMMAND bash -c ". '${CMAKE_SOURCE_DIR}/tools/paths.sh' && printf %s \"$BRINE_THIRD_PARTY\""
+  OUTPUT_VARIABLE _third RESULT_VARIABLE _third_result)
+if(NOT _third_result EQUAL 0 OR _third STREQUAL "")
+  message(FATAL_ERROR "cannot read the third-party folder from tools/paths.sh")
 endif()
 file(GLOB _tinyxml_dirs ${_third}/tinyxml-*)
 list(SORT _tinyxml_dirs)
@@ -32,10 +33,16 @@ if(NOT EXISTS ${BRINE_TINYXML_DIR}/tinyxml.cpp)
   message(FATAL_ERROR "TinyXML source not found under ${_third}: run tools/setup.sh")
 endif()
 # Sources are copied beside the edited header: a quoted include looks in the
-# source's own folder first.
+# source's own folder first. This prepared folder is the only place the
+# header is edited; the native fuzz builds compile from it too
+# (BRINE_TINYXML_PREPARED_DIR).
 set(_tx_gen ${CMAKE_BINARY_DIR}/third_party/tinyxml)
+set(BRINE_TINYXML_PREPARED_DIR ${_tx_gen})
 file(READ ${BRINE_TINYXML_DIR}/tinyxml.h _tx_header)
 string(REGEX REPLACE "#ifndef TIXML_USE_STL[ \t\r\n]+#define TIXML_USE_STL[ \t\r\n]+#endif" "" _tx_header "${_tx_header}")
+if(_tx_header MATCHES "define TIXML_USE_STL")
+  message(FATAL_ERROR "could not take the forced STL mode out of tinyxml.h")
+endif()
 file(WRITE ${_tx_gen}/tinyxml.h.new "${_tx_header}")
 configure_file(${_tx_gen}/tinyxml.h.new ${_tx_gen}/tinyxml.h COPYONLY)
 set(_tx_sources)

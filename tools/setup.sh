@@ -70,7 +70,8 @@ if [ -n "$missing" ]; then
 fi
 
 # Debian's TinyXML source (with Debian's patches applied on unpack).
-third=${BRINE_THIRD_PARTY:-${HOME:-/root}/.cache/brinedelver/third_party}
+. "$(cd "$(dirname "$0")" && pwd)/paths.sh"
+third=$BRINE_THIRD_PARTY
 mkdir -p "$third"
 if ! ls -d "$third"/tinyxml-*/tinyxml.cpp >/dev/null 2>&1; then
   (cd "$third" && apt-get source -q tinyxml)
