@@ -7,6 +7,7 @@
 #include "appseams.h"
 #include "console.h"
 #include "enginecore.h"
+#include "inputmodule.h"
 
 uint8_t quitReceived = 0;
 
@@ -78,6 +79,11 @@ intptr_t __stdcall Application::WndProc(HWND__* window, unsigned message, uintpt
         break;
     case WM_POWERBROADCAST:
         return BROADCAST_QUERY_DENY;
+    case INPUT_FATAL_MESSAGE:
+        // The input thread's fatal error, handed over so that the report
+        // runs on this thread (lParam: a static text).
+        coreServices->Assert(String(""), String(lParam ? (const char*)lParam : ""));
+        return 0;
     default:
         break;
     }
