@@ -117,6 +117,15 @@ void Application::PostEventRecord(const Event* e)
     Append(*e);
 }
 
+bool Application::TakeEvent(Event* out)
+{
+    if (m_eventRead == m_eventWrite)
+        return false;
+    *out = m_events[m_eventRead];
+    m_eventRead = m_eventRead + 1 == EVENT_RING_SIZE ? 0 : m_eventRead + 1;
+    return true;
+}
+
 int Application::PendingEvents() const
 {
     int n = m_eventWrite - m_eventRead;
@@ -154,11 +163,9 @@ int Application::Run()
         PollInput();
         if (m_active)
             OnPollInput();
-        while (m_eventRead != m_eventWrite) {
-            Event e = m_events[m_eventRead];
-            m_eventRead = m_eventRead + 1 == EVENT_RING_SIZE ? 0 : m_eventRead + 1;
+        Event e;
+        while (TakeEvent(&e))
             OnEvent(&e);
-        }
         if (m_active)
             Frame();
     }

@@ -111,6 +111,8 @@ public:
     void PostEvent(int type, intptr_t p1 = 0, intptr_t p2 = 0, intptr_t p3 = 0, intptr_t p4 = 0);
     // Queues a ready-made record as it is.
     void PostEventRecord(const Event* e);
+    // Copies the oldest queued event out of the ring; false when it is empty.
+    bool TakeEvent(Event* out);
     // The input module's state as events; returns 1.
     int PollInput();
     // Dispatches pending window messages; false once WM_QUIT was seen.
