@@ -330,3 +330,19 @@ TEST_F(InputFixture, ReadErrorsAreHandedToTheMainWindow)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputFixture, AFailedWaitIsHandedToTheMainWindow)
+{
+    InputSeams seams = {FakeDirectInput8Create, nullptr, Sleep};
+    seams.wait = [](DWORD, const HANDLE*, DWORD) -> DWORD { return WAIT_FAILED; };
+    SetInputSeams(&seams);
+    Start(false);
+    EXPECT_EQ(WaitFatal(), "Sick shit");
+    EXPECT_TRUE(WorkerEnded());
+    EXPECT_EQ(fakeInput.Script(FAKE_KEYBOARD).releases.load(), 1);
+    EXPECT_EQ(fakeInput.Script(FAKE_MOUSE).releases.load(), 1);
+}
+
+}  // namespace

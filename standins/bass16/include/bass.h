@@ -135,7 +135,7 @@ typedef struct BASS_3DVECTOR {
 
 // The library's version, BASS_VERSION.
 BASS_API DWORD BASS_CALL BASS_GetVersion(void);
-// The code of the last call on any thread (BASS_OK after a success).
+// The code of the calling thread's last call (BASS_OK after a success).
 BASS_API int BASS_CALL BASS_ErrorGetCode(void);
 
 // Opens the output at `freq` Hz (8000..48000). Device -2 (no sound) always
