@@ -88,15 +88,20 @@ assert px(w // 2, h - 20) == 0x103050, hex(px(w // 2, h - 20))
 PY
 quit_by_console
 grep -q 'vidWidth="640"' data/config.cfg || fail "config.cfg not saved with the mode"
-first=$(grep "First frame presented" log.txt | sed 's/.*presented \([0-9]*\) ms.*/\1/')
+presented() { grep "First frame presented" log.txt | sed 's/.*presented \([0-9]*\) ms.*/\1/'; }
+cold=$(presented)
 
 # The saved configuration loads again.
 start_game
 log_has "Cannot open cfg" && fail "the saved config.cfg does not load"
+warm=$(presented)
 quit_by_console
 
 floor=$("$BRINE_WINE" "$bare" 2>bare.err </dev/null | tr -dc 0-9)
 [ -n "$floor" ] || fail "the bare Direct3D 8 program did not present"
-echo "start-up to first presented frame: BrineDelver $first ms, bare Direct3D 8 $floor ms, overhead $((first - floor)) ms"
+# The first start of a session also waits for Wine's own services; the
+# second start and the bare program (run after it) are compared.
+echo "start-up to first presented frame: BrineDelver $warm ms (first start of the session $cold ms)," \
+  "bare Direct3D 8 $floor ms, engine overhead $((warm - floor)) ms"
 finish
 echo "program_test: passed"
