@@ -116,6 +116,30 @@ int TextService::PrintTextPixels(float x, float y, uint32_t colour, const char* 
     return 1;
 }
 
+void TextService::PrintCellsPixels(float x, float y, float cellWidth, const char* text, int count, uint32_t colour,
+                                   uint32_t shadow)
+{
+    Font* font = GetFont(-1);
+    if (!text || !font || !m_batch || !m_device)
+        return;
+    m_batch->Begin(QuadBatch::SCREEN_FORMAT);
+    TextureHandle none = -1;
+    m_device->SetTexture(0, &font->texture, -1.0f);
+    m_device->SetTexture(1, &none, -1.0f);
+    for (int k = 0; k < count && text[k]; ++k) {
+        unsigned char c = (unsigned char)text[k];
+        if (c <= 32)
+            continue;
+        const float* g = Glyph(*font, c);
+        float w = GlyphWidth(*font, g), h = GlyphHeight(*font, g);
+        float gx = x + cellWidth * (float)k + (cellWidth - w) * 0.5f - 0.5f, gy = y - 0.5f;
+        float sx = gx + 0.1f * w, sy = gy + 0.1f * h;
+        PutQuad(m_batch->ReserveQuad(), sx, sy, sx + w, sy + h, 0.1f, 0.1f, shadow, g);
+        PutQuad(m_batch->ReserveQuad(), gx, gy, gx + w, gy + h, 0.1f, 0.1f, colour, g);
+    }
+    m_batch->Flush();
+}
+
 int TextService::MeasureText(const char* text, float* size, FontHandle handle, const Rect* clip, int* first,
                              int* end)
 {

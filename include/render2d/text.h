@@ -126,6 +126,12 @@ public:
     // or no current font.
     int PrintTextPixels(float x, float y, uint32_t colour, const char* text, int flags, float scale,
                         const float* heightFactors, uint32_t shadow);
+    // A row of fixed cells (the console): count bytes of text, each glyph
+    // centred in its cell of cellWidth pixels from x, at scale 1 with a
+    // shadow, drawn as they stand ("^" included); blanks draw nothing. One
+    // flush per call.
+    void PrintCellsPixels(float x, float y, float cellWidth, const char* text, int count, uint32_t colour,
+                          uint32_t shadow);
     // size[0], size[1] = width and height in texture pixels ("@" codes and
     // "|" skipped, a space measured as "A"). With clip: *end (may be null)
     // the glyph count where the width passed the clip's right edge, *first

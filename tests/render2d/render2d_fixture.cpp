@@ -73,3 +73,16 @@ std::vector<ScreenVertex> Fake2dTest::ReadScreenVertices(VertexBufferHandle* vb,
     device->UnlockVertexBuffer(vb);
     return out;
 }
+
+std::vector<ScreenVertex> Fake2dTest::AllLockedVertices()
+{
+    std::vector<ScreenVertex> out;
+    std::vector<FakeCall> calls = fake->calls;
+    for (const FakeCall& c : calls) {
+        if (c.name != "LockVB")
+            continue;
+        std::vector<ScreenVertex> v = ReadScreenVertices(buffers.GetScreenQuadVB(), (int)(c.a / 28), (int)(c.b / 28));
+        out.insert(out.end(), v.begin(), v.end());
+    }
+    return out;
+}

@@ -32,6 +32,9 @@ protected:
     std::vector<Lock> VertexLocks(int stride) const;
     // Copies count vertices from first out of a buffer through the device.
     std::vector<ScreenVertex> ReadScreenVertices(VertexBufferHandle* vb, int first, int count);
+    // The vertices of every lock of this frame's screen buffer since the
+    // last ClearCalls, in order (valid while the buffer has not wrapped).
+    std::vector<ScreenVertex> AllLockedVertices();
     void SetFrame(uint32_t frame) { timer.m_frameCount = frame; }
 
     FakeSetup setup;
