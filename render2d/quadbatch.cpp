@@ -46,14 +46,16 @@ void QuadVertexBuffers::Release(RenderDevice* device)
     }
 }
 
-VertexBufferHandle* QuadVertexBuffers::GetScreenQuadVB()
+VertexBufferHandle* QuadVertexBuffers::GetScreenQuadVB(VertexBufferHandle* out)
 {
-    return &m_screen[FrameSlot()];
+    *out = m_screen[FrameSlot()];
+    return out;
 }
 
-VertexBufferHandle* QuadVertexBuffers::GetWorldQuadVB()
+VertexBufferHandle* QuadVertexBuffers::GetWorldQuadVB(VertexBufferHandle* out)
 {
-    return &m_world[FrameSlot()];
+    *out = m_world[FrameSlot()];
+    return out;
 }
 
 QuadBatch::QuadBatch()
@@ -104,17 +106,18 @@ void QuadBatch::Begin(int format)
         return;
     if (m_indexBuffer < 0)
         CreateIndexBuffer();
-    VertexBufferHandle* buffer = nullptr;
+    m_currentBuffer = -1;
     if (format != 0) {
-        buffer = m_buffers ? m_buffers->GetScreenQuadVB() : nullptr;
+        if (m_buffers)
+            m_buffers->GetScreenQuadVB(&m_currentBuffer);
         m_source = (const uint8_t*)m_screenVertices;
         m_stride = sizeof(ScreenVertex);
     } else {
-        buffer = m_buffers ? m_buffers->GetWorldQuadVB() : nullptr;
+        if (m_buffers)
+            m_buffers->GetWorldQuadVB(&m_currentBuffer);
         m_source = (const uint8_t*)m_worldVertices;
         m_stride = sizeof(WorldVertex);
     }
-    m_currentBuffer = buffer ? *buffer : -1;
 }
 
 // Chunks as large as the room behind the buffer's append cursor; a full

@@ -42,12 +42,13 @@ struct WorldVertex
 static_assert(sizeof(ScreenVertex) == 28, "screen vertex is the 28-byte format 6 layout");
 static_assert(sizeof(WorldVertex) == 24, "world vertex is the 24-byte format 0 layout");
 
-// Hands the batcher this frame's dynamic vertex buffer of each format.
+// Hands the batcher this frame's dynamic vertex buffer of each format: the
+// handle goes to *out, which is returned.
 class QuadBufferSource
 {
 public:
-    virtual VertexBufferHandle* GetScreenQuadVB() = 0;
-    virtual VertexBufferHandle* GetWorldQuadVB() = 0;
+    virtual VertexBufferHandle* GetScreenQuadVB(VertexBufferHandle* out) = 0;
+    virtual VertexBufferHandle* GetWorldQuadVB(VertexBufferHandle* out) = 0;
 
 protected:
     ~QuadBufferSource() {}
@@ -73,8 +74,8 @@ public:
     // Releases the six on device; every handle becomes -1.
     void Release(RenderDevice* device);
 
-    VertexBufferHandle* GetScreenQuadVB() override;
-    VertexBufferHandle* GetWorldQuadVB() override;
+    VertexBufferHandle* GetScreenQuadVB(VertexBufferHandle* out) override;
+    VertexBufferHandle* GetWorldQuadVB(VertexBufferHandle* out) override;
 
     VertexBufferHandle m_screen[BUFFER_COUNT];
     VertexBufferHandle m_world[BUFFER_COUNT];

@@ -47,7 +47,7 @@ protected:
         for (const FakeCall& c : calls) {
             if (c.name != "LockVB")
                 continue;
-            std::vector<ScreenVertex> v = ReadScreenVertices(buffers.GetScreenQuadVB(), (int)(c.a / 28), 4);
+            std::vector<ScreenVertex> v = ReadScreenVertices(ScreenVB(), (int)(c.a / 28), 4);
             out.push_back(Square{(v[0].x + v[2].x) / 2, (v[0].y + v[2].y) / 2, (v[2].x - v[0].x) / 2, v[0].colour});
         }
         return out;

@@ -68,7 +68,7 @@ TEST_F(Fake2dTest, NineHundredNinetyNineQuadsWaitAndTheThousandthDrawsThem)
     EXPECT_EQ((uint64_t)D3DLOCK_DISCARD, locks[1].flags);
     EXPECT_EQ(4, batch->PendingVertices());
     // The first 250 quads of the second chunk hold quads 749.. of the batch.
-    std::vector<ScreenVertex> v = ReadScreenVertices(buffers.GetScreenQuadVB(), 0, 4);
+    std::vector<ScreenVertex> v = ReadScreenVertices(ScreenVB(), 0, 4);
     EXPECT_EQ(749.0f, v[0].x);
     EXPECT_EQ(0xFF000000u | 749u, v[3].colour);
 }
@@ -132,9 +132,9 @@ TEST_F(Fake2dTest, ThreeFramesUseThreeBuffersOfEachFormat)
         EXPECT_EQ(streams[0], streams[3]);
     }
     SetFrame(3);
-    EXPECT_EQ(buffers.m_screen[0], *buffers.GetScreenQuadVB());
+    EXPECT_EQ(buffers.m_screen[0], *ScreenVB());
     SetFrame(5);
-    EXPECT_EQ(buffers.m_world[2], *buffers.GetWorldQuadVB());
+    EXPECT_EQ(buffers.m_world[2], *WorldVB());
 }
 
 TEST_F(Fake2dTest, RectHelpersWriteCornersTextureAndDiscardAnOpenBatch)
@@ -144,7 +144,7 @@ TEST_F(Fake2dTest, RectHelpersWriteCornersTextureAndDiscardAnOpenBatch)
     fake->ClearCalls();
     batch->AddRect(10, 20, 110, 70, 0xFF123456u);
     EXPECT_EQ((std::vector<uint64_t>{2}), DrawnPrimitives());
-    std::vector<ScreenVertex> v = ReadScreenVertices(buffers.GetScreenQuadVB(), 0, 4);
+    std::vector<ScreenVertex> v = ReadScreenVertices(ScreenVB(), 0, 4);
     // Stored A, B, D, C: left-bottom, left-top, right-top, right-bottom.
     const float expected[4][4] = {{10, 70, 0, 1}, {10, 20, 0, 0}, {110, 20, 1, 0}, {110, 70, 1, 1}};
     for (int k = 0; k < 4; ++k) {
@@ -159,14 +159,14 @@ TEST_F(Fake2dTest, RectHelpersWriteCornersTextureAndDiscardAnOpenBatch)
     EXPECT_EQ(0, batch->PendingVertices());
 
     batch->AddRectUV(0, 0, 0.25f, 0.5f, 8, 8, 0.75f, 1.0f, 0xFFFFFFFFu);
-    v = ReadScreenVertices(buffers.GetScreenQuadVB(), 4, 4);
+    v = ReadScreenVertices(ScreenVB(), 4, 4);
     EXPECT_EQ(0.25f, v[0].u);
     EXPECT_EQ(1.0f, v[0].v);
     EXPECT_EQ(0.75f, v[2].u);
     EXPECT_EQ(0.5f, v[2].v);
 
     batch->AddSquare(50, 50, 5, 0xFF00FF00u);
-    v = ReadScreenVertices(buffers.GetScreenQuadVB(), 8, 4);
+    v = ReadScreenVertices(ScreenVB(), 8, 4);
     EXPECT_EQ(45.0f, v[0].x);
     EXPECT_EQ(55.0f, v[0].y);
     EXPECT_EQ(55.0f, v[2].x);
@@ -178,7 +178,7 @@ TEST_F(Fake2dTest, SpritesRunClockwiseFromTheTopLeft)
     batch->Begin(6);
     batch->AddSprite(100, 50, 8, 0xFF0000FFu);
     batch->Flush();
-    std::vector<ScreenVertex> v = ReadScreenVertices(buffers.GetScreenQuadVB(), 0, 4);
+    std::vector<ScreenVertex> v = ReadScreenVertices(ScreenVB(), 0, 4);
     const float expected[4][4] = {{92, 42, 0, 0}, {108, 42, 1, 0}, {108, 58, 1, 1}, {92, 58, 0, 1}};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(expected[k][0], v[k].x) << k;

@@ -81,7 +81,7 @@ std::vector<ScreenVertex> Fake2dTest::AllLockedVertices()
     for (const FakeCall& c : calls) {
         if (c.name != "LockVB")
             continue;
-        std::vector<ScreenVertex> v = ReadScreenVertices(buffers.GetScreenQuadVB(), (int)(c.a / 28), (int)(c.b / 28));
+        std::vector<ScreenVertex> v = ReadScreenVertices(ScreenVB(), (int)(c.a / 28), (int)(c.b / 28));
         out.insert(out.end(), v.begin(), v.end());
     }
     return out;

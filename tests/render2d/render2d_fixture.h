@@ -35,6 +35,9 @@ protected:
     // The vertices of every lock of this frame's screen buffer since the
     // last ClearCalls, in order (valid while the buffer has not wrapped).
     std::vector<ScreenVertex> AllLockedVertices();
+    // This frame's buffers (the handle in a member, for the device calls).
+    VertexBufferHandle* ScreenVB() { return buffers.GetScreenQuadVB(&current); }
+    VertexBufferHandle* WorldVB() { return buffers.GetWorldQuadVB(&current); }
     void SetFrame(uint32_t frame) { timer.m_frameCount = frame; }
 
     FakeSetup setup;
@@ -43,5 +46,6 @@ protected:
     FrameTimer timer;
     FrameTimer* previousTimer = nullptr;
     QuadVertexBuffers buffers;
+    VertexBufferHandle current = -1;
     std::unique_ptr<QuadBatch> batch;
 };

@@ -96,7 +96,7 @@ std::vector<ScreenVertex> TextTest::LastLockedVertices()
 {
     for (size_t i = fake->calls.size(); i-- > 0;)
         if (fake->calls[i].name == "LockVB")
-            return ReadScreenVertices(buffers.GetScreenQuadVB(), (int)(fake->calls[i].a / 28),
+            return ReadScreenVertices(ScreenVB(), (int)(fake->calls[i].a / 28),
                                       (int)(fake->calls[i].b / 28));
     return std::vector<ScreenVertex>();
 }
