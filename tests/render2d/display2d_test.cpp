@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <math.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,16 +78,18 @@ protected:
         coreServices->m_timer = previousTimer;
         DestroyWindow(window);
         SetCurrentDirectoryA(previous);
-        WIN32_FIND_DATAA found;
-        std::string fonts = std::string(folder) + "\\data\\fonts\\";
-        HANDLE h = FindFirstFileA((fonts + "*").c_str(), &found);
-        if (h != INVALID_HANDLE_VALUE) {
-            do
-                DeleteFileA((fonts + found.cFileName).c_str());
-            while (FindNextFileA(h, &found));
-            FindClose(h);
+        for (const char* sub : {"\\data\\fonts\\", "\\data\\fx\\"}) {
+            WIN32_FIND_DATAA found;
+            std::string files = std::string(folder) + sub;
+            HANDLE h = FindFirstFileA((files + "*").c_str(), &found);
+            if (h != INVALID_HANDLE_VALUE) {
+                do
+                    DeleteFileA((files + found.cFileName).c_str());
+                while (FindNextFileA(h, &found));
+                FindClose(h);
+            }
+            RemoveDirectoryA(files.c_str());
         }
-        RemoveDirectoryA(fonts.c_str());
         RemoveDirectoryA((std::string(folder) + "\\data").c_str());
         RemoveDirectoryA(folder);
     }
@@ -228,6 +232,139 @@ TEST_F(Display2dTest, ConsoleDrawsItsBackgroundAndInputLine)
         }
     EXPECT_GT(cyan, 40);
     EXPECT_EQ(0, stray);
+}
+
+// A 24-bit bitmap file of one colour (rows bottom-up, padded to 4 bytes).
+bool WriteSolidBmp(const char* name, int side, uint32_t colour)
+{
+    int stride = (side * 3 + 3) & ~3;
+    std::vector<uint8_t> file(54 + (size_t)stride * side, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + i] = (uint8_t)(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, (uint32_t)file.size());
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, (uint32_t)side);
+    put32(22, (uint32_t)side);
+    file[26] = 1;
+    file[28] = 24;
+    put32(34, (uint32_t)stride * side);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            uint8_t* p = &file[54 + (size_t)y * stride + (size_t)x * 3];
+            p[0] = (uint8_t)colour;
+            p[1] = (uint8_t)(colour >> 8);
+            p[2] = (uint8_t)(colour >> 16);
+        }
+    FILE* f = fopen(name, "wb");
+    if (!f)
+        return false;
+    bool ok = fwrite(file.data(), 1, file.size(), f) == file.size();
+    return fclose(f) == 0 && ok;
+}
+
+TEST_F(Display2dTest, TextPixelsLieInsideTheMeasuredBoxAndCaretFourIsRed)
+{
+    FontHandle font = -1;
+    ASSERT_GE(text->LoadFont(&font, "Tahoma", 20, 1, 0), 0);
+    ASSERT_GE(text->GetFont(font)->texture, 0) << "the font has a texture";
+    float size[2];
+    text->MeasureText("HHHHHH", size, -1, nullptr, nullptr, nullptr);
+    ASSERT_GT(size[0], 30.0f);
+    ScreenImage image;
+    ASSERT_TRUE(DrawFrame(0xFF0000FFu, [] {
+        device->PushSetBlendMode(2);
+        device->SetTextureStageOp(0, 1, 3);
+        device->SetTextureStageOp(0, 0, 3);
+        text->PrintTextPixels(100, 100, 0xFFFFFFFFu, "^4HHHHHH", 0, 1.0f, nullptr, 0xFF000000u);
+        device->PopBlendMode();
+    }, &image));
+    // The shadow reaches a tenth of a glyph further right and down.
+    int right = 100 + (int)(size[0] * 1.1f) + 2, bottom = 100 + (int)(size[1] * 1.1f) + 2;
+    int red = 0, outside = 0;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            uint32_t p = image.At(x, y);
+            if (p == 0x0000FFu)
+                continue;
+            if (x < 98 || x > right || y < 98 || y > bottom)
+                ++outside;
+            else if ((p >> 16) > 0xC0 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40)
+                ++red;
+        }
+    EXPECT_EQ(0, outside);
+    EXPECT_GT(red, 60);
+}
+
+TEST_F(Display2dTest, FlareChainAppearsAtItsCentres)
+{
+    CreateDirectoryA("data\\fx", nullptr);
+    for (int i = 0; i < 6; ++i) {
+        char name[32];
+        snprintf(name, sizeof(name), "data\\fx\\flare%d.bmp", i);
+        ASSERT_TRUE(WriteSolidBmp(name, 16, 0xFFFFFF));
+    }
+    LensFlares flares;
+    flares.Init(device, batch);
+    flares.LoadLensFlares();
+    for (TextureHandle h : flares.m_textures.handles)
+        ASSERT_GE(h, 0);
+    Viewport vp;
+    device->GetViewport(&vp);
+    Matrix4 identity = MatrixIdentity();
+    device->LoadProjection(&identity);
+    device->LoadIdentity();
+    const int w = (int)vp.width, h = (int)vp.height;
+    const float cx = (float)(w / 2), cy = (float)(h / 2), dx = 60, dy = 40, z = 10;
+    const Vector3 light = Vec3Set(dx * 2 * z / w, -dy * 2 * z / h, z);
+    FlareState state;
+    int result = -1;
+    ScreenImage image;
+    ASSERT_TRUE(DrawFrame(0xFF000000u, [&] { result = flares.DrawLensFlare(state, 2, light, 0.1f, 1.0f); }, &image));
+    EXPECT_EQ(LensFlares::RESULT_CHAIN, result);
+
+    // Additive squares: the expected colour of a point sums the squares over it.
+    struct Element
+    {
+        float position, size;
+        int r, g, b;
+    } chain[6] = {{1.2f, 1.0f, 150, 150, 150}, {-0.7f, 0.5f, 200, 200, 250}, {-0.8f, 0.7f, 250, 140, 50},
+                  {-1.5f, 2.0f, 140, 200, 50}, {-0.5f, 0.5f, 250, 140, 50},  {-0.3f, 0.3f, 250, 140, 50}};
+    float r = sqrtf((dy / cy) * (dy / cy) + (dx / cx) * (dx / cx));
+    float intensity = (1 - r) * (1 - r) * (1 - r);
+    float s = h * 0.1f * 0.25f;
+    int probed = 0;
+    for (const Element& probe : chain) {
+        float px = cx + dx * probe.position, py = cy + dy * probe.position;
+        int sum[3] = {0, 0, 0};
+        bool nearEdge = false;
+        for (const Element& e : chain) {
+            float ex = cx + dx * e.position, ey = cy + dy * e.position, half = s * e.size;
+            float ox = fabsf(px - ex), oy = fabsf(py - ey);
+            if (fabsf(ox - half) < 2 || fabsf(oy - half) < 2)
+                nearEdge = true;
+            if (ox < half && oy < half) {
+                sum[0] += (int)(e.r * intensity);
+                sum[1] += (int)(e.g * intensity);
+                sum[2] += (int)(e.b * intensity);
+            }
+        }
+        if (nearEdge)
+            continue;
+        uint32_t expected = (uint32_t)(sum[0] > 255 ? 255 : sum[0]) << 16 | (uint32_t)(sum[1] > 255 ? 255 : sum[1]) << 8 |
+                            (uint32_t)(sum[2] > 255 ? 255 : sum[2]);
+        EXPECT_TRUE(ColourNear(expected, image.At((int)px, (int)py), 4))
+            << "element at " << px << ", " << py << ": expected " << std::hex << expected << " got "
+            << image.At((int)px, (int)py);
+        ++probed;
+    }
+    EXPECT_GE(probed, 3);
+    EXPECT_EQ(0u, image.At(20, 20));
+    flares.ReleaseLensFlares();
 }
 
 }  // namespace
