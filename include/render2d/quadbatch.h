@@ -17,6 +17,11 @@
 //   Application); the one of a frame is picked there.
 // - A chunk whose buffer cannot be locked is skipped (not written, not drawn).
 // Screen-space positions are back-buffer pixels. Main thread only.
+//
+// The Application holds one QuadBatch (beside one TextService, LensFlares
+// and ConsoleView, which draw through it), calls Init once the device
+// exists, and hands it its six buffers as a QuadBufferSource (or keeps a
+// QuadVertexBuffers).
 #pragma once
 
 #include <stdint.h>
