@@ -23,7 +23,7 @@ protected:
     {
         FakeDeviceTest::SetUp();
         Create();
-        renderLog.clear();
+        captured.lines.clear();
     }
     void FreeOutputs()
     {
@@ -57,7 +57,7 @@ std::vector<Vertex> Square()
 TEST_F(MeshTest, BuildsOneStripOverCompactedVertices)
 {
     std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3};
-    ASSERT_TRUE(Build(Square(), indices)) << (renderLog.empty() ? "" : renderLog[0]);
+    ASSERT_TRUE(Build(Square(), indices)) << (captured.lines.empty() ? "" : captured.lines[0]);
     EXPECT_EQ(4, vertexCount) << "the unused vertex is dropped";
     ASSERT_NE(nullptr, remap);
     ASSERT_NE(nullptr, strip);
