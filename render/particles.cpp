@@ -111,6 +111,12 @@ void Spawn(ParticlePool& pool, const PSystemParams& params, int count)
     }
 }
 
+// Ages outside 0..1 (and NaN) are read at the nearer end of the curve.
+float ClampAge(float x)
+{
+    return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
+}
+
 }  // namespace
 
 uint32_t ParticleRandomState()
@@ -151,6 +157,7 @@ Vector3 DrawRangeVector(const ParticleRangeBlock& block, float t)
 
 float ParticleSizeAt(const PSystemParams& params, float x)
 {
+    x = ClampAge(x);
     int k = CurveIndex(x);
     float f = (x - CURVE_STEP * k) * PARTICLE_CURVE_SIZE;
     if (k + 1 < PARTICLE_CURVE_SIZE && f != 0.0f)
@@ -160,6 +167,7 @@ float ParticleSizeAt(const PSystemParams& params, float x)
 
 uint32_t ParticleColourAt(const PSystemParams& params, float x, float brightness)
 {
+    x = ClampAge(x);
     int k = CurveIndex(x);
     int i = 0, j = PARTICLE_CURVE_SIZE - 1;
     for (int n = k; n >= 0; --n)
@@ -194,7 +202,8 @@ int ParticleEmissionCount(const PSystemParams& params, float clock, float dt)
         return 0;
     float step = dt / params.period;
     step = step < 1.0f ? step : 1.0f;
-    step = step < params.activeFraction - phase ? step : params.activeFraction - phase;
+    bool toEnd = !(step < params.activeFraction - phase);
+    step = toEnd ? params.activeFraction - phase : step;
     float spacing = params.activeFraction / params.particlesPerPeriod;
     float rate = 1.0f / spacing;
     if (spacing < step)
@@ -202,7 +211,10 @@ int ParticleEmissionCount(const PSystemParams& params, float clock, float dt)
         float n = rate * step;
         return n < float(PARTICLE_POOL_CAPACITY) ? int(n) : PARTICLE_POOL_CAPACITY;
     }
-    float before = phase * rate, after = (phase + step) * rate;
+    // A step that reaches the end of the active part ends on the last slot
+    // exactly (rate x active fraction = particles per period), so rounding
+    // cannot drop the period's last particle.
+    float before = phase * rate, after = toEnd ? params.particlesPerPeriod : (phase + step) * rate;
     return int(after) != int(before) ? 1 : 0;
 }
 
