@@ -12,19 +12,7 @@
 #include "fake_d3d8.h"
 #include "frametimer.h"
 #include "samwriter.h"
-
-// Builds strips without D3DX: strip vertex i is file vertex n - 1 - i (so
-// the remap is not the identity), triangles joined by degenerate pairs.
-class TestStripDevice : public D3D8Device
-{
-public:
-    bool BuildStripMesh(int format, const void* vertices, int vertexCount, const uint16_t* indices,
-                        int triangleCount, int unused, void** outVertices, int* outVertexCount,
-                        uint32_t** outRemap, uint16_t** outStrip, int* outStripCount) override;
-
-    bool failStrips = false;
-    int stripCalls = 0;
-};
+#include "strip_device.h"
 
 class ModelTest : public ::testing::Test
 {

@@ -249,8 +249,7 @@ TEST_F(ModelTest, ParticleFilesParseAndBadOnesFail)
     EXPECT_STREQ("data\\fx\\bubble.tga", system.m_textureName.text());
 
     source.version = 19;
-    std::vector<uint8_t> cut = named;
-    cut.pop_back();
+    std::vector<uint8_t> cut(named.begin(), named.end() - 1);
     std::vector<uint8_t> magic = named;
     magic[0] = 'Q';
     struct Case
