@@ -141,7 +141,10 @@ void AnimatedModel::Release(RenderDevice* device)
 
 bool AnimatedModel::Load(RenderDevice* device, const String& file, bool namedLoop)
 {
-    Release(device);
+    // A second load replaces the arrays; the texture stays the model's.
+    FreeArrays();
+    m_boxMin = Vec3Set(10000.0f, 10000.0f, 10000.0f);
+    m_boxMax = Vec3Set(-10000.0f, -10000.0f, -10000.0f);
     TaggedFile tagged;
     if (tagged.Open(file.text(), TAGGED_READ) != TAGGED_OK)
     {
@@ -186,7 +189,7 @@ bool AnimatedModel::Load(RenderDevice* device, const String& file, bool namedLoo
     m_rigidMeshCount = data.rigidMeshCount;
     m_skinnedMeshCount = data.skinnedMeshCount;
     m_animationCount = data.animationCount;
-    memcpy(m_textureName, data.textureName, sizeof(m_textureName));
+    // The header's texture name is left to LoadTexture, which fills the field.
     m_bones = data.bones;
     m_meshCount = data.meshCount;
     m_meshes = data.meshes;

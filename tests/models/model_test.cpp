@@ -64,7 +64,7 @@ TEST_F(ModelTest, LoadsWhatTheWriterWrote)
     EXPECT_EQ(1, model.m_rigidMeshCount);
     EXPECT_EQ(1, model.m_skinnedMeshCount);
     EXPECT_EQ(1, model.m_animationCount);
-    EXPECT_STREQ("skins\\diver.tga", model.m_textureName);
+    EXPECT_STREQ("", model.m_textureName);  // filled by LoadTexture only
     EXPECT_EQ(-1, model.m_bones[0].parent);
     EXPECT_EQ(0, model.m_bones[1].parent);
     EXPECT_FALSE(model.m_static);
