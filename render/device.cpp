@@ -57,6 +57,10 @@ D3D8Device::D3D8Device()
 
 D3D8Device::~D3D8Device()
 {
+    RenderToTexEnd();
+    ReleaseRenderTargetDepth();
+    ReleaseAllMeshes();
+    m_texMan.Clear();
     m_indexBuffers.Clear();
     m_vertexBuffers.Clear();
     if (m_device)
@@ -150,6 +154,7 @@ void D3D8Device::ReleaseDeviceResources()
             callback();
     }
     m_cache.UnbindResources(m_device);
+    TexturesLost();
     m_indexBuffers.OnLost(m_device, &m_cache, true);
     m_vertexBuffers.OnLost(m_device, &m_cache, true);
     m_deviceReleased = true;
@@ -229,6 +234,7 @@ bool D3D8Device::CreateNewDevice()
     m_lastResult = m_device->GetDeviceCaps(&m_caps);
     if (m_deviceReleased)
     {
+        TexturesRestore();
         m_vertexBuffers.Restore(m_device, m_log);
         m_indexBuffers.Restore(m_device, m_log);
         for (DeviceCallback callback : m_restoreCallbacks)
@@ -329,6 +335,7 @@ bool D3D8Device::RunResetProtocol()
     {
         for (DeviceCallback callback : m_lostCallbacks)
             callback();
+        TexturesLost();
         m_indexBuffers.OnLost(m_device, &m_cache, false);
         m_vertexBuffers.OnLost(m_device, &m_cache, false);
         m_deviceReleased = true;
@@ -348,6 +355,7 @@ bool D3D8Device::RunResetProtocol()
     }
     if (m_deviceReleased)
     {
+        TexturesRestore();
         m_vertexBuffers.Restore(m_device, m_log);
         m_indexBuffers.Restore(m_device, m_log);
         for (DeviceCallback callback : m_restoreCallbacks)
