@@ -1,5 +1,6 @@
-// One animated model and one particle system on Wine's real Direct3D 8
-// under the test display, checked in the screenshot's pixels.
+// One animated model (its strip made by the device) and one particle system
+// on Wine's real Direct3D 8 under the test display, checked in the
+// screenshot's pixels.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -183,6 +184,7 @@ TEST(ModelDisplay, ModelAndParticlesAppearOnScreen)
     engineCore.vidWidth.Set("640");
     engineCore.vidHeight.Set("480");
     TestStripDevice* device = new TestStripDevice();
+    device->realStrips = true;
     ASSERT_TRUE(device->Init(IgnoreLine, &engineCore) && device->CreateDevice());
 
     SamSource source;

@@ -429,3 +429,25 @@ TEST_F(ModelTest, LoadTextureKeepsTheBaseNameCutToFit)
     EXPECT_STREQ("shell.tga", model.m_textureName);
     model.Release(device);
 }
+
+TEST_F(ModelTest, DevicesOwnStripsKeepSkinRecordsWithTheirVertices)
+{
+    device->realStrips = true;
+    AnimatedModel model;
+    ASSERT_TRUE(model.Load(device, String(WriteSam("real.sam", Model(Animation("STAND0", 3, 100))).c_str()), true));
+    for (int m = 0; m < 2; ++m)
+    {
+        const ModelMesh& mesh = model.m_meshes[m];
+        ASSERT_EQ(m, mesh.bone) << "mesh " << m << " has a strip";
+        EXPECT_EQ(3, mesh.stripVertexCount);
+        EXPECT_GE(mesh.stripIndexCount, 3);
+        for (int i = 0; i < mesh.stripIndexCount; ++i)
+            EXPECT_LT(mesh.stripIndices[i], mesh.stripVertexCount);
+    }
+    // Whatever order the builder chose, the vertex at (1, 0, 0) is the one
+    // with two influences.
+    const ModelMesh& skinned = model.m_meshes[1];
+    for (int i = 0; i < skinned.stripVertexCount; ++i)
+        EXPECT_EQ(skinned.stripVertices[i].position.x == 1.0f ? 2 : 1, skinned.skin[i].count) << i;
+    model.Release(device);
+}

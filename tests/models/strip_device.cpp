@@ -11,6 +11,9 @@ bool TestStripDevice::BuildStripMesh(int format, const void* vertices, int verte
                                      uint32_t** outRemap, uint16_t** outStrip, int* outStripCount)
 {
     ++stripCalls;
+    if (realStrips)
+        return D3D8Device::BuildStripMesh(format, vertices, vertexCount, indices, triangleCount, unused, outVertices,
+                                          outVertexCount, outRemap, outStrip, outStripCount);
     if (failStrips || format != VF_XYZ_NORMAL_TEX1)
         return false;
     const uint8_t* in = static_cast<const uint8_t*>(vertices);

@@ -14,5 +14,6 @@ public:
                         uint32_t** outRemap, uint16_t** outStrip, int* outStripCount) override;
 
     bool failStrips = false;
+    bool realStrips = false;  // the device's own builder
     int stripCalls = 0;
 };
