@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on a Debian 12 machine and
-# fetches Debian's TinyXML source outside the tracked tree.
+# fetches Debian's TinyXML and libxmp sources outside the tracked tree.
 # Usage: tools/setup.sh            (as root, or through sudo)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -70,9 +70,16 @@ if [ -n "$missing" ]; then
 fi
 
 # Debian's TinyXML source (with Debian's patches applied on unpack).
-third=${BRINE_THIRD_PARTY:-${HOME:-/root}/.cache/brinedelver/third_party}
+. "$(cd "$(dirname "$0")" && pwd)/paths.sh"
+third=$BRINE_THIRD_PARTY
 mkdir -p "$third"
 if ! ls -d "$third"/tinyxml-*/tinyxml.cpp >/dev/null 2>&1; then
   (cd "$third" && apt-get source -q tinyxml)
 fi
 ls -d "$third"/tinyxml-*/ | head -n 1
+# Debian's libxmp source (tracker music of the BASS stand-in), built by the
+# build with tools/build-libxmp.sh.
+if ! ls -d "$third"/libxmp-*/src/player.c >/dev/null 2>&1; then
+  (cd "$third" && apt-get source -q libxmp)
+fi
+ls -d "$third"/libxmp-*/ | head -n 1
