@@ -215,7 +215,6 @@ private:
     void LogF(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool FirstTime(LogSlot slot);
     void LogOnce(LogSlot slot, const char* text);
-    void NotAvailable(LogSlot slot, const char* operation);
 
     // Configuration (cfg may be null in a bare process).
     int CfgInt(int which) const;

@@ -108,12 +108,6 @@ void D3D8Device::LogOnce(LogSlot slot, const char* text)
         Log(text);
 }
 
-void D3D8Device::NotAvailable(LogSlot slot, const char* operation)
-{
-    if (FirstTime(slot))
-        LogF("%s not available yet", operation);
-}
-
 int D3D8Device::CfgInt(int which) const
 {
     if (!m_cfg)

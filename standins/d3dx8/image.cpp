@@ -50,6 +50,33 @@ D3DFORMAT FormatOfComponents(int components)
     }
 }
 
+uint32_t Le32(const uint8_t* p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+// stb_image reads past the end of uncompressed TGA and BMP pixel data as
+// zeros; such files are refused here. Compressed data runs dry inside stb.
+HRESULT CheckUncompressedSize(const uint8_t* p, UINT size, D3DXIMAGE_FILEFORMAT kind, uint32_t w, uint32_t h)
+{
+    uint64_t need = 0;
+    if (kind == D3DXIFF_TGA && size >= 18 && (p[2] == 1 || p[2] == 2 || p[2] == 3))
+    {
+        uint64_t mapBytes = p[1] ? (uint64_t)(p[5] | p[6] << 8) * ((p[7] + 7) / 8) : 0;
+        need = 18 + (uint64_t)p[0] + mapBytes + (uint64_t)w * h * ((p[16] + 7) / 8);
+    }
+    else if (kind == D3DXIFF_BMP && size >= 54 && Le32(p + 30) == 0)
+    {
+        uint32_t bits = (uint32_t)(p[28] | p[29] << 8);
+        uint64_t row = (((uint64_t)w * bits + 31) / 32) * 4;
+        need = (uint64_t)Le32(p + 10) + row * h;
+    }
+    if (need > size)
+        return FailDetail(D3DXERR_INVALIDDATA, "image: pixel data needs %llu bytes, the file has %u",
+                          (unsigned long long)need, size);
+    return D3D_OK;
+}
+
 HRESULT StbInfo(const uint8_t* p, UINT size, D3DXIMAGE_INFO* info)
 {
     if (size > (UINT)INT_MAX)
@@ -68,7 +95,7 @@ HRESULT StbInfo(const uint8_t* p, UINT size, D3DXIMAGE_INFO* info)
     info->Format = FormatOfComponents(components);
     info->ResourceType = D3DRTYPE_TEXTURE;
     info->ImageFileFormat = FileFormatOf(p, size);
-    return D3D_OK;
+    return CheckUncompressedSize(p, size, info->ImageFileFormat, (uint32_t)w, (uint32_t)h);
 }
 
 }  // namespace

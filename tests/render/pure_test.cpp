@@ -86,5 +86,5 @@ TEST(Names, FormatsAndResults)
     EXPECT_STREQ("D3DXERR_INVALIDMESH", HResultName(D3DXERR_INVALIDMESH));
     EXPECT_STREQ("D3DXERR_INVALIDDATA", HResultName(D3DXERR_INVALIDDATA));
     EXPECT_STREQ("E_FAIL", HResultName(E_FAIL));
-    EXPECT_STREQ("unknown", HResultName(0x80001234));
+    EXPECT_STREQ("unknown", HResultName((int32_t)0x88760b54u + 1000));
 }

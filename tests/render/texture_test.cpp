@@ -10,6 +10,7 @@
 #include "coreservices.h"
 #include "frametimer.h"
 #include "image_fixtures.h"
+#include "tempfolder.h"
 #include "texman.h"
 
 namespace {
@@ -26,16 +27,17 @@ protected:
     void SetUp() override
     {
         FakeDeviceTest::SetUp();
-        folder = new TempWorkFolder("render_textures");
+        ASSERT_TRUE(folder.Create("render_textures"));
+        ASSERT_TRUE(folder.Enter());
         Create();
-        renderLog.clear();
+        captured.lines.clear();
     }
     void TearDown() override
     {
         if (coreServices->m_timer == &timer)
             coreServices->m_timer = nullptr;
         FakeDeviceTest::TearDown();
-        delete folder;
+        folder.Remove();
     }
     FakeTexture* Bound(int stage)
     {
@@ -46,7 +48,7 @@ protected:
         ASSERT_TRUE(WriteFileBytes(name, MakeTga(w, h, 32, false, [=](int, int) { return colour; })));
     }
 
-    TempWorkFolder* folder = nullptr;
+    TempFolder folder;
     FrameTimer timer{FedClock};
 };
 
@@ -81,7 +83,7 @@ TEST_F(TextureTest, LoadsTgaAndSharesItByName)
     EXPECT_EQ(0, fakeLiveTextures);
     EXPECT_EQ(0, device->Textures().ObjectCount());
     EXPECT_EQ(0, device->ReleaseTexture(&b));
-    EXPECT_TRUE(renderLog.empty()) << renderLog[0];
+    EXPECT_TRUE(captured.lines.empty()) << captured.lines[0];
 }
 
 TEST_F(TextureTest, AddRefThenTwoReleasesFreeTheEntryOnTheSecond)
@@ -108,7 +110,7 @@ TEST_F(TextureTest, BadImageDataFailsWithTheLoaderLines)
     EXPECT_FALSE(device->LoadTexture(&t, String("bad.tga"), 0));
     EXPECT_EQ(-1, t);
     EXPECT_EQ(1, CountLog("D3DXCreateTextureFromFileInMemoryEx error: D3DXERR_INVALIDDATA file: bad.tga"))
-        << (renderLog.empty() ? "" : renderLog[0]);
+        << (captured.lines.empty() ? "" : captured.lines[0]);
     EXPECT_EQ(1, CountLog("texmap failed to load: bad.tga"));
     EXPECT_EQ(0, device->Textures().ObjectCount());
     EXPECT_FALSE(device->LoadTexture(&t, String(""), 0));
@@ -127,9 +129,9 @@ TEST_F(TextureTest, AnimatedFileListsNumberedFramesForthAndBack)
                                                "<Key name=\"FRAME\">spark%%.tga</Key>"
                                                "<Key name=\"LOOPED\">2</Key></Section></Ini>"));
     TextureHandle t = -1;
-    ASSERT_TRUE(device->LoadTexture(&t, String("spark.ani"), 0)) << (renderLog.empty() ? "" : renderLog[0]);
+    ASSERT_TRUE(device->LoadTexture(&t, String("spark.ani"), 0)) << (captured.lines.empty() ? "" : captured.lines[0]);
     EXPECT_EQ(8, device->Textures().ObjectCount());
-    EXPECT_TRUE(renderLog.empty()) << renderLog[0];
+    EXPECT_TRUE(captured.lines.empty()) << captured.lines[0];
     String name;
     device->GetTextureName(&t, name);
     EXPECT_STREQ("spark.ani", name.text());

@@ -1,8 +1,6 @@
 // Image fixtures written from code.
 #include "image_fixtures.h"
 
-#include <windows.h>
-
 #include <stdio.h>
 #include <string.h>
 
@@ -279,35 +277,4 @@ bool WriteFileBytes(const std::string& name, const Bytes& bytes)
 bool WriteFileText(const std::string& name, const std::string& text)
 {
     return WriteFileBytes(name, Bytes(text.begin(), text.end()));
-}
-
-TempWorkFolder::TempWorkFolder(const char* tag)
-{
-    char temp[MAX_PATH], previous[MAX_PATH];
-    GetCurrentDirectoryA(MAX_PATH, previous);
-    m_previous = previous;
-    GetTempPathA(MAX_PATH, temp);
-    char path[MAX_PATH];
-    snprintf(path, sizeof(path), "%s%s_%lu", temp, tag, GetCurrentProcessId());
-    m_path = path;
-    CreateDirectoryA(m_path.c_str(), nullptr);
-    SetCurrentDirectoryA(m_path.c_str());
-}
-
-TempWorkFolder::~TempWorkFolder()
-{
-    SetCurrentDirectoryA(m_previous.c_str());
-    WIN32_FIND_DATAA found;
-    std::string pattern = m_path + "\\*";
-    HANDLE h = FindFirstFileA(pattern.c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-                DeleteFileA((m_path + "\\" + found.cFileName).c_str());
-        } while (FindNextFileA(h, &found));
-        FindClose(h);
-    }
-    RemoveDirectoryA(m_path.c_str());
 }

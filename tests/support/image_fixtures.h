@@ -1,7 +1,7 @@
 // Image files made in memory for tests of the texture path: uncompressed
 // and RLE TGA, 24-bit and 8-bit BMP, DDS in the formats the D3DX layer
-// reads, and a temporary working folder to write them into. Pixels are
-// given as 0xAARRGGBB.
+// reads. Pixels are given as 0xAARRGGBB; TempFolder (tempfolder.h) gives
+// the folder to write them into.
 #pragma once
 
 #include <stdint.h>
@@ -33,19 +33,6 @@ Bytes MakeDdsArgb(int width, int height, int levels, const PixelSource& pixel);
 bool WriteFileBytes(const std::string& name, const Bytes& bytes);
 bool WriteFileText(const std::string& name, const std::string& text);
 
-// A fresh folder under the temp folder that is the working folder while
-// the object lives; everything in it is deleted at the end.
-class TempWorkFolder
-{
-public:
-    explicit TempWorkFolder(const char* tag);
-    ~TempWorkFolder();
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-    std::string m_previous;
-};
 
 // A test pattern: four flat quadrants (red, green, blue, white) with alpha
 // ff, so that scaling and block compression keep their centres.
