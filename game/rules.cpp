@@ -1,5 +1,6 @@
 #include "rules.h"
 
+#include <stdint.h>
 #include <stdio.h>
 
 #include "gamelog.h"
@@ -95,8 +96,13 @@ void ItemRule::Read(ItemRule& rule, XmlNode* element, GameRandom& random)
     ReadIntAttribute(rule.max, element, "max");
     ReadIntAttribute(rule.prob, element, "prob");
     ReadIntAttribute(rule.ttl, element, "ttl");
-    int64_t third = rule.prob / 3;
-    rule.effective = (int)(rule.prob + RandomScale(third, random.Next()));
+    int64_t effective = rule.prob + RandomScale(rule.prob / 3, random.Next());
+    // Only a prob near the int limit can leave the int range.
+    if (effective > INT32_MAX)
+        effective = INT32_MAX;
+    if (effective < INT32_MIN)
+        effective = INT32_MIN;
+    rule.effective = (int)effective;
 }
 
 void ItemRule::Write(const ItemRule& rule, XmlNode* element, const ItemRule& base)
