@@ -202,6 +202,77 @@ bool EntityRegistry::AddSound(XmlNode* entity)
     return true;
 }
 
+namespace {
+
+struct MeshPlace
+{
+    ModelMeshStrips mesh;
+    int firstVertex;
+    int firstIndex;
+};
+
+}
+
+bool EntityRegistry::BuildModelBuffers(ModelBufferTarget& target)
+{
+    std::vector<MeshPlace> places;
+    uint64_t vertices = 0;
+    uint64_t indices = 0;
+    for (int id = 0; id < EFFECT_COUNT; ++id) {
+        if (!m_models[id] || !m_loader)
+            continue;
+        std::vector<ModelMeshStrips> meshes;
+        m_loader->ModelMeshes(m_models[id]->model, meshes);
+        uint64_t modelVertices = 0;
+        for (const ModelMeshStrips& mesh : meshes)
+            modelVertices += mesh.rigid ? mesh.vertexCount : 0;
+        // Rigid indices are raised by the first vertex: every vertex of the
+        // shared buffer must stay reachable by a 16-bit index.
+        if (vertices + modelVertices > 65536) {
+            GameLog("Game::BuildModelBuffers model %s left out: its vertices pass index 65535",
+                    m_models[id]->name.text());
+            for (const ModelMeshStrips& mesh : meshes) {
+                *mesh.firstVertex = -1;
+                *mesh.firstIndex = -1;
+            }
+            continue;
+        }
+        for (const ModelMeshStrips& mesh : meshes) {
+            places.push_back(MeshPlace{mesh, (int)vertices, (int)indices});
+            vertices += mesh.rigid ? mesh.vertexCount : 0;
+            indices += mesh.indexCount;
+        }
+    }
+    if (vertices == 0 || indices == 0)
+        return true;
+    if (indices > 0x7fffffff || !target.Create((unsigned)vertices, (unsigned)indices)) {
+        GameLog("Game::BuildModelBuffers cannot create buffers of %u vertices and %u indices",
+                (unsigned)vertices, (unsigned)indices);
+        return false;
+    }
+    uint8_t* vertexData = (uint8_t*)target.LockVertices();
+    uint16_t* indexData = vertexData ? target.LockIndices() : nullptr;
+    if (!vertexData || !indexData) {
+        GameLog("Game::BuildModelBuffers cannot lock the model buffers");
+        target.Unlock();
+        target.Release();
+        return false;
+    }
+    for (const MeshPlace& place : places) {
+        const ModelMeshStrips& mesh = place.mesh;
+        uint16_t raise = mesh.rigid ? (uint16_t)place.firstVertex : 0;
+        for (unsigned k = 0; k < mesh.indexCount; ++k)
+            indexData[(size_t)place.firstIndex + k] = (uint16_t)(mesh.indices[k] + raise);
+        if (mesh.rigid && mesh.vertexCount)
+            memcpy(vertexData + (size_t)place.firstVertex * MODEL_VERTEX_STRIDE, mesh.vertices,
+                   (size_t)mesh.vertexCount * MODEL_VERTEX_STRIDE);
+        *mesh.firstVertex = place.firstVertex;
+        *mesh.firstIndex = place.firstIndex;
+    }
+    target.Unlock();
+    return true;
+}
+
 void EntityRegistry::FreeModels()
 {
     for (int id = 0; id < EFFECT_COUNT; ++id) {

@@ -10,6 +10,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "effectids.h"
 #include "stringkvx.h"
 
@@ -75,6 +77,40 @@ struct SampleSetup
     int vam;
 };
 
+// One mesh of a model as the shared model buffers see it. A rigid mesh
+// puts its strip vertices (32 bytes each, vertex format 1) and its strip
+// indices raised by its first vertex into the shared buffers; a skinned one
+// only its indices, unchanged. firstVertex / firstIndex receive where the
+// mesh starts (-1 when its model was left out).
+struct ModelMeshStrips
+{
+    bool rigid;
+    unsigned vertexCount;
+    unsigned indexCount;
+    const void* vertices;
+    const uint16_t* indices;
+    int* firstVertex;
+    int* firstIndex;
+};
+
+const unsigned MODEL_VERTEX_STRIDE = 32;
+
+// The render device's side of the shared model buffers: one vertex buffer
+// of vertex format 1 and one 16-bit index buffer, created with flags 0.
+class ModelBufferTarget
+{
+public:
+    virtual ~ModelBufferTarget() {}
+    virtual bool Create(unsigned vertices, unsigned indices) = 0;
+    // Null on failure.
+    virtual void* LockVertices() = 0;
+    virtual uint16_t* LockIndices() = 0;
+    // Unlocks what is locked.
+    virtual void Unlock() = 0;
+    // Releases both buffers.
+    virtual void Release() = 0;
+};
+
 class EntityLoader
 {
 public:
@@ -91,6 +127,8 @@ public:
     virtual bool SampleSetSetup(uint32_t sample, const SampleSetup& setup) = 0;
     // The sound library's code of its last failure.
     virtual int ErrorGetCode() = 0;
+    // The meshes of a loaded model, in their order.
+    virtual void ModelMeshes(AnimatedModel* model, std::vector<ModelMeshStrips>& out) = 0;
 };
 
 // The text of a sound library error code: 1 "BASS_ERROR_MEM", 2
@@ -121,6 +159,11 @@ public:
     bool AddPsys(XmlNode* entity);
     bool AddLight(XmlNode* entity);
     bool AddSound(XmlNode* entity);
+    // Fills the shared model buffers from every model, in id order: false
+    // with one log line when they cannot be created or locked (then nothing
+    // is written). No buffers when there are no vertices or no indices; a
+    // model whose vertices would pass index 65535 is left out with one line.
+    bool BuildModelBuffers(ModelBufferTarget& target);
     // Frees every entry of the four tables; samples stay with the sound
     // library.
     void FreeModels();

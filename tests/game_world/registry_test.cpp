@@ -2,6 +2,7 @@
 // ids and classes, first declaration wins, light defaults, sounds that are
 // rejected or missing, and freeing.
 #include <algorithm>
+#include <map>
 
 #include "registry.h"
 #include "vfs.h"
@@ -49,8 +50,14 @@ public:
         return true;
     }
     int ErrorGetCode() override { return 6; }
+    void ModelMeshes(AnimatedModel* model, std::vector<ModelMeshStrips>& out) override
+    {
+        for (ModelMeshStrips& mesh : meshes[model])
+            out.push_back(mesh);
+    }
 
     std::vector<std::string> calls;
+    std::map<AnimatedModel*, std::vector<ModelMeshStrips>> meshes;
     uint32_t nextSample = 100;
     int models[8] = {};
 };
@@ -229,6 +236,144 @@ TEST(RegistryWithoutLoader, OnlyLightsEnter)
     EXPECT_EQ(nullptr, registry.Model(72));
     EXPECT_NE(nullptr, registry.Light(72));
     EXPECT_EQ(2u, LogCapture::Lines().size());
+}
+
+class RecordingBuffers : public ModelBufferTarget
+{
+public:
+    bool Create(unsigned v, unsigned i) override
+    {
+        calls.push_back("create " + std::to_string(v) + " " + std::to_string(i));
+        if (failCreate)
+            return false;
+        vertices.assign((size_t)v * MODEL_VERTEX_STRIDE, 0xee);
+        indices.assign(i, 0xeeee);
+        return true;
+    }
+    void* LockVertices() override { return failLock ? nullptr : vertices.data(); }
+    uint16_t* LockIndices() override { return indices.data(); }
+    void Unlock() override { calls.push_back("unlock"); }
+    void Release() override { calls.push_back("release"); }
+    bool failCreate = false;
+    bool failLock = false;
+    std::vector<std::string> calls;
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+};
+
+// A mesh of count vertices whose bytes all equal fill, and indices 0..n-1.
+struct TestMesh
+{
+    TestMesh(bool rigid, unsigned vertexCount, unsigned indexCount, uint8_t fill)
+        : bytes((size_t)vertexCount * MODEL_VERTEX_STRIDE, fill)
+    {
+        for (unsigned k = 0; k < indexCount; ++k)
+            strip.push_back((uint16_t)(k % (vertexCount ? vertexCount : 1)));
+        view = ModelMeshStrips{rigid, vertexCount, indexCount, bytes.data(), strip.data(), &first, &firstIndex};
+    }
+    std::vector<uint8_t> bytes;
+    std::vector<uint16_t> strip;
+    int first = -7;
+    int firstIndex = -7;
+    ModelMeshStrips view;
+};
+
+class ModelBuffers : public Registry
+{
+protected:
+    // Loads models for the ids named, in the given order of files.
+    void Models(const std::vector<std::string>& ids)
+    {
+        std::string text = "<entities>";
+        for (const std::string& id : ids)
+            text += "<entity class=\"Model\" id=\"" + id + "\" file=\"ok_" + id + ".sam\"/>";
+        ASSERT_TRUE(LoadText(text + "</entities>"));
+    }
+    void Give(const char* id, std::vector<TestMesh*> list)
+    {
+        AnimatedModel* model = registry.Model(EffectIdByName(id))->model;
+        for (TestMesh* mesh : list)
+            loader.meshes[model].push_back(mesh->view);
+    }
+    RecordingBuffers buffers;
+};
+
+TEST_F(ModelBuffers, MeshesInIdOrderWithRunningOffsets)
+{
+    Models({"pirate", "diamond"});  // diamond (0) comes first by id
+    TestMesh a(true, 3, 4, 0x11), b(false, 5, 2, 0x22), c(true, 2, 3, 0x33);
+    Give("diamond", {&a, &b});
+    Give("pirate", {&c});
+    ASSERT_TRUE(registry.BuildModelBuffers(buffers));
+    EXPECT_EQ((std::vector<std::string>{"create 5 9", "unlock"}), buffers.calls);
+    EXPECT_EQ(0, a.first);
+    EXPECT_EQ(0, a.firstIndex);
+    EXPECT_EQ(3, b.first);
+    EXPECT_EQ(4, b.firstIndex);
+    EXPECT_EQ(3, c.first);
+    EXPECT_EQ(6, c.firstIndex);
+    std::vector<uint16_t> expected = {0, 1, 2, 0, 0, 1, 3, 4, 3};
+    EXPECT_EQ(expected, buffers.indices);
+    EXPECT_EQ(0x11, buffers.vertices[0]);
+    EXPECT_EQ(0x11, buffers.vertices[3 * 32 - 1]);
+    EXPECT_EQ(0x33, buffers.vertices[3 * 32]);
+    EXPECT_EQ(0x33, buffers.vertices[5 * 32 - 1]);
+    EXPECT_TRUE(LogCapture::Lines().empty()) << LogCapture::Joined();
+}
+
+TEST_F(ModelBuffers, NoVerticesOrNoIndicesMakeNoBuffers)
+{
+    Models({"chest", "pirate"});
+    TestMesh skinned(false, 9, 6, 0x44);
+    Give("chest", {&skinned});
+    EXPECT_TRUE(registry.BuildModelBuffers(buffers));
+    loader.meshes.clear();
+    TestMesh noIndices(true, 4, 0, 0x55);
+    Give("pirate", {&noIndices});
+    EXPECT_TRUE(registry.BuildModelBuffers(buffers));
+    loader.meshes.clear();
+    EXPECT_TRUE(registry.BuildModelBuffers(buffers));
+    EXPECT_TRUE(buffers.calls.empty());
+    EXPECT_TRUE(LogCapture::Lines().empty());
+}
+
+TEST_F(ModelBuffers, FailedCreationOrLockWritesNothing)
+{
+    Models({"chest"});
+    TestMesh a(true, 3, 3, 0x11);
+    Give("chest", {&a});
+    buffers.failCreate = true;
+    EXPECT_FALSE(registry.BuildModelBuffers(buffers));
+    buffers.failCreate = false;
+    buffers.failLock = true;
+    EXPECT_FALSE(registry.BuildModelBuffers(buffers));
+    EXPECT_EQ(-7, a.first);
+    EXPECT_EQ(-7, a.firstIndex);
+    EXPECT_EQ((std::vector<std::string>{"create 3 3", "create 3 3", "unlock", "release"}), buffers.calls);
+    EXPECT_EQ(std::vector<uint8_t>(3 * 32, 0xee), buffers.vertices);
+    std::vector<std::string> lines = {
+        "Game::BuildModelBuffers cannot create buffers of 3 vertices and 3 indices",
+        "Game::BuildModelBuffers cannot lock the model buffers",
+    };
+    EXPECT_EQ(lines, LogCapture::Lines());
+}
+
+TEST_F(ModelBuffers, AModelPassingIndex65535IsLeftOut)
+{
+    Models({"diamond", "pirate", "chest"});
+    TestMesh big(true, 65000, 3, 0x11), over(true, 537, 3, 0x22), fits(true, 536, 3, 0x33);
+    Give("diamond", {&big});
+    Give("pirate", {&over});
+    Give("chest", {&fits});
+    ASSERT_TRUE(registry.BuildModelBuffers(buffers));
+    EXPECT_EQ(-1, over.first);
+    EXPECT_EQ(65000, fits.first);
+    EXPECT_EQ(3, fits.firstIndex);
+    EXPECT_EQ("create 65536 6", buffers.calls[0]);
+    EXPECT_EQ(65002, buffers.indices[5]);
+    EXPECT_EQ((std::vector<std::string>{
+                  "Game::BuildModelBuffers model pirate left out: its vertices pass index 65535"}),
+              LogCapture::Lines());
 }
 
 TEST(BassErrors, Names)
