@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "registry.h"
+
 void CopyIntPair(CellPos& out, const CellPos& in)
 {
     out.x = in.x;
@@ -14,6 +16,28 @@ void CopyIntPair(CellPos& out, const CellPos& in)
 int CellOfCoordinate(float c)
 {
     return (int)floorf((c - 50.0f) / 100.0f + 0.5f);
+}
+
+Quaternion FacingRotation(const ModelEntity* model, int direction)
+{
+    // Angle triples by direction code: up, down, left, right.
+    static const int firstAngle[4] = {ROT_XU, ROT_XD, ROT_XL, ROT_XR};
+    if (!model || direction < 0 || direction > 3)
+        return QuaternionIdentity();
+    const float* a = model->angles + firstAngle[direction];
+    Quaternion ry{0.0f, sinf(a[1] * 0.5f), 0.0f, cosf(a[1] * 0.5f)};
+    return QuaternionMultiply(QuaternionMultiply(ry, QuaternionRotationX(a[0])), QuaternionRotationZ(a[2]));
+}
+
+bool BlinkHidden(int timeToLive, int blinkTimeOut, int blinkFreq)
+{
+    if (!(timeToLive > 0 && timeToLive < blinkTimeOut))
+        return false;
+    int third = blinkFreq / 3;
+    int64_t period = (int64_t)((double)timeToLive / blinkTimeOut * (blinkFreq - third) + third);
+    if (period < 1)
+        period = 1;
+    return ((timeToLive / period) & 1) != 0;
 }
 
 Effect::~Effect()
@@ -45,6 +69,18 @@ Actor::~Actor()
     m_attachments.clear();
     delete m_modifier;
     m_modifier = nullptr;
+}
+
+void Actor::SetPosition(const Vector3& pos, int facing)
+{
+    m_facing = facing;
+    m_targetFacing = facing;
+    m_lastTurnDir = facing;
+    m_orientation = FacingRotationOf(facing);
+    m_pos = pos;
+    m_prevPos = pos;
+    m_anchor = pos;
+    m_transformDirty = true;
 }
 
 void Actor::AttachEffect(Effect* effect)

@@ -1,5 +1,7 @@
 #include "world.h"
 
+#include <math.h>
+
 #include <algorithm>
 
 #include "registry.h"
@@ -203,6 +205,33 @@ void World::FreeActors()
     m_addedEffects.clear();
     m_hero = nullptr;
     m_spawner = nullptr;
+}
+
+void World::CollectActorsNear(std::vector<Actor*>& out, const Vector3& point, const Actor* self, float factor) const
+{
+    float selfRadius = self ? self->m_radius : 0.0f;
+    for (Actor* actor : m_actors) {
+        if (actor == self)
+            continue;
+        float dx = actor->m_pos.x - point.x;
+        float dz = actor->m_pos.z - point.z;
+        if (sqrtf(dx * dx + dz * dz) <= (actor->m_radius + selfRadius) * 100.0f * factor)
+            out.push_back(actor);
+    }
+}
+
+bool World::IsActorNearCell(const CellPos& cell, const std::vector<int>& types, const Actor* self) const
+{
+    Vector3 centre = CellCentre(cell);
+    float selfRadius = self ? self->m_radius : 0.0f;
+    for (const Actor* actor : m_actors) {
+        if (actor == self || std::find(types.begin(), types.end(), actor->m_type) == types.end())
+            continue;
+        Vector3 d = Vec3Subtract(actor->m_pos, centre);
+        if (sqrtf(Vec3Dot(d, d)) / 100.0f < actor->m_radius + selfRadius)
+            return true;
+    }
+    return false;
 }
 
 Vector3 World::CellCentre(const CellPos& cell) const

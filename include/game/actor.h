@@ -30,6 +30,18 @@ struct CellPos
 
 void CopyIntPair(CellPos& out, const CellPos& in);
 
+// The orientation of a model facing direction (0..3): with the entity's
+// angle triple (ax, ay, az) of that facing, Ry(ay) * Rx(ax) * Rz(az) as
+// QuaternionMultiply products; the identity without a model or for a code
+// outside 0..3.
+Quaternion FacingRotation(const ModelEntity* model, int direction);
+
+// Whether an actor with timeToLive ms left is hidden this frame by the
+// blink of its last blinkTimeOut ms: the period shrinks from blinkFreq to
+// blinkFreq / 3 and is never below 1 ms (a small blinkFreq would divide by
+// zero).
+bool BlinkHidden(int timeToLive, int blinkTimeOut, int blinkFreq);
+
 // The index of the cell centre nearest to a coordinate:
 // floor((c - 50) / 100 + 0.5).
 int CellOfCoordinate(float c);
@@ -112,6 +124,12 @@ public:
     virtual bool OnBlocked(Actor* other) { return false; }
     virtual bool IgnoresOverlap(Actor* other) { return false; }
     virtual int Touch(Actor* other) { return 0; }
+
+    // Facing, target facing and last turn = facing; orientation from the
+    // model (identity without one); position, previous position and anchor
+    // = pos; transform dirty.
+    void SetPosition(const Vector3& pos, int facing);
+    Quaternion FacingRotationOf(int direction) const { return FacingRotation(m_model, direction); }
 
     // Links effect to this actor both ways (it must follow no other actor);
     // the effect stays owned by the World's effect list.

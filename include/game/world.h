@@ -140,6 +140,14 @@ public:
     // and spawner pointers become null.
     void FreeActors();
 
+    // Appends, in list order, every actor other than self whose horizontal
+    // distance to point is at most (its radius + self's radius) * 100 *
+    // factor; intangible actors too (callers skip them).
+    void CollectActorsNear(std::vector<Actor*>& out, const Vector3& point, const Actor* self, float factor) const;
+    // Some actor other than self whose type is one of types lies closer to
+    // the cell's centre (3-D distance / 100) than its radius + self's.
+    bool IsActorNearCell(const CellPos& cell, const std::vector<int>& types, const Actor* self) const;
+
     // The world's center of a cell at floor height.
     Vector3 CellCentre(const CellPos& cell) const;
 

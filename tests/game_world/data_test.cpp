@@ -101,10 +101,12 @@ TEST_F(ProjectData, LevelsLoadWithoutALogLine)
                     EXPECT_NE(CELL_EARTH, code) << name << " spawn " << x << "," << y;
                     EXPECT_NE(CELL_ROCK, code) << name;
                 }
-                if (item == '1')
+                if (item == '1') {
                     EXPECT_NE(CELL_EARTH, code) << name << " hero";
-                if (item == 'm')
+                }
+                if (item == 'm') {
                     EXPECT_EQ(CELL_EARTH, world.Cell(CellPos{x, y - 1})) << name << " bag " << x << "," << y;
+                }
             }
         }
         EXPECT_EQ(1, heroes) << name;
