@@ -19,10 +19,11 @@ add_subdirectory(${BRINE_GTEST_DIR} ${CMAKE_BINARY_DIR}/third_party/googletest E
 
 # TinyXML 1 in its legacy (no STL) form. Debian's package forces STL mode in
 # its header; the build copies the header without that block.
-if(DEFINED ENV{BRINE_THIRD_PARTY})
-  set(_third $ENV{BRINE_THIRD_PARTY})
-else()
-  set(_third $ENV{HOME}/.cache/brinedelver/third_party)
+# The third-party folder is defined once, in tools/paths.sh.
+execute_process(COMMAND bash -c ". '${CMAKE_SOURCE_DIR}/tools/paths.sh' && printf %s \"$BRINE_THIRD_PARTY\""
+  OUTPUT_VARIABLE _third RESULT_VARIABLE _third_result)
+if(NOT _third_result EQUAL 0 OR _third STREQUAL "")
+  message(FATAL_ERROR "cannot read the third-party folder from tools/paths.sh")
 endif()
 file(GLOB _tinyxml_dirs ${_third}/tinyxml-*)
 list(SORT _tinyxml_dirs)
@@ -32,10 +33,16 @@ if(NOT EXISTS ${BRINE_TINYXML_DIR}/tinyxml.cpp)
   message(FATAL_ERROR "TinyXML source not found under ${_third}: run tools/setup.sh")
 endif()
 # Sources are copied beside the edited header: a quoted include looks in the
-# source's own folder first.
+# source's own folder first. This prepared folder is the only place the
+# header is edited; the native fuzz builds compile from it too
+# (BRINE_TINYXML_PREPARED_DIR).
 set(_tx_gen ${CMAKE_BINARY_DIR}/third_party/tinyxml)
+set(BRINE_TINYXML_PREPARED_DIR ${_tx_gen})
 file(READ ${BRINE_TINYXML_DIR}/tinyxml.h _tx_header)
 string(REGEX REPLACE "#ifndef TIXML_USE_STL[ \t\r\n]+#define TIXML_USE_STL[ \t\r\n]+#endif" "" _tx_header "${_tx_header}")
+if(_tx_header MATCHES "define TIXML_USE_STL")
+  message(FATAL_ERROR "could not take the forced STL mode out of tinyxml.h")
+endif()
 file(WRITE ${_tx_gen}/tinyxml.h.new "${_tx_header}")
 configure_file(${_tx_gen}/tinyxml.h.new ${_tx_gen}/tinyxml.h COPYONLY)
 set(_tx_sources)
@@ -48,3 +55,37 @@ endforeach()
 add_library(tinyxml STATIC ${_tx_sources})
 target_include_directories(tinyxml SYSTEM PUBLIC ${_tx_gen})
 target_compile_options(tinyxml PRIVATE -w)
+
+# stb_vorbis from Debian's libstb-dev (a single-file C library). Only its
+# own folder is added, never the host's /usr/include.
+find_path(BRINE_STB_INCLUDE stb_vorbis.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
+if(NOT BRINE_STB_INCLUDE)
+  message(FATAL_ERROR "stb_vorbis.h not found in /usr/include/stb: run tools/setup.sh (libstb-dev)")
+endif()
+
+# libxmp (tracker music): Debian's source package, fetched by
+# tools/setup.sh, cross-built once per build folder by tools/build-libxmp.sh.
+file(GLOB _xmp_dirs ${_third}/libxmp-*)
+list(SORT _xmp_dirs)
+if(NOT _xmp_dirs)
+  message(FATAL_ERROR "libxmp source not found under ${_third}: run tools/setup.sh")
+endif()
+list(GET _xmp_dirs -1 _xmp_default)
+set(BRINE_LIBXMP_DIR ${_xmp_default} CACHE PATH "Debian's unpacked libxmp source")
+set(_xmp_out ${CMAKE_BINARY_DIR}/third_party/libxmp)
+set(_xmp_cc ${CMAKE_C_COMPILER})
+if(CCACHE_PROGRAM)
+  set(_xmp_cc "${CCACHE_PROGRAM} ${CMAKE_C_COMPILER}")
+endif()
+file(MAKE_DIRECTORY ${_xmp_out}/include)
+add_custom_command(OUTPUT ${_xmp_out}/lib/libxmp.a ${_xmp_out}/include/xmp.h
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tools/build-libxmp.sh ${BRINE_LIBXMP_DIR} ${_xmp_out} "${_xmp_cc}"
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/build-libxmp.sh
+  COMMENT "Cross-building libxmp"
+  VERBATIM)
+add_custom_target(libxmp_build DEPENDS ${_xmp_out}/lib/libxmp.a ${_xmp_out}/include/xmp.h)
+add_library(libxmp_static STATIC IMPORTED GLOBAL)
+set_target_properties(libxmp_static PROPERTIES
+  IMPORTED_LOCATION ${_xmp_out}/lib/libxmp.a
+  INTERFACE_INCLUDE_DIRECTORIES ${_xmp_out}/include)
+add_dependencies(libxmp_static libxmp_build)

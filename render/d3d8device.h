@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "buffers.h"
+#include "logslots.h"
 #include "renderdevice.h"
 #include "statecache.h"
 
 const int ENGINE_STATE_COUNT = 27;
 const int STACK_DEPTH = 64;
+
+static_assert(LOG_STATE_SLOTS == ENGINE_STATE_COUNT, "one push and one pop log slot per engine state");
 
 // Texture formats chosen at device creation, in report order.
 enum ChosenFormat
@@ -174,6 +177,10 @@ public:
     bool RunResetProtocol();
     D3DFORMAT ChosenTextureFormat(int which) const { return m_formats[which]; }
     const StateCache& Cache() const { return m_cache; }
+    // Stack depths (0 = only the base level), for tests.
+    int StateDepth(int state) const { return m_stateTop[state]; }
+    int ModelviewDepth() const { return m_modelviewTop; }
+    int ProjectionDepth() const { return m_projectionTop; }
     // The Direct3D device, for the benchmark's raw comparison; after raw
     // calls, ApplyStateCache makes the next flush send everything again.
     IDirect3DDevice8* Direct3DDevice() const { return m_device; }
@@ -184,8 +191,9 @@ private:
     // Logging.
     void Log(const char* text);
     void LogF(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    void LogOnce(int slot, const char* text);
-    void NotAvailable(int slot, const char* operation);
+    bool FirstTime(LogSlot slot);
+    void LogOnce(LogSlot slot, const char* text);
+    void NotAvailable(LogSlot slot, const char* operation);
 
     // Configuration (cfg may be null in a bare process).
     int CfgInt(int which) const;
@@ -203,7 +211,9 @@ private:
     bool CreateNewDevice();
     void ReadDeviceDescription();
     void LogCreationReport();
-    void ReleaseDeviceResources();
+    void LoseResources(bool all);
+    void RestoreResources();
+    void ReleaseDevice();
 
     // Engine states.
     void ApplyEngineState(int state, uint32_t value);
@@ -213,6 +223,7 @@ private:
     void EnginePop(int state);
 
     // Matrices.
+    bool PushModelview();
     void RefreshView();
     void RefreshProjection();
 
@@ -267,5 +278,5 @@ private:
 
     char m_formatName[32];
     char m_errorName[32];
-    uint8_t m_loggedOnce[64];
+    uint8_t m_loggedOnce[LOG_SLOT_COUNT];
 };

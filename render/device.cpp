@@ -8,6 +8,7 @@
 
 #include "d3d8loader.h"
 #include "enginecore.h"
+#include "formatbuffer.h"
 #include "renderutil.h"
 #include "stringkvx.h"
 
@@ -80,30 +81,34 @@ void D3D8Device::Log(const char* text)
 
 void D3D8Device::LogF(const char* format, ...)
 {
-    char line[512];
+    FormatBuffer line;
     va_list args;
     va_start(args, format);
-    vsnprintf(line, sizeof(line), format, args);
+    bool formatted = line.Format(format, args);
     va_end(args);
-    Log(line);
+    if (formatted)
+        Log(line.Text());
 }
 
-void D3D8Device::LogOnce(int slot, const char* text)
+bool D3D8Device::FirstTime(LogSlot slot)
 {
-    if (slot < 0 || slot >= (int)sizeof(m_loggedOnce) || m_loggedOnce[slot])
-        return;
+    if (slot < 0 || slot >= LOG_SLOT_COUNT || m_loggedOnce[slot])
+        return false;
     m_loggedOnce[slot] = 1;
-    Log(text);
+    return true;
 }
 
-void D3D8Device::NotAvailable(int slot, const char* operation)
+void D3D8Device::LogOnce(LogSlot slot, const char* text)
 {
-    if (slot < 0 || slot >= (int)sizeof(m_loggedOnce) || m_loggedOnce[slot])
-        return;
-    m_loggedOnce[slot] = 1;
-    LogF("%s not available yet", operation);
+    if (FirstTime(slot))
+        Log(text);
 }
 
+void D3D8Device::NotAvailable(LogSlot slot, const char* operation)
+{
+    if (FirstTime(slot))
+        LogF("%s not available yet", operation);
+}
 
 int D3D8Device::CfgInt(int which) const
 {
@@ -138,21 +143,45 @@ bool D3D8Device::Init(LogCallback log, EngineCore* cfg)
     return m_d3d != nullptr;
 }
 
-// Releases the resources bound to the current device before a new one is
-// created: default-pool and managed buffers are recreated on the new one.
-void D3D8Device::ReleaseDeviceResources()
+// The lost step, before every reset attempt and before the device is
+// replaced: the lost callbacks run once per loss (the released flag keeps a
+// retry from calling them again), but the default-pool buffers are released
+// before every attempt, because Direct3D refuses Reset while any exists and
+// buffers may have been created since a failed attempt. all: the device is
+// going away, so managed buffers go too.
+void D3D8Device::LoseResources(bool all)
 {
-    if (!m_device)
-        return;
     if (!m_deviceReleased)
     {
         for (DeviceCallback callback : m_lostCallbacks)
             callback();
+        m_deviceReleased = true;
     }
     m_cache.UnbindResources(m_device);
-    m_indexBuffers.OnLost(m_device, &m_cache, true);
-    m_vertexBuffers.OnLost(m_device, &m_cache, true);
-    m_deviceReleased = true;
+    m_indexBuffers.OnLost(m_device, &m_cache, all);
+    m_vertexBuffers.OnLost(m_device, &m_cache, all);
+}
+
+// The restore step, after a successful reset or creation: recreates the
+// released buffers, runs the restore callbacks and clears the flag.
+void D3D8Device::RestoreResources()
+{
+    if (!m_deviceReleased)
+        return;
+    m_vertexBuffers.Restore(m_device, m_log);
+    m_indexBuffers.Restore(m_device, m_log);
+    for (DeviceCallback callback : m_restoreCallbacks)
+        callback();
+    m_deviceReleased = false;
+}
+
+// Releases the current device before a new one is created: its buffers are
+// recreated on the new one.
+void D3D8Device::ReleaseDevice()
+{
+    if (!m_device)
+        return;
+    LoseResources(true);
     m_device->Release();
     m_device = nullptr;
 }
@@ -180,7 +209,7 @@ bool D3D8Device::CreateDevice()
         Log("ERROR: Device: cannot find texture format");
         return false;
     }
-    ReleaseDeviceResources();
+    ReleaseDevice();
     memset(&m_present, 0, sizeof(m_present));
     m_present.BackBufferCount = 2;
     m_present.SwapEffect = D3DSWAPEFFECT_DISCARD;
@@ -227,14 +256,7 @@ bool D3D8Device::CreateNewDevice()
     }
     m_device = device;
     m_lastResult = m_device->GetDeviceCaps(&m_caps);
-    if (m_deviceReleased)
-    {
-        m_vertexBuffers.Restore(m_device, m_log);
-        m_indexBuffers.Restore(m_device, m_log);
-        for (DeviceCallback callback : m_restoreCallbacks)
-            callback();
-        m_deviceReleased = false;
-    }
+    RestoreResources();
     ApplyStateCache();
     return true;
 }
@@ -325,15 +347,7 @@ bool D3D8Device::RunResetProtocol()
 {
     if (!m_device)
         return false;
-    if (!m_deviceReleased)
-    {
-        for (DeviceCallback callback : m_lostCallbacks)
-            callback();
-        m_indexBuffers.OnLost(m_device, &m_cache, false);
-        m_vertexBuffers.OnLost(m_device, &m_cache, false);
-        m_deviceReleased = true;
-    }
-    m_cache.UnbindResources(m_device);
+    LoseResources(false);
     m_lastResult = m_device->Reset(&m_present);
     if (FAILED(m_lastResult))
     {
@@ -346,15 +360,8 @@ bool D3D8Device::RunResetProtocol()
         m_cache.streamSent[s] = nullptr;
         m_cache.strideSent[s] = 0;
     }
-    if (m_deviceReleased)
-    {
-        m_vertexBuffers.Restore(m_device, m_log);
-        m_indexBuffers.Restore(m_device, m_log);
-        for (DeviceCallback callback : m_restoreCallbacks)
-            callback();
-        ApplyStateCache();
-        m_deviceReleased = false;
-    }
+    RestoreResources();
+    ApplyStateCache();
     return true;
 }
 

@@ -41,8 +41,8 @@ const char* HResultName(int32_t result)
     case (uint32_t)D3DERR_OUTOFVIDEOMEMORY: return "D3DERR_OUTOFVIDEOMEMORY";
     case (uint32_t)D3DERR_NOTAVAILABLE: return "D3DERR_NOTAVAILABLE";
     case (uint32_t)D3DERR_INVALIDCALL: return "D3DERR_INVALIDCALL";
-    case 0x88760b54u: return "D3DXERR_INVALIDMESH";  // MAKE_DDHRESULT(2900)
-    case 0x88760b55u: return "D3DXERR_INVALIDDATA";  // MAKE_DDHRESULT(2901)
+    case 0x88760b55u: return "D3DXERR_INVALIDMESH";  // MAKE_DDHRESULT(2901)
+    case 0x88760b59u: return "D3DXERR_INVALIDDATA";  // MAKE_DDHRESULT(2905)
     default: return "unknown";
     }
 }

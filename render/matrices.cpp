@@ -7,15 +7,6 @@
 
 #include "renderutil.h"
 
-// Log slots of the matrix stacks (after the 54 state-stack slots).
-enum
-{
-    LOG_MODELVIEW_FULL = 54,
-    LOG_MODELVIEW_EMPTY = 55,
-    LOG_PROJECTION_FULL = 56,
-    LOG_PROJECTION_EMPTY = 57,
-};
-
 static D3DMATRIX ToD3D(const Matrix4& m)
 {
     D3DMATRIX d;
@@ -34,21 +25,29 @@ void D3D8Device::RefreshProjection()
     m_cache.DeferTransform(D3DTS_PROJECTION, ToD3D(m_projection[m_projectionTop]));
 }
 
+// A push refused on a full stack also refuses the multiplication, so the
+// enclosing level keeps its matrix.
 void D3D8Device::PushMultMatrix(const Matrix4* m)
 {
-    PushMatrix();
-    MultMatrix(m);
+    if (PushModelview())
+        MultMatrix(m);
 }
 
 void D3D8Device::PushMatrix()
 {
+    PushModelview();
+}
+
+bool D3D8Device::PushModelview()
+{
     if (m_modelviewTop >= STACK_DEPTH - 1)
     {
         LogOnce(LOG_MODELVIEW_FULL, "matrix stack full: push refused");
-        return;
+        return false;
     }
     ++m_modelviewTop;
     m_modelview[m_modelviewTop] = m_modelview[m_modelviewTop - 1];
+    return true;
 }
 
 void D3D8Device::PopMatrix(bool defer)

@@ -4,19 +4,9 @@
 
 #include "stringkvx.h"
 
-// Log slots after those of the state and matrix stacks.
-enum
-{
-    SLOT_LOAD_TEXTURE = 58,
-    SLOT_CREATE_TEXTURE,
-    SLOT_TEXTURE_OPS,
-    SLOT_RENDER_TO_TEXTURE,
-    SLOT_BUILD_STRIP_MESH,
-};
-
 bool D3D8Device::RenderToTexStart(TextureHandle* texture, bool useDepth)
 {
-    NotAvailable(SLOT_RENDER_TO_TEXTURE, "RenderToTexStart");
+    NotAvailable(LOG_NA_RENDER_TO_TEXTURE, "RenderToTexStart");
     return false;
 }
 
@@ -28,7 +18,7 @@ bool D3D8Device::LoadTexture(TextureHandle* out, const String& name, int flags)
 {
     if (out)
         *out = -1;
-    NotAvailable(SLOT_LOAD_TEXTURE, "LoadTexture");
+    NotAvailable(LOG_NA_LOAD_TEXTURE, "LoadTexture");
     return false;
 }
 
@@ -36,7 +26,7 @@ bool D3D8Device::CreateTexture(TextureHandle* out, int width, int height, int ki
 {
     if (out)
         *out = -1;
-    NotAvailable(SLOT_CREATE_TEXTURE, "CreateTexture");
+    NotAvailable(LOG_NA_CREATE_TEXTURE, "CreateTexture");
     return false;
 }
 
@@ -74,19 +64,19 @@ void D3D8Device::GetTextureName(TextureHandle* texture, String& out)
 
 bool D3D8Device::FillTexture(TextureHandle* texture, int width, int height, const void* pixels, int kind, int level)
 {
-    NotAvailable(SLOT_TEXTURE_OPS, "FillTexture");
+    NotAvailable(LOG_NA_TEXTURE_OPS, "FillTexture");
     return false;
 }
 
 bool D3D8Device::ReadTexture(void* buffer, TextureHandle* texture)
 {
-    NotAvailable(SLOT_TEXTURE_OPS, "ReadTexture");
+    NotAvailable(LOG_NA_TEXTURE_OPS, "ReadTexture");
     return false;
 }
 
 bool D3D8Device::ReadTexturePixels(void* buffer, TextureHandle* texture, int width, int height)
 {
-    NotAvailable(SLOT_TEXTURE_OPS, "ReadTexturePixels");
+    NotAvailable(LOG_NA_TEXTURE_OPS, "ReadTexturePixels");
     return false;
 }
 
@@ -100,7 +90,7 @@ void D3D8Device::GetTextureSize(TextureHandle* texture, int* width, int* height)
 
 bool D3D8Device::CopyTexture(TextureHandle* destination, TextureHandle* source)
 {
-    NotAvailable(SLOT_TEXTURE_OPS, "CopyTexture");
+    NotAvailable(LOG_NA_TEXTURE_OPS, "CopyTexture");
     return false;
 }
 
@@ -118,6 +108,6 @@ bool D3D8Device::BuildStripMesh(int format, const void* vertices, int vertexCoun
         *outStrip = nullptr;
     if (outStripCount)
         *outStripCount = 0;
-    NotAvailable(SLOT_BUILD_STRIP_MESH, "BuildStripMesh");
+    NotAvailable(LOG_NA_BUILD_STRIP_MESH, "BuildStripMesh");
     return false;
 }

@@ -12,11 +12,17 @@ void StateCache::Construct()
     indicesPending = nullptr;
 }
 
+void StateCache::ForgetSentStates()
+{
+    memset(rsKnown, 0, sizeof(rsKnown));
+    memset(tssKnown, 0, sizeof(tssKnown));
+}
+
 void StateCache::DeferRenderState(int state, uint32_t value)
 {
     if (state < 0 || state >= RS_COUNT)
         return;
-    if (value != rsSent[state] || value != rsPending[state])
+    if (!rsKnown[state] || value != rsSent[state] || value != rsPending[state])
     {
         rsPending[state] = value;
         rsDirty[state] = 1;
@@ -29,7 +35,7 @@ void StateCache::DeferStageState(int stage, int type, uint32_t value)
 {
     if (stage < 0 || stage >= STAGE_COUNT || type < 0 || type >= TSS_COUNT)
         return;
-    if (value != tssSent[stage][type] || value != tssPending[stage][type])
+    if (!tssKnown[stage][type] || value != tssSent[stage][type] || value != tssPending[stage][type])
     {
         tssPending[stage][type] = value;
         tssDirty[stage][type] = 1;
@@ -94,9 +100,10 @@ void StateCache::FlushRenderStates(IDirect3DDevice8* device, HRESULT* lastResult
     {
         if (!rsDirty[i])
             continue;
-        if (rsPending[i] != rsSent[i])
+        if (!rsKnown[i] || rsPending[i] != rsSent[i])
         {
             rsSent[i] = rsPending[i];
+            rsKnown[i] = 1;
             *lastResult = device->SetRenderState((D3DRENDERSTATETYPE)i, rsPending[i]);
         }
         rsDirty[i] = 0;
@@ -110,9 +117,10 @@ void StateCache::FlushStageStates(IDirect3DDevice8* device, HRESULT* lastResult)
         {
             if (!tssDirty[s][t])
                 continue;
-            if (tssPending[s][t] != tssSent[s][t])
+            if (!tssKnown[s][t] || tssPending[s][t] != tssSent[s][t])
             {
                 tssSent[s][t] = tssPending[s][t];
+                tssKnown[s][t] = 1;
                 *lastResult = device->SetTextureStageState(s, (D3DTEXTURESTAGESTATETYPE)t, tssPending[s][t]);
             }
             tssDirty[s][t] = 0;

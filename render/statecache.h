@@ -12,15 +12,19 @@ const int STAGE_COUNT = 2;
 const int TSS_COUNT = 29;
 const int STREAM_COUNT = 2;
 const int TRANSFORM_COUNT = 19;
-const uint32_t UNKNOWN_STATE = 0xFFFFFFFFu;
 
 struct StateCache
 {
+    // rsKnown/tssKnown: 0 while the device's value is unknown (after creation
+    // or reset), so the next flush sends the state whatever its value; any
+    // value, all ones included, can be wanted.
     uint32_t rsSent[RS_COUNT];
+    uint8_t rsKnown[RS_COUNT];
     uint32_t rsPending[RS_COUNT];
     uint8_t rsDirty[RS_COUNT];
 
     uint32_t tssSent[STAGE_COUNT][TSS_COUNT];
+    uint8_t tssKnown[STAGE_COUNT][TSS_COUNT];
     uint32_t tssPending[STAGE_COUNT][TSS_COUNT];
     uint8_t tssDirty[STAGE_COUNT][TSS_COUNT];
 
@@ -64,6 +68,9 @@ struct StateCache
     void DeferStreamSource(int stream, IDirect3DVertexBuffer8* buffer, UINT stride);
     void DeferIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertex);
     void DeferTransform(int transform, const D3DMATRIX& m);
+
+    // Marks every render and stage state as unknown on the device.
+    void ForgetSentStates();
 
     // Sends what changed; every call's result lands in *lastResult.
     void Flush(IDirect3DDevice8* device, HRESULT* lastResult);

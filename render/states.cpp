@@ -160,14 +160,14 @@ void D3D8Device::EngineSet(int state, uint32_t value)
     ApplyEngineState(state, value);
 }
 
-// Log slots 0..26: push overflow per state; 27..53: pop underflow. A
-// refused push also refuses the Set of PushSet, so the matching Pop still
-// finds the caller's value below.
+// A refused push also refuses the Set of PushSet, so the matching Pop still
+// finds the caller's value below. A value outside the state's table still
+// pushes (only its Set is ignored), so the caller's Pop stays paired.
 bool D3D8Device::EnginePush(int state)
 {
     if (m_stateTop[state] >= STACK_DEPTH - 1)
     {
-        LogOnce(state, "render state stack full: push refused");
+        LogOnce((LogSlot)(LOG_STATE_STACK_FULL + state), "render state stack full: push refused");
         return false;
     }
     int top = ++m_stateTop[state];
@@ -179,7 +179,7 @@ void D3D8Device::EnginePop(int state)
 {
     if (m_stateTop[state] <= 0)
     {
-        LogOnce(ENGINE_STATE_COUNT + state, "render state stack empty: pop refused");
+        LogOnce((LogSlot)(LOG_STATE_STACK_EMPTY + state), "render state stack empty: pop refused");
         return;
     }
     --m_stateTop[state];
@@ -189,8 +189,6 @@ void D3D8Device::EnginePop(int state)
 #define D3D8_STATE_BODIES(Name, Type)                                                              \
     void D3D8Device::PushSet##Name(Type value)                                                     \
     {                                                                                              \
-        if (!EngineStateValid(ES_##Name, ToBits(value)))                                         \
-            return;                                                                                \
         if (EnginePush(ES_##Name))                                                                 \
             EngineSet(ES_##Name, ToBits(value));                                                   \
     }                                                                                              \
@@ -249,11 +247,7 @@ void D3D8Device::ApplyStateCache()
         if (m_device)
             m_device->SetTexture(s, nullptr);
     }
-    for (int i = 0; i < RS_COUNT; ++i)
-        m_cache.rsSent[i] = UNKNOWN_STATE;
-    for (int s = 0; s < STAGE_COUNT; ++s)
-        for (int t = 0; t < TSS_COUNT; ++t)
-            m_cache.tssSent[s][t] = UNKNOWN_STATE;
+    m_cache.ForgetSentStates();
     for (const Pair& p : renderDefaults)
         m_cache.DeferRenderState(p.state, p.value);
     for (int s = 0; s < STAGE_COUNT; ++s)

@@ -3,7 +3,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BRINE_BUILD_DIR:-$top/build}
-export BRINE_THIRD_PARTY=${BRINE_THIRD_PARTY:-${HOME:-/root}/.cache/brinedelver/third_party}
+. "$top/tools/paths.sh"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake"
 fi

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on a Debian 12 machine and
-# fetches Debian's TinyXML source outside the tracked tree.
+# fetches Debian's TinyXML and libxmp sources outside the tracked tree.
 # Usage: tools/setup.sh            (as root, or through sudo)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,7 +11,7 @@ export DEBIAN_FRONTEND=noninteractive
 pkgs="cmake ninja-build ccache make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev googletest \
 wine wine64 xvfb xauth fonts-wine xdotool libgl1-mesa-dri mesa-utils dpkg-dev \
-clang libclang-rt-14-dev zlib1g-dev python3 perl util-linux"
+clang libclang-rt-14-dev zlib1g-dev python3 perl util-linux libstb-dev"
 
 # Source entries for Debian's source packages (TinyXML), derived from the
 # machine's own package sources: every "deb" entry again as "deb-src", so
@@ -70,9 +70,16 @@ if [ -n "$missing" ]; then
 fi
 
 # Debian's TinyXML source (with Debian's patches applied on unpack).
-third=${BRINE_THIRD_PARTY:-${HOME:-/root}/.cache/brinedelver/third_party}
+. "$(cd "$(dirname "$0")" && pwd)/paths.sh"
+third=$BRINE_THIRD_PARTY
 mkdir -p "$third"
 if ! ls -d "$third"/tinyxml-*/tinyxml.cpp >/dev/null 2>&1; then
   (cd "$third" && apt-get source -q tinyxml)
 fi
 ls -d "$third"/tinyxml-*/ | head -n 1
+# Debian's libxmp source (tracker music of the BASS stand-in), built by the
+# build with tools/build-libxmp.sh.
+if ! ls -d "$third"/libxmp-*/src/player.c >/dev/null 2>&1; then
+  (cd "$third" && apt-get source -q libxmp)
+fi
+ls -d "$third"/libxmp-*/ | head -n 1

@@ -9,7 +9,7 @@
 static const char UNPARSED_TEXT[] = "\" \"";
 
 ConsoleVariable::ConsoleVariable(const char* name, const char* text, int type, int flags)
-    : m_type(type), m_listener(nullptr), m_int(0), m_name(name), m_flags(flags), m_hasDefault(false)
+    : m_type(type), m_listener(nullptr), m_int(0), m_name(name), m_flags(flags)
 {
     Set(text);
 }
@@ -48,10 +48,8 @@ void ConsoleVariable::Set(const char* text)
         m_text = text;
         break;
     }
-    if (!m_hasDefault) {
+    if (m_defaultText.empty())
         m_defaultText = m_text;
-        m_hasDefault = true;
-    }
 }
 
 CommandArgs::CommandArgs(const char* line) : m_line(nullptr), m_count(0)

@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "coreservices.h"
+#include "formatbuffer.h"
 #include "kvxassert.h"
 
 static unsigned TextLength(const char* text)
@@ -242,28 +243,14 @@ String String::substr(int pos, int len) const
 
 String String::format(const char* fmt, ...)
 {
-    enum { SCRATCH = 1056 };
-    char scratch[SCRATCH];
+    FormatBuffer text;
     va_list args;
     va_start(args, fmt);
-    int needed = vsnprintf(scratch, sizeof(scratch), fmt, args);
+    bool formatted = text.Format(fmt, args);
     va_end(args);
-    if (needed <= 0)
-        return String();
     String result;
-    if (needed < SCRATCH) {
-        result.CopyFrom(scratch, (unsigned)needed);
-        return result;
-    }
-    // Longer than the usual scratch buffer: format again into a buffer of
-    // the exact size instead of truncating.
-    char* big = (char*)coreServices->Alloc((unsigned)needed + 1);
-    KVX_ASSERT(big);
-    va_start(args, fmt);
-    vsnprintf(big, (size_t)needed + 1, fmt, args);
-    va_end(args);
-    result.CopyFrom(big, (unsigned)needed);
-    coreServices->Free(big);
+    if (formatted && text.Length() > 0)
+        result.CopyFrom(text.Text(), text.Length());
     return result;
 }
 

@@ -29,7 +29,8 @@ bool FileStream::IsOpen() const
 
 bool FileStream::Open(const char* name, int mode)
 {
-    KVX_ASSERT(mode == OPEN_WRITE || mode == OPEN_READ);
+    if (mode != OPEN_WRITE && mode != OPEN_READ)
+        KVX_ASSERT(0);  // a programming error: no other mode exists
     if (IsOpen())
         Close();
     m_openFlags = mode;

@@ -1,8 +1,9 @@
 // Pack directory and entry decoding over plain bytes.
 #include "packformat.h"
 
-#include <stdlib.h>
 #include <string.h>
+
+#include "coreservices.h"
 
 uint32_t ReadLe32(const uint8_t* p)
 {
@@ -49,8 +50,8 @@ void PackFreeDirectory(PackDirectory* dir)
 {
     if (dir->entries) {
         for (uint32_t i = 0; i < dir->count; ++i)
-            free(dir->entries[i].name);
-        free(dir->entries);
+            coreServices->Free(dir->entries[i].name);
+        coreServices->Free(dir->entries);
     }
     dir->entries = nullptr;
     dir->count = 0;
@@ -70,7 +71,7 @@ static bool ReadEntry(PackReader& reader, uint64_t recordOffset, PackEntry* entr
     int length = PackDecodeName(nameBytes, got);
     if (length < 0)
         return false;
-    entry->name = (char*)malloc((size_t)length + 1);
+    entry->name = (char*)coreServices->Alloc((unsigned)length + 1);
     if (!entry->name)
         return false;
     memcpy(entry->name, nameBytes, (size_t)length + 1);
@@ -94,9 +95,13 @@ bool PackReadDirectory(PackReader& reader, uint64_t fileSize, PackDirectory* out
         return true;
     if ((uint64_t)count * PACK_MIN_ENTRY_BYTES > fileSize)
         return false;
-    PackEntry* entries = (PackEntry*)calloc(count, sizeof(PackEntry));
+    uint64_t bytes = (uint64_t)count * sizeof(PackEntry);
+    if (bytes > 0xFFFFFFFFu)
+        return false;
+    PackEntry* entries = (PackEntry*)coreServices->Alloc((unsigned)bytes);
     if (!entries)
         return false;
+    memset(entries, 0, (size_t)bytes);
     out->entries = entries;
     uint64_t recordOffset = first;
     for (uint32_t i = 0; i < count; ++i) {

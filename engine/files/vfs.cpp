@@ -115,7 +115,7 @@ bool PackFile::Open(const char* fileName)
     HandleReader reader(m_file);
     if (PackReadDirectory(reader, m_fileSize, &m_dir))
         return true;
-    LogLine("vfs: cannot read the entry table of pack %s", m_fileName);
+    LogLine("PackFile::Open: cannot read the entry table of pack %s", m_fileName);
     return false;
 }
 
@@ -129,7 +129,7 @@ char* PackFile::Load(const char* name, FileBufferPool& pool, unsigned* outSize)
     if (buffer)
         *outSize = entry.unpackedSize;
     else
-        LogLine("vfs: damaged entry %s in pack %s", entry.name, m_fileName);
+        LogLine("PackFile::Load: damaged entry %s in pack %s", entry.name, m_fileName);
     return buffer;
 }
 
@@ -331,6 +331,11 @@ void* VfsAddSource(const char* path, const char* prefix, unsigned flags)
 char* VfsLoadFile(const char* name)
 {
     return PackFileSystem::Instance().Load(name, false);
+}
+
+char* VfsLoadFromSources(const char* name)
+{
+    return PackFileSystem::Instance().Load(name, true);
 }
 
 unsigned VfsLastSize()

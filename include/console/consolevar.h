@@ -2,7 +2,7 @@
 //
 // Every setting of the game program is a ConsoleVariable: a name, a type, a
 // value text (the form it is shown and saved in), a default text (the first
-// value text it ever held) and flags. Readers use the parsed value
+// value text it held that is not empty) and flags. Readers use the parsed value
 // (GetInt, GetFloat, GetBool) or, for CVAR_STRING, the value text. The
 // Console lists variables but does not own them.
 #pragma once
@@ -77,7 +77,8 @@ public:
     // a double quote; an empty (or null) text gives value 0 and "". CVAR_BOOL:
     // "%d" (0 when nothing converts), value 1 for any non-zero number, value
     // text "1" or "0". CVAR_STRING: the text itself. The first value text a
-    // variable holds becomes its default text.
+    // variable holds becomes its default text; while
+    // that default is empty, each new value text replaces it.
     void Set(const char* text);
 
     int GetInt() const { return m_int; }
@@ -104,5 +105,4 @@ private:
     String m_name;
     String m_text;
     int m_flags;
-    bool m_hasDefault;   // the first Set fixes the default text
 };

@@ -69,8 +69,8 @@ public:
     // the text; a zero byte inside the range ends the copy.
     String substr(int pos, int len = npos) const;
 
-    // printf-style formatting; the text may be of any length. An empty
-    // result has no buffer.
+    // printf-style formatting (FormatBuffer); the text may be of any length.
+    // An empty result, or a format error, gives the empty String (no buffer).
     static String format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
     // Buffer size that holds a text of n characters.

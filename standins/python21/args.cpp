@@ -3,6 +3,8 @@
 
 #include "objects_local.h"
 
+#include <limits.h>
+#include <math.h>
 #include <stdarg.h>
 #include <string.h>
 
@@ -76,12 +78,30 @@ const char* Expected(char code)
     }
 }
 
-// Converts one argument into the caller's variable; false with TypeError.
+// The integer of an int, or of a float truncated toward zero as the
+// runtime's int() does; a float outside long's range raises OverflowError.
+bool IntegerValue(PyObject* item, long* out)
+{
+    if (PyInt_Check(item)) {
+        *out = As<IntObject>(item)->value;
+        return true;
+    }
+    double x = trunc(PyFloat_AsDouble(item));
+    if (!(x >= double(LONG_MIN) && x <= double(LONG_MAX))) {
+        PyErr_SetString(PyExc_OverflowError, "float too large to convert");
+        return false;
+    }
+    *out = long(x);
+    return true;
+}
+
+// Converts one argument into the caller's variable; false with TypeError
+// (OverflowError for a float too large for an integer argument).
 bool Store(const ParseFormat& f, size_t index, PyObject* item, va_list* args)
 {
     char code = f.codes[index];
     bool numberOk = PyInt_Check(item) || PyFloat_Check(item);
-    bool ok = (code == 'i' || code == 'l') ? PyInt_Check(item)
+    bool ok = (code == 'i' || code == 'l') ? numberOk
               : (code == 'f' || code == 'd') ? numberOk
                                              : PyString_Check(item);
     if (ok && code == 's' && As<StringObject>(item)->text.find('\0') != std::string::npos) {
@@ -94,12 +114,15 @@ bool Store(const ParseFormat& f, size_t index, PyObject* item, va_list* args)
                   item->ob_type->tp_name);
         return false;
     }
+    long integer = 0;
+    if ((code == 'i' || code == 'l') && !IntegerValue(item, &integer))
+        return false;
     switch (code) {
     case 'i':
-        *va_arg(*args, int*) = int(As<IntObject>(item)->value);
+        *va_arg(*args, int*) = int(integer);
         break;
     case 'l':
-        *va_arg(*args, long*) = As<IntObject>(item)->value;
+        *va_arg(*args, long*) = integer;
         break;
     case 'f':
         *va_arg(*args, float*) = float(PyFloat_AsDouble(item));

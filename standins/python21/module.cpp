@@ -31,6 +31,7 @@ void CFunctionDealloc(PyObject* op)
 
 StringObject TypeErrorName = {{1, &PyString_Type}, "TypeError"};
 StringObject ValueErrorName = {{1, &PyString_Type}, "ValueError"};
+StringObject OverflowErrorName = {{1, &PyString_Type}, "OverflowError"};
 StringObject SystemErrorName = {{1, &PyString_Type}, "SystemError"};
 StringObject AttributeErrorName = {{1, &PyString_Type}, "AttributeError"};
 
@@ -81,6 +82,7 @@ PyTypeObject PyCFunction_Type = {{1, nullptr}, "builtin_function_or_method", CFu
 
 PyObject* PyExc_TypeError = &TypeErrorName.base;
 PyObject* PyExc_ValueError = &ValueErrorName.base;
+PyObject* PyExc_OverflowError = &OverflowErrorName.base;
 PyObject* PyExc_SystemError = &SystemErrorName.base;
 PyObject* PyExc_AttributeError = &AttributeErrorName.base;
 

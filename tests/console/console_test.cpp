@@ -293,7 +293,7 @@ TEST_F(ConsoleComplete, CompletesTheFirstWord)
         {"/vidW", "/vidWhite "},       // first in list order: vidWhite < vidWidth
         {"/vidWi", "/vidWidth "},
         {"vidWi 8", "/vidWidth 8 "},
-        {"\\sndVol", "/sndVol "},      // an exact name wins over a longer one
+        {"\\sndVol", "/sndVol "},      // a leading backslash; sndVol sorts before sndVolume
         {"/sndVolu 1 2", "/sndVolume 1 2 "},
         {"/con_D", "/con_Debug "},
         {"/lev", "/level "},          // commands are searched first

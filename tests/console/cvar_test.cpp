@@ -65,10 +65,13 @@ TEST(ConsoleVariable, FirstTextBecomesTheDefault)
     EXPECT_STREQ("1", flag.DefaultText());
     EXPECT_TRUE(flag.GetBool());
 
-    // An empty first text is still the default: later values do not replace it.
+    // A default that is still empty takes the next value; then it stays.
     ConsoleVariable empty("s", "", CVAR_STRING);
-    empty.Set("later");
     EXPECT_STREQ("", empty.DefaultText());
+    empty.Set("later");
+    EXPECT_STREQ("later", empty.DefaultText());
+    empty.Set("again");
+    EXPECT_STREQ("later", empty.DefaultText());
 }
 
 TEST(ConsoleVariable, UnparsedNumberGivesZeroNotTheOldValue)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <stdio.h>
 
 #include <string>
 
@@ -43,17 +44,32 @@ TEST_F(LogTest, LinesCarryTheTimeAndStartAndEndMarkers)
     EXPECT_EQ(ReadFile("log.txt"), "09:05:03 Log start\n09:05:03 abc\n09:05:03 \n09:05:03 Log end\n");
 }
 
-TEST_F(LogTest, LocalTimePrefixHasTwoDigitFields)
+std::string Prefix(const SYSTEMTIME& t)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%02d:%02d:%02d ", t.wHour, t.wMinute, t.wSecond);
+    return text;
+}
+
+// Without an injected clock the prefix is the local time of day as
+// GetLocalTime reads it, hour:minute:second. The test's process runs in a
+// zone far from UTC (TZ in tests/files/CMakeLists.txt), so UTC fails.
+TEST_F(LogTest, WithoutAClockThePrefixIsTheLocalTimeOfDay)
 {
     LogFile::SetClock(nullptr);
+    SYSTEMTIME before, after, utc;
+    GetLocalTime(&before);
     {
         LogFile log("log.txt");
     }
+    GetLocalTime(&after);
+    GetSystemTime(&utc);
     std::string text = ReadFile("log.txt");
     ASSERT_GE(text.size(), 19u);
-    for (int i : {0, 1, 3, 4, 6, 7})
-        EXPECT_TRUE(text[i] >= '0' && text[i] <= '9') << text;
-    EXPECT_EQ(text.substr(2, 1) + text.substr(5, 1) + text.substr(8, 1), "::" + std::string(" "));
+    std::string prefix = text.substr(0, 9);
+    EXPECT_TRUE(prefix == Prefix(before) || prefix == Prefix(after))
+        << prefix << " against " << Prefix(before) << "/" << Prefix(after);
+    EXPECT_NE(Prefix(after).substr(0, 5), Prefix(utc).substr(0, 5)) << "the test zone must differ from UTC";
     EXPECT_EQ(text.substr(9, 10), "Log start\n");
 }
 

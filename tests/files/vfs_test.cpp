@@ -12,6 +12,7 @@
 #include "logfile.h"
 #include "testfiles.h"
 #include "vfs.h"
+#include "vfssources.h"
 
 namespace {
 
@@ -20,9 +21,10 @@ class VfsTest : public TempFolderTest
 protected:
     // The loaded bytes, or "<null>"; checks the two trailing zeros and the
     // last size on success.
-    std::string Load(const char* name)
+    std::string Load(const char* name) { return Take(VfsLoadFile(name)); }
+    std::string LoadFromSources(const char* name) { return Take(VfsLoadFromSources(name)); }
+    std::string Take(char* buffer)
     {
-        char* buffer = VfsLoadFile(name);
         if (!buffer)
             return "<null>";
         unsigned size = VfsLastSize();
@@ -129,6 +131,12 @@ TEST_F(VfsTest, DirectorySourceTriesPrefixThenTheNameAlone)
     EXPECT_EQ(Load("b.txt"), "plain");
     WriteFile("a.txt", "plain a");
     EXPECT_EQ(Load("a.txt"), "plain a") << "the loose file comes first";
+    // Without the loose-file step in front, b.txt is found only by the
+    // source's retry with the name alone.
+    EXPECT_EQ(LoadFromSources("b.txt"), "plain");
+    EXPECT_EQ(LoadFromSources("a.txt"), "prefixed");
+    VfsRemoveAllSources();
+    EXPECT_EQ(LoadFromSources("b.txt"), "<null>");
 }
 
 TEST_F(VfsTest, SourcesAreSearchedInOrderWithTheirPrefix)
@@ -312,7 +320,7 @@ TEST_F(VfsTest, DamageIsLoggedOnceAndAMissingNameNotAtAll)
     }
     LogFile::SetClock(nullptr);
     EXPECT_EQ(ReadFile("vfs.log"), "01:02:03 Log start\n"
-                                   "01:02:03 vfs: cannot read the entry table of pack cut.dat\n"
-                                   "01:02:03 vfs: damaged entry a.txt in pack bad.dat\n"
+                                   "01:02:03 PackFile::Open: cannot read the entry table of pack cut.dat\n"
+                                   "01:02:03 PackFile::Load: damaged entry a.txt in pack bad.dat\n"
                                    "01:02:03 Log end\n");
 }

@@ -7,12 +7,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
 out=${1:-${BRINE_BUILD_DIR:?build folder}/fuzz_files}
 mkdir -p "$out"
-flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$top/engine/files" -Wall -Wextra)
+flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$top/engine/files" -I"$top/include/core" -Wall -Wextra)
 build() {
   local name=$1; shift
   clang++ "${flags[@]}" "$here/$name.cpp" "$@" -lz -o "$out/$name"
 }
-build fuzz_pack_directory "$top/engine/files/packformat.cpp"
-build fuzz_pack_entry "$top/engine/files/packformat.cpp"
+build fuzz_pack_directory "$top/engine/files/packformat.cpp" "$here/fuzz_services.cpp"
+build fuzz_pack_entry "$top/engine/files/packformat.cpp" "$here/fuzz_services.cpp"
 build fuzz_tagged_directory "$top/engine/files/taggedformat.cpp"
 echo "fuzzers built in $out"

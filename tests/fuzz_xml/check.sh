@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the native XML programs and runs the ownership check under
 # AddressSanitizer / LeakSanitizer (the fuzzer itself runs through run.sh).
-#   check.sh <output folder> [tinyxml source folder]
+#   check.sh <output folder> [prepared tinyxml folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=${1:?output folder}

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 seconds=${1:-600}
 build=${2:-${BRINE_BUILD_DIR:-$here/../../build}}
 out="$build/fuzz_xml"
-bash "$here/build.sh" "$out"
+bash "$here/build.sh" "$out" "$build/third_party/tinyxml"
 corpus="$out/corpus"
 mkdir -p "$corpus"
 printf '<?xml version="1.0" encoding="windows-1251"?><!--c--><a x="1" y=%s>t&amp;<b/>u<![CDATA[<&>]]></a>' "'\"'" >"$corpus/seed1"

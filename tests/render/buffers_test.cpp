@@ -232,11 +232,17 @@ TEST_F(BufferTest, ARecordReleasedForAResetIsNotHandedOut)
     device->UnlockVertexBuffer(&managed);
     ASSERT_TRUE(device->CreateVertexBuffer(&fresh, 0, 8, VB_DYNAMIC));
     EXPECT_EQ(2, fresh);
-    // fresh is a default-pool buffer made while released: the next reset
-    // does not release again (the flag is set), so it stays usable.
+    // fresh is a default-pool buffer made between the failed attempt and the
+    // retry: the fake, like Direct3D, refuses Reset while it exists, so the
+    // retry releases it too and recreates it afterwards.
+    fake->ClearCalls();
     EXPECT_TRUE(device->CheckDevice());
+    EXPECT_EQ(1, fake->Count("Reset"));
+    EXPECT_EQ(2, fake->Count("CreateVertexBuffer"));
     EXPECT_NE(nullptr, device->LockVertexBuffer(&dynamic, 0, 0, 0));
     device->UnlockVertexBuffer(&dynamic);
+    EXPECT_NE(nullptr, device->LockVertexBuffer(&fresh, 0, 0, 0));
+    device->UnlockVertexBuffer(&fresh);
     device->ReleaseVertexBuffer(&dynamic);
     device->ReleaseVertexBuffer(&managed);
     device->ReleaseVertexBuffer(&fresh);

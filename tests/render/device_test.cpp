@@ -269,8 +269,52 @@ TEST_F(FakeDeviceTest, ResetUnbindsResourcesAndTheNextDrawBindsTheRecreatedBuffe
     EXPECT_EQ(1, fake->Count("SetVertexShader"));
     EXPECT_GT(fake->Count("SetRenderState"), 60);  // the full default set again
     EXPECT_EQ(1u, fake->RenderStates(D3DRS_ZENABLE).size());
+    // All ones is a wanted value like any other, not "unknown".
+    for (int state : {D3DRS_STENCILMASK, D3DRS_STENCILWRITEMASK, D3DRS_MULTISAMPLEMASK, D3DRS_COLORWRITEENABLE})
+        EXPECT_EQ(std::vector<uint32_t>{0xFFFFFFFFu}, fake->RenderStates(state)) << state;
     device->ReleaseVertexBuffer(&vb);
     device->ReleaseIndexBuffer(&ib);
+}
+
+TEST_F(FakeDeviceTest, TheFakeRefusesResetWhileDefaultPoolBuffersExist)
+{
+    Create();
+    IDirect3DVertexBuffer8* dynamic = nullptr;
+    IDirect3DIndexBuffer8* managed = nullptr;
+    ASSERT_EQ(D3D_OK, fake->CreateVertexBuffer(64, D3DUSAGE_DYNAMIC, 0, D3DPOOL_DEFAULT, &dynamic));
+    ASSERT_EQ(D3D_OK, fake->CreateIndexBuffer(64, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &managed));
+    D3DPRESENT_PARAMETERS pp = fake->present;
+    EXPECT_EQ(D3DERR_INVALIDCALL, fake->Reset(&pp));
+    dynamic->Release();
+    EXPECT_EQ(D3D_OK, fake->Reset(&pp));
+    managed->Release();
+}
+
+TEST_F(FakeDeviceTest, RetriedResetReleasesBuffersMadeAfterTheFailedAttempt)
+{
+    Create();
+    lostCalls = restoreCalls = 0;
+    callbackOrder.clear();
+    device->AddLostCallback(OnLostA);
+    device->AddRestoreCallback(OnRestore);
+    VertexBufferHandle before = -1, between = -1;
+    ASSERT_TRUE(device->CreateVertexBuffer(&before, 0, 8, VB_DYNAMIC));
+    setup.cooperativeLevel = D3DERR_DEVICENOTRESET;
+    setup.resetResults = {D3DERR_DEVICELOST, D3DERR_DEVICELOST};
+    EXPECT_FALSE(device->CheckDevice());
+    ASSERT_TRUE(device->CreateVertexBuffer(&between, 0, 8, VB_DYNAMIC));
+    EXPECT_FALSE(device->CheckDevice());  // refused by the scripted result, not by a live buffer
+    EXPECT_TRUE(setup.resetResults.empty());
+    EXPECT_TRUE(device->CheckDevice());
+    EXPECT_EQ(3, CountLog("d3d device reset failed") + CountLog("Device reset ok"));
+    EXPECT_EQ(1, CountLog("Device reset ok"));
+    EXPECT_EQ("ar", callbackOrder);
+    EXPECT_NE(nullptr, device->LockVertexBuffer(&before, 0, 0, 0));
+    device->UnlockVertexBuffer(&before);
+    EXPECT_NE(nullptr, device->LockVertexBuffer(&between, 0, 0, 0));
+    device->UnlockVertexBuffer(&between);
+    device->ReleaseVertexBuffer(&before);
+    device->ReleaseVertexBuffer(&between);
 }
 
 TEST_F(FakeDeviceTest, SetModeResetsTheExistingDevice)

@@ -108,16 +108,35 @@ TEST_F(MatrixTest, StackLimitsAreRefusedWithOneLine)
     for (int i = 0; i < 70; ++i)
         device->PushMatrix();
     EXPECT_EQ(1, CountLog("matrix stack full: push refused"));
+    EXPECT_EQ(63, device->ModelviewDepth());
     for (int i = 0; i < 70; ++i)
         device->PopMatrix(false);
     EXPECT_EQ(1, CountLog("matrix stack empty: pop refused"));
+    EXPECT_EQ(0, device->ModelviewDepth());
     for (int i = 0; i < 70; ++i)
         device->PushProjection();
+    EXPECT_EQ(63, device->ProjectionDepth());
     for (int i = 0; i < 70; ++i)
         device->PopProjection();
+    EXPECT_EQ(0, device->ProjectionDepth());
     EXPECT_EQ(1, CountLog("projection stack full: push refused"));
     EXPECT_EQ(1, CountLog("projection stack empty: pop refused"));
     ExpectMatrixNear(MatrixIdentity(), *device->GetMatrix(), 0);
+}
+
+TEST_F(MatrixTest, PushMultMatrixOnAFullStackRefusesPushAndMultiplication)
+{
+    for (int i = 0; i < 63; ++i)
+        device->PushMatrix();
+    Matrix4 top = MatrixTranslation(1, 2, 3);
+    device->LoadMatrix(&top);
+    Matrix4 object = MatrixTranslation(5, 0, 0);
+    device->PushMultMatrix(&object);
+    EXPECT_EQ(63, device->ModelviewDepth());
+    EXPECT_EQ(1, CountLog("matrix stack full: push refused"));
+    ExpectMatrixNear(top, *device->GetMatrix(), 0);
+    device->PopMatrix(false);
+    EXPECT_EQ(62, device->ModelviewDepth());
 }
 
 TEST_F(MatrixTest, MultMatrixIsAffineAndPostMultIsFull)

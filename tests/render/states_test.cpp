@@ -1,6 +1,14 @@
 // The deferred state cache, the 27 stackable states and the stage presets.
 #include "render_fixture.h"
 
+// The engine states in the device's order, for the stack depths.
+enum TestEngineState
+{
+#define TEST_STATE_ID(Name, Type) TS_##Name,
+    RENDER_DEVICE_STATES(TEST_STATE_ID)
+#undef TEST_STATE_ID
+};
+
 class StateTest : public FakeDeviceTest
 {
 protected:
@@ -123,15 +131,37 @@ TEST_F(StateTest, ValuesOutsideTheirTableAreIgnored)
     EXPECT_EQ(0, fake->Count("SetRenderState"));
 }
 
+TEST_F(StateTest, PushSetWithABadValuePushesAndIgnoresOnlyTheSet)
+{
+    device->PushSetBlendMode(2);
+    device->PushSetBlendMode(124);
+    EXPECT_EQ(2, device->StateDepth(TS_BlendMode));
+    EXPECT_EQ(2, device->GetBlendMode());
+    device->PushSetCullMode(3);
+    EXPECT_EQ(1, device->StateDepth(TS_CullMode));
+    EXPECT_EQ(0, device->GetCullMode());
+    device->PopBlendMode();  // the caller's Pop of the bad PushSet
+    EXPECT_EQ(1, device->StateDepth(TS_BlendMode));
+    EXPECT_EQ(2, device->GetBlendMode());
+    device->PopBlendMode();
+    device->PopCullMode();
+    EXPECT_EQ(0, device->StateDepth(TS_BlendMode));
+    EXPECT_EQ(0, device->StateDepth(TS_CullMode));
+    EXPECT_EQ(0, device->GetBlendMode());
+    EXPECT_EQ(0, CountLog("render state stack"));
+}
+
 TEST_F(StateTest, StacksRefusePushesBeyondTheirDepthAndPopsAtZero)
 {
     for (int i = 1; i < 64; ++i)
         device->PushSetZBias(i);
     EXPECT_EQ(63, device->GetZBias());
+    EXPECT_EQ(63, device->StateDepth(TS_ZBias));
     EXPECT_EQ(0, CountLog("render state stack full"));
     device->PushSetZBias(99);
     device->PushZBias();
     EXPECT_EQ(63, device->GetZBias());
+    EXPECT_EQ(63, device->StateDepth(TS_ZBias));
     EXPECT_EQ(1, CountLog("render state stack full: push refused"));
     for (int i = 62; i >= 0; --i)
     {
@@ -141,6 +171,7 @@ TEST_F(StateTest, StacksRefusePushesBeyondTheirDepthAndPopsAtZero)
     device->PopZBias();
     device->PopZBias();
     EXPECT_EQ(0, device->GetZBias());
+    EXPECT_EQ(0, device->StateDepth(TS_ZBias));
     EXPECT_EQ(1, CountLog("render state stack empty: pop refused"));
     device->PushLighting();
     EXPECT_FALSE(device->GetLighting());

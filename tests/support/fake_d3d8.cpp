@@ -1,6 +1,7 @@
 // The recording fake Direct3D 8 object, device, buffers and surfaces.
 #include "fake_d3d8.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "d3d8loader.h"
@@ -22,8 +23,15 @@ public:
         : m_device(device), m_data(desc.Size), m_desc(desc), m_lockName(lockName)
     {
         ++fakeLiveBuffers;
+        if (desc.Pool == D3DPOOL_DEFAULT)
+            ++m_device->defaultPoolResources;
     }
-    virtual ~FakeBuffer() { --fakeLiveBuffers; }
+    virtual ~FakeBuffer()
+    {
+        --fakeLiveBuffers;
+        if (m_desc.Pool == D3DPOOL_DEFAULT)
+            --m_device->defaultPoolResources;
+    }
     HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG WINAPI AddRef() override { return ++m_refs; }
     ULONG WINAPI Release() override
@@ -174,7 +182,8 @@ HRESULT FakeD3D8::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIE
     calls.push_back(FakeCall{"GetAdapterIdentifier", adapter, 0, 0});
     memset(id, 0, sizeof(*id));
     strcpy(id->Driver, "fake.dll");
-    strcpy(id->Description, "Fake adapter");
+    const FakeAdapter* table = Table(adapter);
+    snprintf(id->Description, sizeof(id->Description), "%s", table ? table->description.c_str() : "Fake adapter");
     id->DriverVersion.HighPart = (1 << 16) | 2;
     id->DriverVersion.LowPart = (3 << 16) | 4;
     return D3D_OK;
@@ -185,6 +194,11 @@ HRESULT FakeD3D8::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
     calls.push_back(FakeCall{"GetAdapterDisplayMode", adapter, 0, 0});
     if (m_setup->failDisplayMode)
         return D3DERR_INVALIDCALL;
+    if (const FakeAdapter* table = Table(adapter))
+    {
+        *mode = table->current;
+        return D3D_OK;
+    }
     mode->Width = 1024;
     mode->Height = 768;
     mode->RefreshRate = 60;
@@ -198,6 +212,9 @@ HRESULT FakeD3D8::CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT adapterF
     calls.push_back(FakeCall{"CheckDeviceFormat", adapter, (uint64_t)adapterFormat, (uint64_t)format});
     if (adapterFormat == D3DFMT_UNKNOWN)
         return D3DERR_INVALIDCALL;
+    const FakeAdapter* table = Table(adapter);
+    if (table && (usage & D3DUSAGE_DEPTHSTENCIL))
+        return table->depthFormats.count(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
     const std::set<int>& offered = (usage & D3DUSAGE_DEPTHSTENCIL) ? m_setup->depthFormats
                                    : (usage & D3DUSAGE_RENDERTARGET) ? m_setup->renderTargetFormats
                                                                      : m_setup->textureFormats;
@@ -206,13 +223,48 @@ HRESULT FakeD3D8::CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT adapterF
 
 HRESULT FakeD3D8::CheckDepthStencilMatch(UINT adapter, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, D3DFORMAT format)
 {
-    return m_setup->depthFormats.count(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
+    const FakeAdapter* table = Table(adapter);
+    const std::set<int>& offered = table ? table->depthFormats : m_setup->depthFormats;
+    return offered.count(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
 }
 
-HRESULT FakeD3D8::GetDeviceCaps(UINT, D3DDEVTYPE, D3DCAPS8* caps)
+HRESULT FakeD3D8::GetDeviceCaps(UINT adapter, D3DDEVTYPE, D3DCAPS8* caps)
 {
     *caps = m_setup->caps;
+    if (const FakeAdapter* table = Table(adapter))
+        caps->DevCaps = table->devCaps;
     return D3D_OK;
+}
+
+const FakeAdapter* FakeD3D8::Table(UINT a) const
+{
+    return a < m_setup->adapters.size() ? &m_setup->adapters[a] : nullptr;
+}
+
+UINT FakeD3D8::GetAdapterCount()
+{
+    return m_setup->adapters.empty() ? 1 : (UINT)m_setup->adapters.size();
+}
+
+UINT FakeD3D8::GetAdapterModeCount(UINT adapter)
+{
+    const FakeAdapter* table = Table(adapter);
+    return table ? (UINT)table->modes.size() : 1;
+}
+
+HRESULT FakeD3D8::EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* out)
+{
+    const FakeAdapter* table = Table(adapter);
+    if (!table || mode >= table->modes.size())
+        return D3DERR_INVALIDCALL;
+    *out = table->modes[mode];
+    return D3D_OK;
+}
+
+HRESULT FakeD3D8::CheckDeviceType(UINT adapter, D3DDEVTYPE, D3DFORMAT display, D3DFORMAT, WINBOOL)
+{
+    const FakeAdapter* table = Table(adapter);
+    return (table && table->refusedDisplayFormats.count(display)) ? D3DERR_NOTAVAILABLE : D3D_OK;
 }
 
 HRESULT FakeD3D8::CreateDevice(UINT adapter, D3DDEVTYPE, HWND, DWORD behaviour, D3DPRESENT_PARAMETERS* pp,
@@ -284,6 +336,8 @@ HRESULT FakeDevice::GetDeviceCaps(D3DCAPS8* caps)
 HRESULT FakeDevice::Reset(D3DPRESENT_PARAMETERS* pp)
 {
     Record("Reset", pp->BackBufferWidth, pp->BackBufferHeight);
+    if (defaultPoolResources > 0)
+        return D3DERR_INVALIDCALL;
     HRESULT hr = D3D_OK;
     if (!m_setup->resetResults.empty())
     {

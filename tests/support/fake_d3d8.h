@@ -16,9 +16,23 @@ struct FakeCall
     uint64_t a, b, c;
 };
 
+// One adapter of a table-driven fake (display enumeration tests).
+struct FakeAdapter
+{
+    std::string description = "Fake adapter";
+    D3DDISPLAYMODE current = {1024, 768, 60, D3DFMT_X8R8G8B8};
+    std::vector<D3DDISPLAYMODE> modes;
+    std::set<int> refusedDisplayFormats;   // CheckDeviceType fails for these
+    std::set<int> depthFormats = {D3DFMT_D16, D3DFMT_D24S8};
+    DWORD devCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+};
+
 // What the fake adapter offers and how the fake device answers.
 struct FakeSetup
 {
+    // Empty: one adapter answering from the fields below; otherwise these
+    // adapters, with their modes, checks and device caps.
+    std::vector<FakeAdapter> adapters;
     D3DFORMAT desktopFormat = D3DFMT_X8R8G8B8;
     std::set<int> textureFormats = {D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8};
     std::set<int> renderTargetFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5};
@@ -46,12 +60,12 @@ public:
     ULONG WINAPI AddRef() override { return ++m_refs; }
     ULONG WINAPI Release() override;
     HRESULT WINAPI RegisterSoftwareDevice(void*) override { return D3DERR_INVALIDCALL; }
-    UINT WINAPI GetAdapterCount() override { return 1; }
+    UINT WINAPI GetAdapterCount() override;
     HRESULT WINAPI GetAdapterIdentifier(UINT, DWORD, D3DADAPTER_IDENTIFIER8* id) override;
-    UINT WINAPI GetAdapterModeCount(UINT) override { return 1; }
-    HRESULT WINAPI EnumAdapterModes(UINT, UINT, D3DDISPLAYMODE*) override { return D3DERR_INVALIDCALL; }
+    UINT WINAPI GetAdapterModeCount(UINT adapter) override;
+    HRESULT WINAPI EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* out) override;
     HRESULT WINAPI GetAdapterDisplayMode(UINT, D3DDISPLAYMODE* mode) override;
-    HRESULT WINAPI CheckDeviceType(UINT, D3DDEVTYPE, D3DFORMAT, D3DFORMAT, WINBOOL) override { return D3D_OK; }
+    HRESULT WINAPI CheckDeviceType(UINT adapter, D3DDEVTYPE, D3DFORMAT display, D3DFORMAT, WINBOOL) override;
     HRESULT WINAPI CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE, D3DFORMAT format) override;
     HRESULT WINAPI CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT, WINBOOL, D3DMULTISAMPLE_TYPE) override
     {
@@ -69,6 +83,9 @@ public:
     int m_refs = 1;
 
 private:
+    // The table adapter, or null when the setup has none (or a is outside).
+    const FakeAdapter* Table(UINT a) const;
+
     FakeSetup* m_setup;
 };
 
@@ -86,6 +103,10 @@ public:
     std::vector<FakeCall> calls;
     D3DPRESENT_PARAMETERS present;
     int refs = 1;
+    // Live default-pool buffers made by this device: like Direct3D 8, Reset
+    // fails with D3DERR_INVALIDCALL while any exists (before consuming a
+    // scripted reset result). Buffers must go before their device.
+    int defaultPoolResources = 0;
 
     void Record(const char* name, uint64_t a = 0, uint64_t b = 0, uint64_t c = 0)
     {

@@ -156,15 +156,17 @@ TEST_F(HostTest, ArgumentsThatDoNotParseRaiseTheParsersError)
         {"play", "TypeError: *"},
         {"play \"0\"", "TypeError: *"},
         {"play 0 1", "TypeError: *"},
-        {"get_volume 0.5", "TypeError: *"},
         {"set_volume 0", "TypeError: *"},
         {"set_volume 0 \"x\"", "TypeError: *"},
         {"effect 0 1", "TypeError: *"},
-        {"effect 0 1 2.5", "TypeError: *"},
         {"shutdown 1", "TypeError: *"},
         {"process 1 2 \"any\"", "1"},
         {"set_volume 0 1", "1"},  // an integer is a number for a float argument
         {"get_volume 0", Volume(255)},
+        // A float for an integer argument is truncated, as the runtime's
+        // parser does: slot 0.5 is slot 0.
+        {"get_volume 0.5", Volume(255)},
+        {"effect 0 1 2.5", "1"},
     });
 }
 

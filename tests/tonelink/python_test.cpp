@@ -62,6 +62,14 @@ TEST(PythonArgs, ParsesTheFormatsTheModuleUses)
     ASSERT_TRUE(PyArg_ParseTuple(args, "lll", &slot, &kind, &ms));
     EXPECT_EQ(slot + kind + ms, 6);
     Py_DECREF(args);
+    // A float for an integer argument is truncated toward zero, as the
+    // runtime's parser does.
+    int truncated = 0;
+    args = Args({"f:2.9", "f:-2.9"});
+    ASSERT_TRUE(PyArg_ParseTuple(args, "il", &truncated, &slot));
+    EXPECT_EQ(truncated, 2);
+    EXPECT_EQ(slot, -2);
+    Py_DECREF(args);
     args = Args({"i:5"});
     long optional = 77;
     ASSERT_TRUE(PyArg_ParseTuple(args, "l|l:play", &slot, &optional));
@@ -81,7 +89,8 @@ TEST(PythonArgs, TuplesThatDoNotFitRaiseTypeError)
         {"l", Args({}), "TypeError: function takes exactly 1 argument (0 given)"},
         {"l:play", Args({"i:1", "i:2"}), "TypeError: play() takes exactly 1 argument (2 given)"},
         {"l|l", Args({}), "TypeError: function takes at least 1 argument (0 given)"},
-        {"l", Args({"f:1.5"}), "TypeError: function argument 1 must be an integer, not float"},
+        {"l", Args({"s:1"}), "TypeError: function argument 1 must be an integer, not string"},
+        {"l", Args({"f:3e10"}), "OverflowError: float too large to convert"},
         {"lf", Args({"i:1", "s:x"}), "TypeError: function argument 2 must be a float, not string"},
         {"sf", Args({"i:1", "f:1"}), "TypeError: function argument 1 must be a string, not int"},
     };

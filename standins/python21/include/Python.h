@@ -133,6 +133,7 @@ PyAPI_FUNC(PyObject*) Py_BuildValue(const char* format, ...);
 // The error state.
 PyAPI_DATA(PyObject*) PyExc_TypeError;
 PyAPI_DATA(PyObject*) PyExc_ValueError;
+PyAPI_DATA(PyObject*) PyExc_OverflowError;
 PyAPI_DATA(PyObject*) PyExc_SystemError;
 PyAPI_DATA(PyObject*) PyExc_AttributeError;
 

@@ -1,3 +1,5 @@
+// Shared by the modules that speak Direct3D 8 directly (the render device
+// and the launcher's display enumeration); nothing above them includes it.
 // Run-time binding of Direct3D 8: MinGW-w64 ships d3d8.h but no import
 // library, so Direct3DCreate8 is taken from d3d8.dll when first needed.
 // The same seam lets a test hand in its own IDirect3D8.

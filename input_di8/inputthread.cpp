@@ -1,0 +1,476 @@
+// The input worker thread: it creates and owns the DirectInput objects,
+// then sleeps in one wait on the keyboard and mouse notifications, the
+// shutdown and activation events and the key-repeat timeout. It turns
+// keyboard state changes into key events and mouse reads into the mouse
+// accumulators. Fatal errors are handed to the main thread, never reported
+// here (the report releases the Direct3D device and this module).
+#include "input_local.h"
+
+#include <string.h>
+
+namespace {
+
+const int kStartAcquireTries = 1000;   // 10 ms apart: about 10 seconds
+const DWORD kRetryMs = 10;
+const DWORD kBufferSize = 1023;
+
+enum WaitSlot
+{
+    SLOT_KEYBOARD = 0,
+    SLOT_MOUSE = 1,
+    SLOT_SHUTDOWN = 2,
+    SLOT_ACTIVATE = 3,
+    SLOT_COUNT = 4,
+};
+
+enum ReadResult
+{
+    READ_OK,
+    READ_SHUTDOWN,
+    READ_FATAL,
+};
+
+// The modifier keys in the order their flags are tested.
+const struct
+{
+    int scan;
+    unsigned flag;
+} kModifiers[] = {
+    {157, KEYMOD_RCTRL}, {42, KEYMOD_LSHIFT}, {54, KEYMOD_RSHIFT}, {56, KEYMOD_LALT},
+    {184, KEYMOD_RALT},  {219, KEYMOD_LWIN},  {220, KEYMOD_RWIN},  {29, KEYMOD_LCTRL},
+};
+
+struct JoystickSetup
+{
+    IDirectInput8A* di;
+    IDirectInputDevice8A* device;
+    bool rangeFailed;
+    int axes[6];   // X, Y, Z, Rx, Ry, Rz present
+    int sliders;
+    int povs;
+};
+
+BOOL CALLBACK EnumJoystickCallback(LPCDIDEVICEINSTANCEA instance, LPVOID context)
+{
+    JoystickSetup* setup = static_cast<JoystickSetup*>(context);
+    if (FAILED(setup->di->CreateDevice(instance->guidInstance, &setup->device, nullptr)))
+    {
+        setup->device = nullptr;
+        return DIENUM_CONTINUE;
+    }
+    return DIENUM_STOP;
+}
+
+BOOL CALLBACK EnumJoystickObjectsCallback(LPCDIDEVICEOBJECTINSTANCEA object, LPVOID context)
+{
+    JoystickSetup* setup = static_cast<JoystickSetup*>(context);
+    DIPROPRANGE range;
+    memset(&range, 0, sizeof(range));
+    range.diph.dwSize = sizeof(range);
+    range.diph.dwHeaderSize = sizeof(range.diph);
+    range.diph.dwHow = DIPH_BYID;
+    range.diph.dwObj = object->dwType;
+    range.lMin = -kMaxAxisValue;
+    range.lMax = kMaxAxisValue;
+    if (FAILED(setup->device->SetProperty(DIPROP_RANGE, &range.diph)))
+    {
+        setup->rangeFailed = true;
+        return DIENUM_STOP;
+    }
+    const GUID* kinds[6] = {&GUID_XAxis, &GUID_YAxis, &GUID_ZAxis, &GUID_RxAxis, &GUID_RyAxis, &GUID_RzAxis};
+    for (int i = 0; i < 6; ++i)
+        if (IsEqualGUID(object->guidType, *kinds[i]))
+            setup->axes[i] = 1;
+    if (IsEqualGUID(object->guidType, GUID_Slider))
+        ++setup->sliders;
+    if (IsEqualGUID(object->guidType, GUID_POV))
+        ++setup->povs;
+    return DIENUM_CONTINUE;
+}
+
+class InputWorker
+{
+public:
+    explicit InputWorker(DiInputModule* module) : m(module) { memset(m_waits, 0, sizeof(m_waits)); }
+    void Run();
+
+private:
+    bool SetUp();
+    bool SetUpDevice(IDirectInputDevice8A** device, REFGUID guid, LPCDIDATAFORMAT format, HANDLE* event,
+                     const char* const texts[6]);
+    // false: the thread ends (the reason is already logged or handed on).
+    bool AcquireAtStart(IDirectInputDevice8A* device, const char* name);
+    bool SetUpJoystick();
+    void Loop();
+    ReadResult Read(IDirectInputDevice8A* device, DWORD size, void* data, const char* fatalText);
+    bool ShutdownSignalled();
+    void OnKeyboardState(bool firstRead);
+    void OnActivate();
+    ReadResult OnRepeat();
+    void Push(int scan, int pressed);
+    void Fatal(const char* text);
+    // Unacquires and releases the devices and closes the wait handles; the
+    // DirectInput object and the controller stay with the module once stored.
+    void CleanUp();
+
+    DiInputModule* m;
+    IDirectInput8A* m_di = nullptr;
+    IDirectInputDevice8A* m_keyboard = nullptr;
+    IDirectInputDevice8A* m_mouse = nullptr;
+    IDirectInputDevice8A* m_joystick = nullptr;
+    bool m_handedOver = false;
+    HANDLE m_waits[SLOT_COUNT];
+    uint8_t m_newState[256] = {};
+    uint8_t m_oldState[256] = {};
+    bool m_firstRead = true;
+    int m_repeatKey = -1;
+    DWORD m_timeout = INFINITE;
+    int32_t m_stamp = 0;
+};
+
+void InputWorker::Run()
+{
+    m->Log("Di thread started");
+    if (!SetUp())
+        return;
+    m->m_directInput = m_di;
+    m->m_joystick = m_joystick;
+    m_handedOver = true;
+    Loop();
+}
+
+void InputWorker::Fatal(const char* text)
+{
+    m->ReportFatal(text);
+    CleanUp();
+}
+
+bool InputWorker::SetUp()
+{
+    HRESULT hr = m->m_seams.create(GetModuleHandleA(nullptr), 0x0800, IID_IDirectInput8A,
+                                   reinterpret_cast<void**>(&m_di), nullptr);
+    if (FAILED(hr) || !m_di)
+    {
+        m_di = nullptr;
+        Fatal("Cant create di8");
+        return false;
+    }
+    HANDLE self = GetCurrentProcess();
+    if (!DuplicateHandle(self, m->m_eventShutdown, self, &m_waits[SLOT_SHUTDOWN], 0, FALSE, DUPLICATE_SAME_ACCESS))
+    {
+        m_waits[SLOT_SHUTDOWN] = nullptr;
+        Fatal("Cant duplicate handle 1");
+        return false;
+    }
+    if (!DuplicateHandle(self, m->m_eventActivate, self, &m_waits[SLOT_ACTIVATE], 0, FALSE, DUPLICATE_SAME_ACCESS))
+    {
+        m_waits[SLOT_ACTIVATE] = nullptr;
+        Fatal("Cant duplicate handle 2");
+        return false;
+    }
+    static const char* const kKeyboardTexts[6] = {"Cant create device", "Cant set dtf", "Cant set coop level",
+                                                  "Cant create event", "Cant set notify", "Cant set kbd buffersize"};
+    static const char* const kMouseTexts[6] = {"Cant create mouse", "Cant set ms dtf", "Cant set ms coop level",
+                                               "Cant create ms event", "Cant set ms notfi", "Cant set ms buffersize"};
+    if (!SetUpDevice(&m_keyboard, GUID_SysKeyboard, &c_dfDIKeyboard, &m_waits[SLOT_KEYBOARD], kKeyboardTexts) ||
+        !AcquireAtStart(m_keyboard, "kbd"))
+        return false;
+    if (!SetUpDevice(&m_mouse, GUID_SysMouse, &c_dfDIMouse2, &m_waits[SLOT_MOUSE], kMouseTexts) ||
+        !AcquireAtStart(m_mouse, "mouse"))
+        return false;
+    return SetUpJoystick();
+}
+
+bool InputWorker::SetUpDevice(IDirectInputDevice8A** device, REFGUID guid, LPCDIDATAFORMAT format, HANDLE* event,
+                              const char* const texts[6])
+{
+    if (FAILED(m_di->CreateDevice(guid, device, nullptr)) || !*device)
+    {
+        *device = nullptr;
+        Fatal(texts[0]);
+        return false;
+    }
+    IDirectInputDevice8A* d = *device;
+    if (FAILED(d->SetDataFormat(format)))
+    {
+        Fatal(texts[1]);
+        return false;
+    }
+    if (FAILED(d->SetCooperativeLevel(m->m_mainWnd, DISCL_EXCLUSIVE | DISCL_FOREGROUND)))
+    {
+        Fatal(texts[2]);
+        return false;
+    }
+    *event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    if (!*event)
+    {
+        Fatal(texts[3]);
+        return false;
+    }
+    if (FAILED(d->SetEventNotification(*event)))
+    {
+        Fatal(texts[4]);
+        return false;
+    }
+    DIPROPDWORD size;
+    memset(&size, 0, sizeof(size));
+    size.diph.dwSize = sizeof(size);
+    size.diph.dwHeaderSize = sizeof(size.diph);
+    size.diph.dwHow = DIPH_DEVICE;
+    size.dwData = kBufferSize;
+    if (FAILED(d->SetProperty(DIPROP_BUFFERSIZE, &size.diph)))
+    {
+        Fatal(texts[5]);
+        return false;
+    }
+    return true;
+}
+
+bool InputWorker::AcquireAtStart(IDirectInputDevice8A* device, const char* name)
+{
+    for (int attempt = 1; FAILED(device->Acquire()); ++attempt)
+    {
+        m->m_seams.sleep(kRetryMs);
+        if (ShutdownSignalled())
+        {
+            CleanUp();
+            m->LogF("Di thread %s acquisition failed, leaving by command", name);
+            return false;
+        }
+        if (attempt >= kStartAcquireTries)
+        {
+            // The window has not come to the foreground: carry on
+            // unacquired; the next activation acquires the device.
+            m->LogF("Di thread %s acquisition failed, leaving by timeout", name);
+            return true;
+        }
+    }
+    return true;
+}
+
+bool InputWorker::SetUpJoystick()
+{
+    JoystickSetup setup;
+    memset(&setup, 0, sizeof(setup));
+    setup.di = m_di;
+    m_di->EnumDevices(DI8DEVCLASS_GAMECTRL, EnumJoystickCallback, &setup, DIEDFL_ATTACHEDONLY);
+    if (!setup.device)
+    {
+        m->Log("Joystick not found");
+        return true;
+    }
+    m_joystick = setup.device;
+    m->Log("Joystick found");
+    const char* failure = nullptr;
+    if (FAILED(m_joystick->SetDataFormat(&c_dfDIJoystick2)))
+        failure = "Cant set joystick df";
+    else if (FAILED(m_joystick->SetCooperativeLevel(m->m_mainWnd, DISCL_EXCLUSIVE | DISCL_FOREGROUND)))
+        failure = "Cant set joystick coop level";
+    else
+    {
+        DIDEVCAPS caps;
+        memset(&caps, 0, sizeof(caps));
+        caps.dwSize = sizeof(caps);
+        if (FAILED(m_joystick->GetCapabilities(&caps)))
+            failure = "Cant get caps for joystick";
+        else if (FAILED(m_joystick->EnumObjects(EnumJoystickObjectsCallback, &setup, DIDFT_AXIS)) ||
+                 setup.rangeFailed)
+            failure = "Cant setup axes";
+    }
+    if (failure)
+    {
+        CleanUp();
+        m->Log(failure);
+        return false;
+    }
+    m->LogF("Axes X: %d Y: %d Z: %d", setup.axes[0], setup.axes[1], setup.axes[2]);
+    m->LogF("RotAxes Rx: %d Ry: %d Rz: %d", setup.axes[3], setup.axes[4], setup.axes[5]);
+    m->LogF("NumSliders: %d", setup.sliders);
+    m->LogF("NumPOVS: %d", setup.povs);
+    return true;
+}
+
+bool InputWorker::ShutdownSignalled()
+{
+    return WaitForSingleObject(m_waits[SLOT_SHUTDOWN], 0) == WAIT_OBJECT_0;
+}
+
+ReadResult InputWorker::Read(IDirectInputDevice8A* device, DWORD size, void* data, const char* fatalText)
+{
+    for (;;)
+    {
+        HRESULT hr = device->GetDeviceState(size, data);
+        if (SUCCEEDED(hr))
+            return READ_OK;
+        if (hr != DIERR_INPUTLOST && hr != DIERR_NOTACQUIRED)
+        {
+            Fatal(fatalText);
+            return READ_FATAL;
+        }
+        // Lost input: re-acquire while active; otherwise (or when that
+        // fails) try again shortly, without spinning a core.
+        if (!m->m_active.load() || FAILED(device->Acquire()))
+            m->m_seams.sleep(kRetryMs);
+        if (ShutdownSignalled())
+            return READ_SHUTDOWN;
+    }
+}
+
+void InputWorker::Push(int scan, int pressed)
+{
+    unsigned code = (unsigned)scan;
+    for (const auto& modifier : kModifiers)
+        if (m->IsKeyDown(modifier.scan))
+            code |= modifier.flag;
+    KeyEvent event = {code, m_stamp, pressed};
+    m->PushKeyEvent(event);
+}
+
+// Publishes m_newState and turns its differences into events.
+void InputWorker::OnKeyboardState(bool firstRead)
+{
+    m->StoreKeyState(m_newState);
+    for (int scan = 0; scan < 256; ++scan)
+    {
+        bool down = (m_newState[scan] & 0x80) != 0;
+        if (firstRead ? !down : m_newState[scan] == m_oldState[scan])
+            continue;
+        Push(scan, down ? 1 : 0);
+        if (down)
+        {
+            m_repeatKey = scan;
+            m_timeout = (DWORD)m->m_keyRepeat.load();
+        }
+    }
+    memcpy(m_oldState, m_newState, sizeof(m_oldState));
+    m_firstRead = false;
+}
+
+void InputWorker::OnActivate()
+{
+    int active = m->m_active.load();
+    IDirectInputDevice8A* devices[3] = {m_keyboard, m_mouse, m_joystick};
+    for (IDirectInputDevice8A* device : devices)
+    {
+        if (!device)
+            continue;
+        if (active)
+            device->Acquire();
+        else
+            device->Unacquire();
+    }
+    m->LogF("active: %d", active);
+    // Keys released while inactive sent no notification: one read now
+    // reports them (a failing read is left to the next notification).
+    if (active)
+    {
+        m_stamp = m->Now();
+        if (SUCCEEDED(m_keyboard->GetDeviceState(sizeof(m_newState), m_newState)))
+            OnKeyboardState(m_firstRead);
+    }
+}
+
+ReadResult InputWorker::OnRepeat()
+{
+    if (m_repeatKey < 0)
+    {
+        m_timeout = INFINITE;
+        return READ_OK;
+    }
+    m_stamp = m->Now();
+    ReadResult r = Read(m_keyboard, sizeof(m_newState), m_newState, "Sick shit");
+    if (r != READ_OK)
+        return r;
+    if (!(m_newState[m_repeatKey] & 0x80))
+    {
+        m_repeatKey = -1;
+        m_timeout = INFINITE;
+        return READ_OK;
+    }
+    m_timeout = (DWORD)m->m_keyRepeat.load();
+    Push(m_repeatKey, 1);
+    return READ_OK;
+}
+
+void InputWorker::Loop()
+{
+    for (;;)
+    {
+        DWORD result = m->m_seams.wait(SLOT_COUNT, m_waits, m_timeout);
+        ReadResult r = READ_OK;
+        switch (result)
+        {
+        case WAIT_OBJECT_0 + SLOT_KEYBOARD:
+            m_stamp = m->Now();
+            r = Read(m_keyboard, sizeof(m_newState), m_newState, "Sick shit in input");
+            if (r == READ_OK)
+                OnKeyboardState(m_firstRead);
+            break;
+        case WAIT_OBJECT_0 + SLOT_MOUSE:
+        {
+            DIMOUSESTATE2 state;
+            memset(&state, 0, sizeof(state));
+            r = Read(m_mouse, sizeof(state), &state, "Sick shit");
+            if (r == READ_OK)
+                m->AddMouse(state);
+            break;
+        }
+        case WAIT_OBJECT_0 + SLOT_SHUTDOWN:
+            r = READ_SHUTDOWN;
+            break;
+        case WAIT_OBJECT_0 + SLOT_ACTIVATE:
+            OnActivate();
+            break;
+        case WAIT_TIMEOUT:
+            r = OnRepeat();
+            break;
+        default:
+            Fatal("Sick shit");
+            return;
+        }
+        if (r == READ_FATAL)
+            return;
+        if (r == READ_SHUTDOWN)
+        {
+            CleanUp();
+            m->Log("Di thread leaving by command");
+            return;
+        }
+    }
+}
+
+void InputWorker::CleanUp()
+{
+    IDirectInputDevice8A* devices[3] = {m_keyboard, m_mouse, m_joystick};
+    for (IDirectInputDevice8A* device : devices)
+        if (device)
+            device->Unacquire();
+    if (m_keyboard)
+        m_keyboard->Release();
+    if (m_mouse)
+        m_mouse->Release();
+    if (!m_handedOver)
+    {
+        if (m_joystick)
+            m_joystick->Release();
+        if (m_di)
+            m_di->Release();
+    }
+    m_keyboard = m_mouse = m_joystick = nullptr;
+    m_di = nullptr;
+    for (HANDLE& h : m_waits)
+    {
+        if (h)
+            CloseHandle(h);
+        h = nullptr;
+    }
+}
+
+}  // namespace
+
+DWORD WINAPI InputThreadProc(void* module)
+{
+    InputWorker worker(static_cast<DiInputModule*>(module));
+    worker.Run();
+    return 0;
+}

@@ -1,0 +1,176 @@
+// Sample decoding: PCM WAV files read chunk by chunk with every size
+// checked against the buffer, and Ogg Vorbis through stb_vorbis.
+#include "bass_local.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <limits>
+
+#include "bass.h"
+#include "vorbis.h"
+
+namespace bass {
+
+namespace {
+
+// Sample rates a channel may be given (BASS_SAMPLE::freq).
+const uint32_t kMinRate = 100;
+const uint32_t kMaxRate = 100000;
+// The decoded length is reported in a 32-bit byte count.
+const uint64_t kMaxBytes = 0x7fffffffu;
+
+uint32_t Read16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
+uint32_t Read32(const uint8_t* p) { return Read16(p) | Read16(p + 2) << 16; }
+
+struct WavFormat {
+    uint32_t tag = 0, channels = 0, rate = 0, blockAlign = 0, bits = 0;
+};
+
+int ReadFormat(const uint8_t* p, uint64_t size, WavFormat* f, const char** why)
+{
+    if (size < 16) {
+        *why = "WAV format chunk too short";
+        return BASS_ERROR_FORMAT;
+    }
+    f->tag = Read16(p);
+    f->channels = Read16(p + 2);
+    f->rate = Read32(p + 4);
+    f->blockAlign = Read16(p + 12);
+    f->bits = Read16(p + 14);
+    // WAVE_FORMAT_EXTENSIBLE names its real format in its sub-format GUID.
+    if (f->tag == 0xFFFE && size >= 40)
+        f->tag = Read16(p + 24);
+    if (f->tag != 1) {
+        *why = "WAV data is not PCM";
+        return BASS_ERROR_FORMAT;
+    }
+    if (f->channels < 1 || f->channels > 2 || (f->bits != 8 && f->bits != 16) ||
+        f->blockAlign != f->channels * f->bits / 8) {
+        *why = "WAV layout is not 8 or 16 bits, mono or stereo";
+        return BASS_ERROR_FORMAT;
+    }
+    if (f->rate < kMinRate || f->rate > kMaxRate) {
+        *why = "WAV sample rate out of range";
+        return BASS_ERROR_FORMAT;
+    }
+    return 0;
+}
+
+void ConvertWavData(const uint8_t* p, uint64_t size, const WavFormat& f, Pcm* out)
+{
+    const uint64_t frames = size / f.blockAlign;
+    out->channels = int(f.channels);
+    out->rate = f.rate;
+    out->data.resize(size_t(frames * f.channels));
+    int16_t* d = out->data.data();
+    const size_t count = out->data.size();
+    if (f.bits == 8) {
+        for (size_t i = 0; i < count; ++i)
+            d[i] = int16_t((int(p[i]) - 128) * 256);
+    } else {
+        for (size_t i = 0; i < count; ++i)
+            d[i] = int16_t(Read16(p + 2 * i));
+    }
+}
+
+int DecodeWav(const uint8_t* bytes, uint64_t size, Pcm* out, const char** why)
+{
+    WavFormat format;
+    bool haveFormat = false;
+    uint64_t at = 12;
+    while (at + 8 <= size) {
+        const uint8_t* chunk = bytes + at;
+        const uint64_t chunkSize = Read32(chunk + 4);
+        const uint64_t body = at + 8;
+        const uint64_t avail = size - body;
+        if (memcmp(chunk, "fmt ", 4) == 0) {
+            if (chunkSize > avail) {
+                *why = "WAV format chunk runs past the end";
+                return BASS_ERROR_FORMAT;
+            }
+            int r = ReadFormat(bytes + body, chunkSize, &format, why);
+            if (r)
+                return r;
+            haveFormat = true;
+        } else if (memcmp(chunk, "data", 4) == 0) {
+            if (!haveFormat) {
+                *why = "WAV data chunk before its format chunk";
+                return BASS_ERROR_FORMAT;
+            }
+            // Writers that stream leave the size open: take what is there.
+            uint64_t length = chunkSize < avail ? chunkSize : avail;
+            length -= length % format.blockAlign;
+            if (length == 0) {
+                *why = "WAV file holds no sample frames";
+                return BASS_ERROR_FORMAT;
+            }
+            if (length / format.blockAlign * format.channels * 2 > kMaxBytes) {
+                *why = "WAV data too long";
+                return BASS_ERROR_FORMAT;
+            }
+            ConvertWavData(bytes + body, length, format, out);
+            return 0;
+        }
+        at = body + chunkSize + (chunkSize & 1);
+    }
+    *why = haveFormat ? "WAV file has no data chunk" : "WAV file has no format chunk";
+    return BASS_ERROR_FORMAT;
+}
+
+int DecodeOgg(const uint8_t* bytes, uint64_t size, Pcm* out, const char** why)
+{
+    if (size > uint64_t(std::numeric_limits<int>::max())) {
+        *why = "Ogg file too large";
+        return BASS_ERROR_FORMAT;
+    }
+    int channels = 0, rate = 0;
+    short* data = nullptr;
+    int frames = VorbisDecode(bytes, int(size), &channels, &rate, &data);
+    int result = 0;
+    if (frames <= 0 || !data) {
+        *why = "Ogg Vorbis data could not be decoded";
+        result = BASS_ERROR_FORMAT;
+    } else if (channels < 1 || channels > 2) {
+        *why = "Ogg Vorbis file has more than two channels";
+        result = BASS_ERROR_FORMAT;
+    } else if (uint32_t(rate) < kMinRate || uint32_t(rate) > kMaxRate) {
+        *why = "Ogg Vorbis sample rate out of range";
+        result = BASS_ERROR_FORMAT;
+    } else if (uint64_t(frames) * uint64_t(channels) * 2 > kMaxBytes) {
+        *why = "Ogg Vorbis data too long";
+        result = BASS_ERROR_FORMAT;
+    } else {
+        out->channels = channels;
+        out->rate = uint32_t(rate);
+        out->data.assign(data, data + size_t(frames) * size_t(channels));
+    }
+    free(data);
+    return result;
+}
+
+}  // namespace
+
+int DecodeSample(const uint8_t* bytes, size_t size, Pcm* out, const char** why)
+{
+    if (size >= 12 && memcmp(bytes, "RIFF", 4) == 0 && memcmp(bytes + 8, "WAVE", 4) == 0)
+        return DecodeWav(bytes, size, out, why);
+    if (size >= 4 && memcmp(bytes, "OggS", 4) == 0)
+        return DecodeOgg(bytes, size, out, why);
+    *why = "neither a WAV nor an Ogg Vorbis file";
+    return BASS_ERROR_FORMAT;
+}
+
+void MixDownToMono(Pcm* pcm)
+{
+    if (pcm->channels != 2)
+        return;
+    const size_t frames = pcm->Frames();
+    int16_t* d = pcm->data.data();
+    for (size_t i = 0; i < frames; ++i)
+        d[i] = int16_t((int(d[2 * i]) + int(d[2 * i + 1])) / 2);
+    pcm->data.resize(frames);
+    pcm->channels = 1;
+}
+
+}  // namespace bass

@@ -1,0 +1,182 @@
+// Sound data made by the tests, byte by byte and little-endian (MOD
+// fields big-endian as the format has them), and the fixture that runs the
+// library on the no-sound device with a clock the test moves.
+#pragma once
+
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "basstrace.h"
+
+namespace basstest {
+
+inline void Put16(std::vector<uint8_t>& b, uint32_t v)
+{
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+
+inline void Put32(std::vector<uint8_t>& b, uint32_t v)
+{
+    Put16(b, v & 0xFFFF);
+    Put16(b, v >> 16);
+}
+
+inline void PutTag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+
+// A PCM WAV file of `frames` frames, every sample of channel c equal to
+// values[c] (a constant level makes mixed levels exact to compare).
+inline std::vector<uint8_t> MakeWav(uint32_t rate, uint32_t channels, uint32_t bits, uint32_t frames,
+                                    const std::vector<int>& values)
+{
+    const uint32_t align = channels * bits / 8;
+    const uint32_t dataSize = frames * align;
+    std::vector<uint8_t> b;
+    PutTag(b, "RIFF");
+    Put32(b, 36 + dataSize);
+    PutTag(b, "WAVE");
+    PutTag(b, "fmt ");
+    Put32(b, 16);
+    Put16(b, 1);
+    Put16(b, channels);
+    Put32(b, rate);
+    Put32(b, rate * align);
+    Put16(b, align);
+    Put16(b, bits);
+    PutTag(b, "data");
+    Put32(b, dataSize);
+    for (uint32_t f = 0; f < frames; ++f) {
+        for (uint32_t c = 0; c < channels; ++c) {
+            int v = values[c % values.size()];
+            if (bits == 8)
+                b.push_back(uint8_t(v / 256 + 128));
+            else
+                Put16(b, uint32_t(v) & 0xFFFF);
+        }
+    }
+    return b;
+}
+
+inline void PutBig16(std::vector<uint8_t>& b, uint32_t v)
+{
+    b.push_back(uint8_t(v >> 8));
+    b.push_back(uint8_t(v));
+}
+
+// A 4-channel "M.K." module: one looped quiet square-wave instrument, one
+// pattern whose second row breaks to the next position, so the song lasts
+// two rows (0.24 s at the default speed and tempo).
+inline std::vector<uint8_t> MakeMod()
+{
+    std::vector<uint8_t> b(20, 0);
+    memcpy(b.data(), "test tune", 9);
+    const uint32_t sampleWords = 16;
+    for (int s = 0; s < 31; ++s) {
+        std::vector<uint8_t> record(30, 0);
+        if (s == 0) {
+            memcpy(record.data(), "square", 6);
+            record[22] = uint8_t(sampleWords >> 8);
+            record[23] = uint8_t(sampleWords);
+            record[25] = 64;  // volume
+            record[28] = uint8_t(sampleWords >> 8);
+            record[29] = uint8_t(sampleWords);  // loop the whole sample
+        }
+        b.insert(b.end(), record.begin(), record.end());
+    }
+    b.push_back(1);    // song length
+    b.push_back(127);  // restart position
+    std::vector<uint8_t> orders(128, 0);
+    b.insert(b.end(), orders.begin(), orders.end());
+    PutTag(b, "M.K.");
+    std::vector<uint8_t> pattern(64 * 4 * 4, 0);
+    const uint32_t period = 428, instrument = 1;
+    // The same note on channel 0 (left) and channel 1 (right).
+    for (int channel = 0; channel < 2; ++channel) {
+        uint8_t* note = pattern.data() + 4 * channel;
+        note[0] = uint8_t((instrument & 0xF0) | (period >> 8));
+        note[1] = uint8_t(period & 0xFF);
+        note[2] = uint8_t((instrument & 0x0F) << 4);
+    }
+    uint8_t* brk = pattern.data() + 16;  // row 1, channel 0: pattern break (D00)
+    brk[2] = 0x0D;
+    b.insert(b.end(), pattern.begin(), pattern.end());
+    for (uint32_t i = 0; i < sampleWords * 2; ++i)
+        b.push_back(i < sampleWords ? 0x20 : 0xE0);
+    return b;
+}
+
+// The clock the library reads, moved by the tests.
+inline DWORD& ClockMs()
+{
+    static DWORD now = 1000;
+    return now;
+}
+
+inline DWORD BASS_CALL TestClock(void) { return ClockMs(); }
+
+struct Level {
+    double left = 0, right = 0;  // mean absolute sample values
+    double meanLeft = 0;         // mean signed left value (a constant offset)
+};
+
+// Runs the library on the no-sound device with tracing and the test clock.
+class BassFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        BassTraceSetClock(TestClock);
+        ASSERT_TRUE(BASS_Init(BASS_DEVICE_NOSOUND, 44100, 0, nullptr));
+        ASSERT_TRUE(BASS_Start());
+        BassTraceEnable(TRUE);
+    }
+    void TearDown() override
+    {
+        BASS_Free();
+        BassTraceEnable(FALSE);
+        BassTraceSetClock(nullptr);
+    }
+    // Moves the clock on and updates: the mixer runs `ms` of output.
+    void Advance(DWORD ms)
+    {
+        ClockMs() += ms;
+        ASSERT_TRUE(BASS_Update());
+    }
+    // Runs `ms` of output and returns its frames.
+    std::vector<short> Render(DWORD ms)
+    {
+        std::vector<short> drop(1 << 20);
+        while (BassTraceReadOutput(drop.data(), DWORD(drop.size() / 2)) > 0) {
+        }
+        Advance(ms);
+        std::vector<short> out(size_t(ms) * 44100 / 1000 * 2 + 2);
+        out.resize(size_t(BassTraceReadOutput(out.data(), DWORD(out.size() / 2))) * 2);
+        return out;
+    }
+    static Level Measure(const std::vector<short>& frames)
+    {
+        Level l;
+        const size_t n = frames.size() / 2;
+        for (size_t i = 0; i < n; ++i) {
+            l.left += fabs(double(frames[2 * i]));
+            l.meanLeft += double(frames[2 * i]);
+            l.right += fabs(double(frames[2 * i + 1]));
+        }
+        if (n) {
+            l.left /= double(n);
+            l.meanLeft /= double(n);
+            l.right /= double(n);
+        }
+        return l;
+    }
+    HSAMPLE Load(const std::vector<uint8_t>& file, DWORD max, DWORD flags)
+    {
+        return BASS_SampleLoad(TRUE, file.data(), 0, DWORD(file.size()), max, flags);
+    }
+};
+
+}  // namespace basstest

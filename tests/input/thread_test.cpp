@@ -1,0 +1,348 @@
+// The worker thread's scenarios on the fake DirectInput 8, one wait at a
+// time: first and later keyboard reads, key repeat, modifier flags,
+// activation, start-up acquisition and the fatal errors it hands on.
+#include "input_fixture.h"
+
+namespace {
+
+const int A = 30, B = 48, LSHIFT = 42;
+
+TEST_F(InputFixture, FirstReadReportsOnlyKeysDownLaterReadsReportChangesInRisingOrder)
+{
+    Start();
+    Keys({B, A, 200});
+    std::vector<ReadEvent> events = Drain();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].scan, A);
+    EXPECT_EQ(events[1].scan, B);
+    EXPECT_EQ(events[2].scan, 200);
+    for (const ReadEvent& e : events)
+    {
+        EXPECT_EQ(e.pressed, 1);
+        EXPECT_EQ(e.time, 1000);
+    }
+    EXPECT_EQ(lastTimeout.load(), 200u);
+
+    fakeNow = 1050;
+    Keys({A, 16, 201});   // 16 and 201 down, B and 200 up
+    events = Drain();
+    ASSERT_EQ(events.size(), 4u);
+    int scans[] = {16, B, 200, 201};
+    int pressed[] = {1, 0, 0, 1};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(events[i].scan, scans[i]);
+        EXPECT_EQ(events[i].pressed, pressed[i]);
+        EXPECT_EQ(events[i].time, 1050);
+    }
+    EXPECT_EQ(events[0].ch, 'q');
+    // The highest key pressed in the read repeats.
+    Tick();
+    events = Drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].scan, 201);
+    EXPECT_EQ(events[0].pressed, 1);
+}
+
+TEST_F(InputFixture, AKeyHeldFor900msRepeatsEvery200ms)
+{
+    Start();
+    Keys({A});
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(lastTimeout.load(), 200u);
+        Tick();
+    }
+    fakeNow = 1900;
+    Keys({});
+    EXPECT_EQ(lastTimeout.load(), 200u);   // a release leaves the timeout
+    Tick();                                 // finds the key up: no event
+    EXPECT_EQ(lastTimeout.load(), INFINITE);
+    std::vector<ReadEvent> events = Drain();
+    ASSERT_EQ(events.size(), 6u);
+    int times[] = {1000, 1200, 1400, 1600, 1800, 1900};
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(events[i].scan, A);
+        EXPECT_EQ(events[i].time, times[i]);
+        EXPECT_EQ(events[i].pressed, i < 5 ? 1 : 0);
+    }
+}
+
+TEST_F(InputFixture, RepeatIntervalComesFromSetKeyRepeatAtTheNextPress)
+{
+    Start();
+    module->SetKeyRepeat(40);
+    Keys({A});
+    EXPECT_EQ(lastTimeout.load(), 100u);
+    module->SetKeyRepeat(700);
+    Tick();
+    EXPECT_EQ(lastTimeout.load(), 700u);
+    EXPECT_EQ(Drain().back().time, 1100);
+}
+
+TEST_F(InputFixture, OnlyTheLastPressedKeyRepeats)
+{
+    Start();
+    Keys({});
+    Keys({A});
+    Keys({A, B});
+    Tick();
+    std::vector<ReadEvent> events = Drain();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2].scan, B);
+    EXPECT_EQ(events[2].pressed, 1);
+    // Releasing B ends the repeat; A does not take it up again.
+    Keys({A});
+    Tick();
+    EXPECT_EQ(lastTimeout.load(), INFINITE);
+    Tick();
+    events = Drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].scan, B);
+    EXPECT_EQ(events[0].pressed, 0);
+    // Releasing a key that does not repeat leaves the repeat alone.
+    Keys({A, B});
+    Keys({B});
+    Tick();
+    events = Drain();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[2].scan, B);
+    EXPECT_EQ(events[2].pressed, 1);
+}
+
+TEST_F(InputFixture, ModifierFlagsFollowTheStateOfTheRead)
+{
+    Start();
+    Keys({});
+    Keys({LSHIFT});
+    Keys({LSHIFT, A});
+    Keys({LSHIFT, A, 29});
+    Keys({A, 29});
+    Keys({});
+    std::vector<ReadEvent> events = Drain();
+    ASSERT_EQ(events.size(), 6u);
+    EXPECT_EQ(events[0].ch, KEYMOD_LSHIFT | 7);
+    EXPECT_EQ(events[1].ch, KEYMOD_LSHIFT | 'A');
+    EXPECT_EQ(events[1].scan, A);
+    EXPECT_EQ(events[2].ch, KEYMOD_LSHIFT | KEYMOD_LCTRL | 5);
+    EXPECT_EQ(events[3].ch, KEYMOD_LCTRL | 7);   // Shift's release has no Shift flag
+    EXPECT_EQ(events[3].pressed, 0);
+    // Both let go in one read: Ctrl (29) comes first, A sees Ctrl up.
+    EXPECT_EQ(events[4].ch, 5);
+    EXPECT_EQ(events[5].ch, 'a');
+    // Right-hand modifiers and the Windows keys.
+    Keys({54, 157, 184, 219, 220, A});
+    events = Drain();
+    ASSERT_EQ(events.size(), 6u);
+    unsigned all = KEYMOD_RSHIFT | KEYMOD_RCTRL | KEYMOD_RALT | KEYMOD_LWIN | KEYMOD_RWIN;
+    EXPECT_EQ(events[0].ch, all | 'A');
+}
+
+TEST_F(InputFixture, ActivationAcquiresAndReportsKeysReleasedMeanwhile)
+{
+    Start();
+    Keys({A, B});
+    Drain();
+    Step([&] { module->SetActive(0); });
+    EXPECT_TRUE(WaitLogged("active: 0"));
+    EXPECT_GE(fakeInput.Script(FAKE_KEYBOARD).unacquires.load(), 1);
+    EXPECT_GE(fakeInput.Script(FAKE_MOUSE).unacquires.load(), 1);
+    fakeInput.SetKeys({B}, false);   // A let go while the devices were unacquired
+    int acquires = fakeInput.Script(FAKE_KEYBOARD).acquires;
+    Step([&] { module->SetActive(1); });
+    EXPECT_TRUE(WaitLogged("active: 1"));
+    EXPECT_EQ(fakeInput.Script(FAKE_KEYBOARD).acquires - acquires, 1);
+    std::vector<ReadEvent> events = Drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].scan, A);
+    EXPECT_EQ(events[0].pressed, 0);
+}
+
+TEST_F(InputFixture, LostInputIsReacquiredWhileActiveAndRetriedSlowlyWhileInactive)
+{
+    Start();
+    FakeDeviceScript& kbd = fakeInput.Script(FAKE_KEYBOARD);
+    kbd.readErrors = {DIERR_INPUTLOST, DIERR_NOTACQUIRED};
+    int acquires = kbd.acquires;
+    Keys({A});
+    EXPECT_EQ(kbd.acquires - acquires, 2);
+    EXPECT_EQ(sleepCalls.load(), 0);
+    ASSERT_EQ(Drain().size(), 1u);
+
+    Step([&] { module->SetActive(0); });
+    kbd.readErrors = {DIERR_INPUTLOST, DIERR_INPUTLOST, DIERR_INPUTLOST};
+    acquires = kbd.acquires;
+    Keys({});
+    EXPECT_EQ(kbd.acquires - acquires, 0);
+    EXPECT_EQ(sleepCalls.load(), 3);
+    ASSERT_EQ(Drain().size(), 1u);
+}
+
+TEST_F(InputFixture, ShutdownDuringAFailingReadLeaves)
+{
+    Start();
+    FakeDeviceScript& kbd = fakeInput.Script(FAKE_KEYBOARD);
+    kbd.acquireFailures = -1;
+    for (int i = 0; i < 100000; ++i)
+        kbd.readErrors.push_back(DIERR_INPUTLOST);
+    fakeInput.SetKeys({A});
+    while (kbd.reads.load() == 0)
+        Sleep(1);
+    HANDLE thread = nullptr;
+    DuplicateHandle(GetCurrentProcess(), module->m_threadH, GetCurrentProcess(), &thread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    module->Release();
+    module = nullptr;
+    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+    CloseHandle(thread);
+    EXPECT_EQ(CountLogged("Di thread leaving by command"), 1);
+}
+
+TEST_F(InputFixture, StartUpAcquisitionTimesOutButTheNextActivationAcquires)
+{
+    struct Case
+    {
+        FakeKind kind;
+        const char* line;
+    } cases[] = {
+        {FAKE_KEYBOARD, "Di thread kbd acquisition failed, leaving by timeout"},
+        {FAKE_MOUSE, "Di thread mouse acquisition failed, leaving by timeout"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        TearDown();
+        SetUp();
+        fakeInput.Script(c.kind).acquireFailures = 1000;
+        Start();
+        EXPECT_EQ(CountLogged(c.line), 1);
+        EXPECT_EQ(sleepCalls.load(), 1000);
+        EXPECT_EQ(CountLogged("Joystick not found"), 1);
+        int acquires = fakeInput.Script(c.kind).acquires;
+        Step([&] { module->SetActive(1); });
+        EXPECT_EQ(fakeInput.Script(c.kind).acquires - acquires, 1);
+        fakeInput.SetKeys({A}, false);
+        Step([&] { module->SetActive(1); });
+        EXPECT_EQ(Drain().size(), 1u);
+    }
+}
+
+TEST_F(InputFixture, ShutdownDuringStartUpAcquisitionLeavesByCommand)
+{
+    struct Case
+    {
+        FakeKind kind;
+        const char* line;
+    } cases[] = {
+        {FAKE_KEYBOARD, "Di thread kbd acquisition failed, leaving by command"},
+        {FAKE_MOUSE, "Di thread mouse acquisition failed, leaving by command"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        TearDown();
+        SetUp();
+        InputSeams seams = {FakeDirectInput8Create, nullptr, Sleep};
+        seams.wait = [](DWORD count, const HANDLE* handles, DWORD timeout) {
+            return WaitForMultipleObjects(count, handles, FALSE, timeout);
+        };
+        SetInputSeams(&seams);
+        fakeInput.Script(c.kind).acquireFailures = -1;
+        Start(false);
+        while (fakeInput.Script(c.kind).acquires.load() < 3)
+            Sleep(1);
+        HANDLE thread = module->m_threadH;
+        DuplicateHandle(GetCurrentProcess(), module->m_threadH, GetCurrentProcess(), &thread, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+        module->Release();
+        module = nullptr;
+        EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
+        CloseHandle(thread);
+        EXPECT_EQ(CountLogged(c.line), 1);
+        EXPECT_EQ(CountLogged("Di thread leaving by command"), 0);
+        EXPECT_EQ(fakeInput.Script(FAKE_KEYBOARD).releases.load(), 1);
+    }
+}
+
+TEST_F(InputFixture, SetUpFailuresAreHandedToTheMainWindow)
+{
+    const char* cases[][2] = {
+        {"create", "Cant create di8"},
+        {"keyboard.Create", "Cant create device"},
+        {"keyboard.SetDataFormat", "Cant set dtf"},
+        {"keyboard.SetCooperativeLevel", "Cant set coop level"},
+        {"keyboard.SetEventNotification", "Cant set notify"},
+        {"keyboard.SetProperty", "Cant set kbd buffersize"},
+        {"mouse.Create", "Cant create mouse"},
+        {"mouse.SetDataFormat", "Cant set ms dtf"},
+        {"mouse.SetCooperativeLevel", "Cant set ms coop level"},
+        {"mouse.SetEventNotification", "Cant set ms notfi"},
+        {"mouse.SetProperty", "Cant set ms buffersize"},
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c[0]);
+        TearDown();
+        SetUp();
+        fakeInput.Fail(c[0]);
+        Start(false);
+        EXPECT_EQ(WaitFatal(), c[1]);
+        EXPECT_TRUE(WorkerEnded());
+        EXPECT_EQ(CountLogged("Di thread started"), 1);
+        EXPECT_EQ(LogLines().size(), 1u);
+    }
+}
+
+TEST_F(InputFixture, ReadErrorsAreHandedToTheMainWindow)
+{
+    struct Case
+    {
+        FakeKind kind;
+        const char* expression;
+        bool viaRepeat;
+    } cases[] = {
+        {FAKE_KEYBOARD, "Sick shit in input", false},
+        {FAKE_MOUSE, "Sick shit", false},
+        {FAKE_KEYBOARD, "Sick shit", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expression);
+        TearDown();
+        SetUp();
+        Start();
+        if (c.viaRepeat)
+            Keys({A});
+        fakeInput.Script(c.kind).readErrors.push_back(DIERR_INVALIDPARAM);
+        if (c.viaRepeat)
+            TickOnly();
+        else if (c.kind == FAKE_KEYBOARD)
+            fakeInput.SetKeys({A});
+        else
+            fakeInput.MoveMouse(1, 1, 0, 0);
+        EXPECT_EQ(WaitFatal(), c.expression);
+        EXPECT_TRUE(WorkerEnded());
+        EXPECT_EQ(CountLogged("Di thread leaving by command"), 0);
+        EXPECT_EQ(fakeInput.Script(FAKE_KEYBOARD).releases.load(), 1);
+        // The main thread then releases the module, controller and all.
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InputFixture, AFailedWaitIsHandedToTheMainWindow)
+{
+    InputSeams seams = {FakeDirectInput8Create, nullptr, Sleep};
+    seams.wait = [](DWORD, const HANDLE*, DWORD) -> DWORD { return WAIT_FAILED; };
+    SetInputSeams(&seams);
+    Start(false);
+    EXPECT_EQ(WaitFatal(), "Sick shit");
+    EXPECT_TRUE(WorkerEnded());
+    EXPECT_EQ(fakeInput.Script(FAKE_KEYBOARD).releases.load(), 1);
+    EXPECT_EQ(fakeInput.Script(FAKE_MOUSE).releases.load(), 1);
+}
+
+}  // namespace
