@@ -1,10 +1,9 @@
 #include "gamelog.h"
 
 #include <stdarg.h>
-#include <stdio.h>
 
+#include "formatbuffer.h"
 #include "logfile.h"
-#include "stringkvx.h"
 
 namespace {
 
@@ -21,18 +20,11 @@ void GameLog(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
-    va_list copy;
-    va_copy(copy, args);
-    int length = vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    String line;
-    if (length > 0) {
-        line.reserve(length);
-        vsnprintf(const_cast<char*>(line.c_str()), (size_t)length + 1, fmt, args);
-    }
+    FormatBuffer line;
+    line.Format(fmt, args);
     va_end(args);
     if (logHook)
-        logHook(line.text());
+        logHook(line.Text());
     else
-        LogLine("%s", line.text());
+        LogLine("%s", line.Text());
 }

@@ -6,5 +6,5 @@ typedef void (*GameLogHook)(const char* line);
 
 // Null restores the default.
 void SetGameLogHook(GameLogHook hook);
-// One line, formatted into a String (no length limit).
+// One line of any length, formatted by the engine's formatter.
 void GameLog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -28,7 +28,7 @@ for f in tinystr tinyxml tinyxmlparser tinyxmlerror; do
   clang++ "${san[@]}" -w -c "$out/tinyxml/$f.cpp" -o "$out/obj/$f.o"
   objs+=("$out/obj/$f.o")
 done
-sources=("$top/engine/core/string.cpp" "$top/engine/core/crc16.cpp"
+sources=("$top/engine/core/string.cpp" "$top/engine/core/crc16.cpp" "$top/engine/core/formatbuffer.cpp"
          "$top/engine/xml/xmldocument.cpp" "$top/engine/xml/xmlnode.cpp" "$top/engine/xml/xmltree.cpp"
          "$top/engine/xml/xmlwriter.cpp"
          "$top/game/gamerandom.cpp" "$top/game/gamelog.cpp" "$top/game/effectids.cpp" "$top/game/rules.cpp"

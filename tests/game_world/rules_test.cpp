@@ -177,8 +177,9 @@ TEST(EffectIds, BothWays)
     for (int id = 0; id < EFFECT_COUNT; ++id) {
         const char* name = EffectName(id);
         ASSERT_NE(nullptr, name);
-        if (*name)
+        if (*name) {
             EXPECT_EQ(id, EffectIdByName(name)) << name;
+        }
     }
     EXPECT_STREQ("", EffectName(73));
     EXPECT_STREQ("", EffectName(74));
