@@ -36,7 +36,7 @@ sources=("$top/engine/core/string.cpp" "$top/engine/core/crc16.cpp" "$top/engine
          "$top/game/gamelevel.cpp" "$top/game/registry.cpp" "$here/native_stubs.cpp")
 for s in "${sources[@]}"; do
   name=$(basename "$s" .cpp)
-  clang++ -std=c++17 "${san[@]}" -Wall -Wextra -Wno-unused-parameter -include "$top/tests/fuzz_xml/native_assert.h" \
+  clang++ -std=c++17 "${san[@]}" -Wall -Wextra -Wno-unused-parameter -include "$here/native_crt.h" \
     "${inc[@]}" -c "$s" -o "$out/obj/$name.o"
   objs+=("$out/obj/$name.o")
 done
@@ -47,11 +47,11 @@ done
   awk '/^bool ReadIntAttribute/{on=1} /^String DirectoryOf/{on=0} on' "$top/engine/xml/xmlfile.cpp"
 } >"$out/xmlreaders.cpp"
 grep -q "ReadHexAttribute" "$out/xmlreaders.cpp" || { echo "attribute readers not found in xmlfile.cpp"; exit 1; }
-clang++ -std=c++17 "${san[@]}" -include "$top/tests/fuzz_xml/native_assert.h" "${inc[@]}" \
+clang++ -std=c++17 "${san[@]}" -include "$here/native_crt.h" "${inc[@]}" \
   -c "$out/xmlreaders.cpp" -o "$out/obj/xmlreaders.o"
 objs+=("$out/obj/xmlreaders.o")
 for target in fuzz_level fuzz_rules fuzz_entities; do
   clang++ -std=c++17 "${san[@]}" -fsanitize=fuzzer -Wall -Wextra -Wno-unused-parameter \
-    -include "$top/tests/fuzz_xml/native_assert.h" "${inc[@]}" "$here/$target.cpp" "${objs[@]}" -o "$out/$target"
+    -include "$here/native_crt.h" "${inc[@]}" "$here/$target.cpp" "${objs[@]}" -o "$out/$target"
 done
 echo "fuzzers built in $out"
