@@ -3,7 +3,9 @@
 // DirectInput's own time stamp of the key to the event being in the
 // module's ring, side by side with the raw path (a second, non-exclusive
 // keyboard device whose buffered data a waiting thread reads at once).
-// Also the worker's CPU time per idle second.
+// The worker's own share (DI stamp -> its keyboard read, the event's time)
+// is printed apart from the main thread's polling. Also the worker's CPU
+// time per idle second.
 //
 //   bench_input [keys]     (200 by default)
 #include <windows.h>
@@ -161,14 +163,14 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<long> moduleDelays, rawDelays;
+    std::vector<long> moduleDelays, readDelays, rawDelays;
     int missed = 0;
     for (int k = 0; k < keys; ++k)
     {
         WORD scan = (WORD)(16 + k % 10);   // q..p
         SendKey(scan, false);
         DWORD start = GetTickCount();
-        DWORD inRing = 0;
+        DWORD inRing = 0, readAt = 0;
         bool found = false;
         while (!found && GetTickCount() - start < 500)
         {
@@ -179,6 +181,7 @@ int main(int argc, char** argv)
                 if (s == scan && pressed)
                 {
                     inRing = GetTickCount();
+                    readAt = (DWORD)time;
                     found = true;
                 }
             Pump();
@@ -199,6 +202,7 @@ int main(int argc, char** argv)
         }
         int r = raw.count.load() - 1;
         moduleDelays.push_back((long)(inRing - raw.stamp[r]));
+        readDelays.push_back((long)(readAt - raw.stamp[r]));
         rawDelays.push_back((long)(raw.seen[r] - raw.stamp[r]));
     }
     if (moduleDelays.empty())
@@ -208,6 +212,7 @@ int main(int argc, char** argv)
     }
     printf("keys sent %d, measured %zu, missed %d\n", keys, moduleDelays.size(), missed);
     Report("module (DI stamp -> ring):", moduleDelays);
+    Report("worker (DI stamp -> read):", readDelays);
     Report("raw (DI stamp -> buffer):", rawDelays);
     long moduleSum = 0, rawSum = 0;
     for (size_t i = 0; i < moduleDelays.size(); ++i)

@@ -78,9 +78,13 @@ protected:
         window = CreateWindowExA(0, "STATIC", "input display test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320,
                                  240, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
-        SetForegroundWindow(window);
-        SetFocus(window);
-        Pump(100);
+        for (int i = 0; i < 50 && GetForegroundWindow() != window; ++i)
+        {
+            SetForegroundWindow(window);
+            SetFocus(window);
+            Pump(20);
+        }
+        ASSERT_EQ(GetForegroundWindow(), window) << "the test window cannot take the foreground";
         savedWindow = engineCore.m_mainWnd;
         engineCore.m_mainWnd = reinterpret_cast<HWND__*>(window);
         savedTimer = engineCore.m_services.m_timer;
