@@ -1,0 +1,179 @@
+#include "gui_fixture.h"
+
+#include <windows.h>
+
+#include <fstream>
+
+#include "enginecore.h"
+#include "logfile.h"
+
+namespace {
+
+int folderCounter = 0;
+LogFile* testLog = nullptr;
+
+LogTime FixedClock() { return LogTime{1, 2, 3}; }
+
+} // namespace
+
+int GuiApp::Deliver()
+{
+    int n = 0;
+    Event e;
+    while (TakeEvent(&e)) {
+        OnEvent(&e);
+        ++n;
+    }
+    return n;
+}
+
+bool ProbeWnd::OnMouseEnter()
+{
+    calls.push_back("enter");
+    return Wnd::OnMouseEnter();
+}
+bool ProbeWnd::OnMouseLeave()
+{
+    calls.push_back("leave");
+    return Wnd::OnMouseLeave();
+}
+bool ProbeWnd::OnMouseMove(Point2 p, Point2 motion)
+{
+    calls.push_back("move");
+    lastPoint = p;
+    return Wnd::OnMouseMove(p, motion);
+}
+bool ProbeWnd::OnLButton(int down, Point2 p)
+{
+    calls.push_back(down ? "ldown" : "lup");
+    lastPoint = p;
+    return Wnd::OnLButton(down, p);
+}
+bool ProbeWnd::OnRButton(int down, Point2 p)
+{
+    calls.push_back("rbutton");
+    lastPoint = p;
+    return true;
+}
+bool ProbeWnd::OnKey(intptr_t key, int pressed)
+{
+    calls.push_back("key");
+    return Wnd::OnKey(key, pressed) || keyResult;
+}
+bool ProbeWnd::OnFocusLost()
+{
+    calls.push_back("focus-lost");
+    return Wnd::OnFocusLost();
+}
+bool ProbeWnd::OnFocusGained()
+{
+    calls.push_back("focus-gained");
+    return Wnd::OnFocusGained();
+}
+bool ProbeWnd::OnActivate(int active)
+{
+    calls.push_back(active ? "activate" : "deactivate");
+    return Wnd::OnActivate(active);
+}
+bool ProbeWnd::OnNotify(Wnd* sender, int senderId, intptr_t parameter)
+{
+    ++notifies;
+    lastParameter = parameter;
+    return true;
+}
+int ProbeWnd::Count(const std::string& call) const
+{
+    int n = 0;
+    for (const std::string& c : calls)
+        n += c == call;
+    return n;
+}
+
+Wnd* MakeWnd(Wnd* parent, const char* name, Rect rect, uint32_t style, Wnd* window)
+{
+    if (!window)
+        window = new ProbeWnd;
+    window->Create(name, style, rect, 0);
+    window->SetName(name);
+    if (parent)
+        parent->AddChild(window);
+    return window;
+}
+
+void GuiTest::SetUp()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    CreateDirectoryA("runs", nullptr);
+    folder = std::string("runs\\") + info->name() + "_" + std::to_string(++folderCounter);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    logName = Path("log.txt");
+    LogFile::SetClock(FixedClock);
+    testLog = new LogFile(logName.c_str());
+    logFilePtr = testLog;
+
+    setup.caps.MaxActiveLights = 8;
+    setup.caps.MaxPointSize = 64.0f;
+    InstallFakeD3D8(&setup);
+    engineCore.vidWidth.Set("800");
+    engineCore.vidHeight.Set("600");
+    engineCore.vidFullScreen.Set("0");
+    device = CreateRenderDevice();
+    ASSERT_TRUE(device->Init([](const String&) {}, &engineCore));
+    ASSERT_TRUE(device->CreateDevice());
+    app = new GuiApp;
+    app->SetDevice(device);
+}
+
+void GuiTest::TearDown()
+{
+    delete app;
+    app = nullptr;
+    EXPECT_EQ(nullptr, wndStationPtr);
+    if (device)
+        device->Release();
+    device = nullptr;
+    InstallFakeD3D8(nullptr);
+    logFilePtr = nullptr;
+    delete testLog;
+    testLog = nullptr;
+    LogFile::SetClock(nullptr);
+    engineCore.vidWidth.Set(engineCore.vidWidth.DefaultText());
+    engineCore.vidHeight.Set(engineCore.vidHeight.DefaultText());
+    engineCore.vidFullScreen.Set(engineCore.vidFullScreen.DefaultText());
+}
+
+std::vector<std::string> GuiTest::LogLines()
+{
+    std::vector<std::string> lines;
+    std::ifstream in(logName, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.size() >= 9)
+            line = line.substr(9);
+        if (line != "Log start" && line != "Log end")
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string GuiTest::Path(const char* name) const { return folder + "\\" + name; }
+
+void GuiTest::Write(const char* name, const std::string& text)
+{
+    std::ofstream out(Path(name), std::ios::binary);
+    out << text;
+}
+
+void GuiTest::Mouse(int type, int x, int y, intptr_t p2)
+{
+    app->PostEvent(type, PackPair(x, y), p2);
+    app->Deliver();
+}
+
+void GuiTest::Key(int keyChar, bool down)
+{
+    app->PostEvent(down ? EVENT_KEY_DOWN : EVENT_KEY_UP, PackKey(keyChar, 0));
+    app->Deliver();
+}
