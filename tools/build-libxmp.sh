@@ -2,17 +2,20 @@
 # Cross-builds Debian's libxmp source (fetched by tools/setup.sh) as a static
 # library for the BASS stand-in's tracker music. The build runs it once per
 # build folder; the source in the third-party cache is never written to.
-# Usage: tools/build-libxmp.sh <unpacked libxmp source> <output folder> <C compiler>
+# Usage: tools/build-libxmp.sh <unpacked libxmp source> <output folder> <C compiler> [native]
+#   "native" builds for the build machine (the fuzzers) instead of Windows.
 set -euo pipefail
 src=$1
 out=$2
 cc=$3
+host=--host=x86_64-w64-mingw32
+[ "${4:-}" = native ] && host=""
 work=$out/src
 rm -rf "$work"
 mkdir -p "$out"
 cp -a "$src" "$work"
 cd "$work"
-./configure -q --host=x86_64-w64-mingw32 CC="$cc" CFLAGS="-O2" \
+./configure -q $host CC="$cc" CFLAGS="-O2" \
   --enable-static --disable-shared >"$out/configure.log" 2>&1 \
   || { echo "libxmp: configure failed, see $out/configure.log" >&2; exit 1; }
 make -j"$(nproc)" >"$out/make.log" 2>&1 \

@@ -21,8 +21,12 @@ struct Pcm {
     uint32_t Frames() const { return uint32_t(data.size() / size_t(channels)); }
 };
 
+// The error code of data that is not a sound the decoders accept
+// (BASS_ERROR_FORMAT; the decoders build without the Windows headers).
+const int kErrorFormat = 6;
+
 // Decodes a PCM WAV (8 or 16 bits) or an Ogg Vorbis file of one or two
-// channels. Returns 0, or a BASS error code with `why` naming the cause.
+// channels. Returns 0, or kErrorFormat with `why` naming the cause.
 int DecodeSample(const uint8_t* bytes, size_t size, Pcm* out, const char** why);
 // Mixes stereo data down to mono in place.
 void MixDownToMono(Pcm* pcm);

@@ -7,6 +7,7 @@
 #include <limits>
 
 static_assert(sizeof(BASS_SAMPLE) == 56, "BASS_SAMPLE is fourteen 32-bit fields");
+static_assert(bass::kErrorFormat == BASS_ERROR_FORMAT, "the decoders' format error is BASS's");
 
 namespace bass {
 

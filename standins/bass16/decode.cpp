@@ -7,7 +7,6 @@
 
 #include <limits>
 
-#include "bass.h"
 #include "vorbis.h"
 
 namespace bass {
@@ -31,7 +30,7 @@ int ReadFormat(const uint8_t* p, uint64_t size, WavFormat* f, const char** why)
 {
     if (size < 16) {
         *why = "WAV format chunk too short";
-        return BASS_ERROR_FORMAT;
+        return kErrorFormat;
     }
     f->tag = Read16(p);
     f->channels = Read16(p + 2);
@@ -43,16 +42,16 @@ int ReadFormat(const uint8_t* p, uint64_t size, WavFormat* f, const char** why)
         f->tag = Read16(p + 24);
     if (f->tag != 1) {
         *why = "WAV data is not PCM";
-        return BASS_ERROR_FORMAT;
+        return kErrorFormat;
     }
     if (f->channels < 1 || f->channels > 2 || (f->bits != 8 && f->bits != 16) ||
         f->blockAlign != f->channels * f->bits / 8) {
         *why = "WAV layout is not 8 or 16 bits, mono or stereo";
-        return BASS_ERROR_FORMAT;
+        return kErrorFormat;
     }
     if (f->rate < kMinRate || f->rate > kMaxRate) {
         *why = "WAV sample rate out of range";
-        return BASS_ERROR_FORMAT;
+        return kErrorFormat;
     }
     return 0;
 }
@@ -87,7 +86,7 @@ int DecodeWav(const uint8_t* bytes, uint64_t size, Pcm* out, const char** why)
         if (memcmp(chunk, "fmt ", 4) == 0) {
             if (chunkSize > avail) {
                 *why = "WAV format chunk runs past the end";
-                return BASS_ERROR_FORMAT;
+                return kErrorFormat;
             }
             int r = ReadFormat(bytes + body, chunkSize, &format, why);
             if (r)
@@ -96,18 +95,18 @@ int DecodeWav(const uint8_t* bytes, uint64_t size, Pcm* out, const char** why)
         } else if (memcmp(chunk, "data", 4) == 0) {
             if (!haveFormat) {
                 *why = "WAV data chunk before its format chunk";
-                return BASS_ERROR_FORMAT;
+                return kErrorFormat;
             }
             // Writers that stream leave the size open: take what is there.
             uint64_t length = chunkSize < avail ? chunkSize : avail;
             length -= length % format.blockAlign;
             if (length == 0) {
                 *why = "WAV file holds no sample frames";
-                return BASS_ERROR_FORMAT;
+                return kErrorFormat;
             }
             if (length / format.blockAlign * format.channels * 2 > kMaxBytes) {
                 *why = "WAV data too long";
-                return BASS_ERROR_FORMAT;
+                return kErrorFormat;
             }
             ConvertWavData(bytes + body, length, format, out);
             return 0;
@@ -115,14 +114,14 @@ int DecodeWav(const uint8_t* bytes, uint64_t size, Pcm* out, const char** why)
         at = body + chunkSize + (chunkSize & 1);
     }
     *why = haveFormat ? "WAV file has no data chunk" : "WAV file has no format chunk";
-    return BASS_ERROR_FORMAT;
+    return kErrorFormat;
 }
 
 int DecodeOgg(const uint8_t* bytes, uint64_t size, Pcm* out, const char** why)
 {
     if (size > uint64_t(std::numeric_limits<int>::max())) {
         *why = "Ogg file too large";
-        return BASS_ERROR_FORMAT;
+        return kErrorFormat;
     }
     int channels = 0, rate = 0;
     short* data = nullptr;
@@ -130,16 +129,16 @@ int DecodeOgg(const uint8_t* bytes, uint64_t size, Pcm* out, const char** why)
     int result = 0;
     if (frames <= 0 || !data) {
         *why = "Ogg Vorbis data could not be decoded";
-        result = BASS_ERROR_FORMAT;
+        result = kErrorFormat;
     } else if (channels < 1 || channels > 2) {
         *why = "Ogg Vorbis file has more than two channels";
-        result = BASS_ERROR_FORMAT;
+        result = kErrorFormat;
     } else if (uint32_t(rate) < kMinRate || uint32_t(rate) > kMaxRate) {
         *why = "Ogg Vorbis sample rate out of range";
-        result = BASS_ERROR_FORMAT;
+        result = kErrorFormat;
     } else if (uint64_t(frames) * uint64_t(channels) * 2 > kMaxBytes) {
         *why = "Ogg Vorbis data too long";
-        result = BASS_ERROR_FORMAT;
+        result = kErrorFormat;
     } else {
         out->channels = channels;
         out->rate = uint32_t(rate);
@@ -158,7 +157,7 @@ int DecodeSample(const uint8_t* bytes, size_t size, Pcm* out, const char** why)
     if (size >= 4 && memcmp(bytes, "OggS", 4) == 0)
         return DecodeOgg(bytes, size, out, why);
     *why = "neither a WAV nor an Ogg Vorbis file";
-    return BASS_ERROR_FORMAT;
+    return kErrorFormat;
 }
 
 void MixDownToMono(Pcm* pcm)

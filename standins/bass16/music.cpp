@@ -5,6 +5,8 @@
 #define BUILDING_STATIC
 #include <xmp.h>
 
+#include <string.h>
+
 #include <limits>
 
 namespace bass {
@@ -14,7 +16,10 @@ struct Music {
     uint32_t rate = 44100;
     bool loop = false;
     bool ended = false;
-    std::vector<int16_t> buffer;
+    // The frame libxmp rendered last and how much of it was mixed.
+    std::vector<int16_t> frame;
+    size_t frameAt = 0;
+    xmp_frame_info info;
 };
 
 namespace {
@@ -33,12 +38,41 @@ const char* LoadError(int code)
     }
 }
 
+bool TagAt(const uint8_t* bytes, size_t size, size_t at, const char* tag)
+{
+    const size_t n = strlen(tag);
+    return size >= at + n && memcmp(bytes + at, tag, n) == 0;
+}
+
+// The module formats of the library: 31-instrument MOD (its tag at byte
+// 1080), MTM, S3M, XM and IT. libxmp knows many more; they are refused.
+bool KnownFormat(const uint8_t* b, size_t size)
+{
+    if (TagAt(b, size, 0, "Extended Module: ") || TagAt(b, size, 0, "IMPM") || TagAt(b, size, 0, "MTM") ||
+        TagAt(b, size, 44, "SCRM"))
+        return true;
+    if (size < 1084)
+        return false;
+    const uint8_t* t = b + 1080;
+    static const char* const tags[] = {"M.K.", "M!K!", "FLT4", "FLT8", "4CHN", "6CHN", "8CHN"};
+    for (const char* tag : tags) {
+        if (memcmp(t, tag, 4) == 0)
+            return true;
+    }
+    // "xxCH": 10 to 32 channels.
+    return t[0] >= '0' && t[0] <= '9' && t[1] >= '0' && t[1] <= '9' && t[2] == 'C' && t[3] == 'H';
+}
+
 }  // namespace
 
 Music* MusicCreate(const uint8_t* bytes, size_t size, uint32_t rate, bool loop, const char** why)
 {
     if (size > size_t(std::numeric_limits<long>::max())) {
         *why = "module too large";
+        return nullptr;
+    }
+    if (!KnownFormat(bytes, size)) {
+        *why = "not a MOD, MTM, S3M, XM or IT module";
         return nullptr;
     }
     Music* m = new Music;
@@ -81,26 +115,55 @@ void MusicRewind(Music* m)
 {
     xmp_end_player(m->context);
     xmp_start_player(m->context, int(m->rate), 0);
-    xmp_play_buffer(m->context, nullptr, 0, 0);
+    m->frame.clear();
+    m->frameAt = 0;
     m->ended = false;
 }
 
+namespace {
+
+// Renders the next frame into the music's buffer. Frame sizes come from the
+// module's tempo: one outside libxmp's own bound (a damaged module's
+// timing) ends the music rather than be trusted.
+bool NextFrame(Music* m)
+{
+    if (xmp_play_frame(m->context) < 0)
+        return false;
+    xmp_get_frame_info(m->context, &m->info);
+    if (!m->loop && m->info.loop_count > 0)
+        return false;
+    const int bytes = m->info.buffer_size;
+    if (bytes <= 0 || bytes > XMP_MAX_FRAMESIZE || bytes % 4 != 0 || !m->info.buffer)
+        return false;
+    const int16_t* data = static_cast<const int16_t*>(m->info.buffer);
+    m->frame.assign(data, data + bytes / 2);
+    m->frameAt = 0;
+    return true;
+}
+
+}  // namespace
+
 bool MusicMix(Music* m, float* mix, uint32_t frames, float gainLeft, float gainRight)
 {
-    if (m->ended)
-        return false;
-    m->buffer.resize(size_t(frames) * 2);
-    // loop 0 plays on forever; 1 ends after the first pass.
-    int r = xmp_play_buffer(m->context, m->buffer.data(), int(frames * 4), m->loop ? 0 : 1);
-    if (r < 0) {
-        m->ended = true;
-        return false;
+    uint32_t done = 0;
+    while (done < frames && !m->ended) {
+        if (m->frameAt >= m->frame.size()) {
+            if (!NextFrame(m)) {
+                m->ended = true;
+                break;
+            }
+        }
+        const size_t left = (m->frame.size() - m->frameAt) / 2;
+        const uint32_t n = left < frames - done ? uint32_t(left) : frames - done;
+        const int16_t* f = m->frame.data() + m->frameAt;
+        for (uint32_t i = 0; i < n; ++i) {
+            mix[2 * (done + i)] += float(f[2 * i]) * gainLeft;
+            mix[2 * (done + i) + 1] += float(f[2 * i + 1]) * gainRight;
+        }
+        m->frameAt += size_t(n) * 2;
+        done += n;
     }
-    for (uint32_t i = 0; i < frames; ++i) {
-        mix[2 * i] += float(m->buffer[2 * i]) * gainLeft;
-        mix[2 * i + 1] += float(m->buffer[2 * i + 1]) * gainRight;
-    }
-    return true;
+    return !m->ended || done > 0;
 }
 
 }  // namespace bass

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "media.h"
+#include "bass_fixture.h"
 
 using namespace basstest;
 

@@ -1,7 +1,7 @@
 // Playback on the test clock: channels advance, end and are freed, loop,
 // are replaced at max playbacks; levels, pan and 3-D attenuation measured
 // on the mixed output.
-#include "media.h"
+#include "bass_fixture.h"
 
 using namespace basstest;
 

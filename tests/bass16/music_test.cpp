@@ -1,7 +1,7 @@
 // Tracker music from a module made here: it loads from memory, renders
 // non-silent output, loops or ends, follows its volume; damaged modules are
 // refused.
-#include "media.h"
+#include "bass_fixture.h"
 
 using namespace basstest;
 
@@ -91,6 +91,10 @@ TEST_F(BassMusic, DamagedModulesAreRefused)
     cases.push_back({"garbage", std::vector<uint8_t>(3000, 0x33)});
     cases.push_back({"cut in the pattern", std::vector<uint8_t>(mod.begin(), mod.begin() + 1084 + 100)});
     cases.push_back({"cut in the header", std::vector<uint8_t>(mod.begin(), mod.begin() + 600)});
+    // A format libxmp knows but the library does not play.
+    std::vector<uint8_t> other = mod;
+    memcpy(other.data() + 1080, "ABCD", 4);
+    cases.push_back({"unknown tag", other});
     for (const Case& c : cases) {
         EXPECT_EQ(LoadMod(c.bytes, BASS_MUSIC_LOOP), 0u) << c.what;
         EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FORMAT) << c.what;

@@ -6,7 +6,7 @@
 // bits) or Ogg Vorbis files loaded from memory or a file; each playback of
 // a sample is a channel with its own volume, pan, frequency and looping, 3-D
 // channels are attenuated and panned from the listener; tracker music (MOD,
-// S3M, XM, IT) plays through libxmp. Everything is mixed at the rate given
+// MTM, S3M, XM, IT) plays through libxmp. Everything is mixed at the rate given
 // to BASS_Init into 16-bit stereo.
 //
 // Timing: the library runs no thread of its own. BASS_Update moves playback
@@ -204,9 +204,9 @@ BASS_API BOOL BASS_CALL BASS_ChannelStop(DWORD handle);
 // else -100..100).
 BASS_API BOOL BASS_CALL BASS_ChannelSetAttributes(DWORD handle, int freq, int volume, int pan);
 
-// Loads a tracker music (MOD, S3M, XM, IT) from memory or a file as
+// Loads a tracker music (MOD, MTM, S3M, XM, IT) from memory or a file as
 // BASS_SampleLoad does; flags BASS_MUSIC_LOOP or 0. 0 with
-// BASS_ERROR_FORMAT for data libxmp refuses.
+// BASS_ERROR_FORMAT for other formats and for data libxmp refuses.
 BASS_API HMUSIC BASS_CALL BASS_MusicLoad(BOOL mem, const void* file, DWORD offset, DWORD length,
                                          DWORD flags);
 // Plays the music from where it stopped (from the start after
