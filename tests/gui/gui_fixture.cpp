@@ -1,20 +1,8 @@
 #include "gui_fixture.h"
 
-#include <windows.h>
-
 #include <fstream>
 
 #include "enginecore.h"
-#include "logfile.h"
-
-namespace {
-
-int folderCounter = 0;
-LogFile* testLog = nullptr;
-
-LogTime FixedClock() { return LogTime{1, 2, 3}; }
-
-} // namespace
 
 int GuiApp::Deliver()
 {
@@ -102,14 +90,9 @@ Wnd* MakeWnd(Wnd* parent, const char* name, Rect rect, uint32_t style, Wnd* wind
 
 void GuiTest::SetUp()
 {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    CreateDirectoryA("runs", nullptr);
-    folder = std::string("runs\\") + info->name() + "_" + std::to_string(++folderCounter);
-    CreateDirectoryA(folder.c_str(), nullptr);
-    logName = Path("log.txt");
-    LogFile::SetClock(FixedClock);
-    testLog = new LogFile(logName.c_str());
-    logFilePtr = testLog;
+    ASSERT_TRUE(temp.Create("gui"));
+    folder = temp.Path().substr(0, temp.Path().size() - 1);
+    log.reset(new LogCapture(Path("log.txt").c_str()));
 
     setup.caps.MaxActiveLights = 8;
     setup.caps.MaxPointSize = 64.0f;
@@ -133,10 +116,7 @@ void GuiTest::TearDown()
         device->Release();
     device = nullptr;
     InstallFakeD3D8(nullptr);
-    logFilePtr = nullptr;
-    delete testLog;
-    testLog = nullptr;
-    LogFile::SetClock(nullptr);
+    log.reset();
     engineCore.vidWidth.Set(engineCore.vidWidth.DefaultText());
     engineCore.vidHeight.Set(engineCore.vidHeight.DefaultText());
     engineCore.vidFullScreen.Set(engineCore.vidFullScreen.DefaultText());
@@ -145,15 +125,13 @@ void GuiTest::TearDown()
 std::vector<std::string> GuiTest::LogLines()
 {
     std::vector<std::string> lines;
-    std::ifstream in(logName, std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string all = log->ProcessLog();
+    for (size_t pos = 0, end; pos < all.size(); pos = end + 1) {
+        end = all.find('\n', pos);
+        std::string line = all.substr(pos, end - pos);
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.size() >= 9)
-            line = line.substr(9);
-        if (line != "Log start" && line != "Log end")
-            lines.push_back(line);
+        lines.push_back(line);
     }
     return lines;
 }

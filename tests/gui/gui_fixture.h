@@ -1,16 +1,19 @@
 // Shared set-up of the GUI tests: an Application that is never initialised
 // serves as the window station, on a render device over the recording fake
-// Direct3D 8 with an 800 x 600 back buffer; events go through its ring. A
-// log file per test records the lines the GUI writes.
+// Direct3D 8 with an 800 x 600 back buffer; events go through its ring. The
+// process log of each test is captured in its temporary folder.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "application.h"
 #include "fake_d3d8.h"
+#include "logcapture.h"
+#include "tempfolder.h"
 #include "wndstation.h"
 
 class GuiApp : public Application
@@ -77,6 +80,7 @@ protected:
     FakeSetup setup;
     RenderDevice* device = nullptr;
     GuiApp* app = nullptr;
-    std::string folder;
-    std::string logName;
+    TempFolder temp;
+    std::string folder;  // the temporary folder without its final '\'
+    std::unique_ptr<LogCapture> log;
 };
