@@ -90,8 +90,11 @@ Wnd* MakeWnd(Wnd* parent, const char* name, Rect rect, uint32_t style, Wnd* wind
 
 void GuiTest::SetUp()
 {
+    // The tests work inside the folder with relative names: a prefab
+    // reference splits at its first ':', which a drive letter would take.
     ASSERT_TRUE(temp.Create("gui"));
-    folder = temp.Path().substr(0, temp.Path().size() - 1);
+    ASSERT_TRUE(temp.Enter());
+    folder = ".";
     log.reset(new LogCapture(Path("log.txt").c_str()));
 
     setup.caps.MaxActiveLights = 8;
@@ -117,6 +120,7 @@ void GuiTest::TearDown()
     device = nullptr;
     InstallFakeD3D8(nullptr);
     log.reset();
+    temp.Leave();
     engineCore.vidWidth.Set(engineCore.vidWidth.DefaultText());
     engineCore.vidHeight.Set(engineCore.vidHeight.DefaultText());
     engineCore.vidFullScreen.Set(engineCore.vidFullScreen.DefaultText());

@@ -81,6 +81,6 @@ protected:
     RenderDevice* device = nullptr;
     GuiApp* app = nullptr;
     TempFolder temp;
-    std::string folder;  // the temporary folder without its final '\'
+    std::string folder;  // "." inside the entered temporary folder
     std::unique_ptr<LogCapture> log;
 };
