@@ -311,8 +311,10 @@ bool Wnd::ReadFromXmlNode(XmlDocument* document, XmlNode* element)
     const char* styleText = element->Attribute("style");
     unsigned long style = styleText ? strtoul(styleText, nullptr, 10) : 0;
     ReadIntAttribute(m_tabOrder, element, "order");
-    int id = m_id;
-    ReadIntAttribute(id, element, "id");
+    // The id is written with "%u": read it back the same way, so that a
+    // negative id survives where long is 32-bit.
+    const char* idText = element->Attribute("id");
+    int id = idText ? (int)(uint32_t)strtoul(idText, nullptr, 10) : m_id;
     // The caption is the "name" unless the writer recorded a different one.
     String caption;
     if (element->Attribute("noCaption"))
