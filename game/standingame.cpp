@@ -27,7 +27,7 @@ uint64_t MillisecondsSinceStart()
     return b.QuadPart > a.QuadPart ? (b.QuadPart - a.QuadPart) / 10000 : 0;
 }
 
-bool firstFrame = true;
+int framesDrawn = 0;
 
 } // namespace
 
@@ -40,8 +40,7 @@ bool StandInGame::OnInit()
 void StandInGame::Render()
 {
     m_device->Clear(CLEAR_TARGET | CLEAR_ZBUFFER, BACKGROUND);
-    if (firstFrame) {
-        firstFrame = false;
-        Logf("First frame drawn %" PRIu64 " ms after process start", MillisecondsSinceStart());
-    }
+    // The second frame begins after the first one was presented.
+    if (++framesDrawn == 2)
+        Logf("First frame presented %" PRIu64 " ms after process start", MillisecondsSinceStart());
 }

@@ -29,7 +29,8 @@ namespace {
 
 // Serialises the log pointer against the input thread's callback lines, so
 // that a line is either written to the open log or dropped once it closed.
-std::mutex logMutex;
+// Recursive: a crash inside a log write reports through the same lock.
+std::recursive_mutex logMutex;
 
 void AssertHook(const String& file, const String& expression)
 {
@@ -89,7 +90,7 @@ Application::~Application()
 
 void Application::Log(const char* text)
 {
-    std::lock_guard<std::mutex> hold(logMutex);
+    std::lock_guard<std::recursive_mutex> hold(logMutex);
     if (m_log)
         m_log->Write(text);
 }
@@ -105,12 +106,17 @@ void Application::Logf(const char* fmt, ...)
         Log(buffer);
         return;
     }
-    char* big = (char*)coreServices->Alloc(n > 0 ? (unsigned)n + 1 : 1);
+    // Longer than the buffer: measure, then format into a block of its size.
+    va_start(args, fmt);
+    n = _vscprintf(fmt, args);
+    va_end(args);
+    char* big = n > 0 ? (char*)coreServices->Alloc((unsigned)n + 1) : nullptr;
     if (!big)
         return;
     va_start(args, fmt);
     vsnprintf(big, (size_t)n + 1, fmt, args);
     va_end(args);
+    big[n] = 0;
     Log(big);
     coreServices->Free(big);
 }
@@ -147,7 +153,7 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
 
     void* block = coreServices->Alloc(sizeof(LogFile));
     if (block) {
-        std::lock_guard<std::mutex> hold(logMutex);
+        std::lock_guard<std::recursive_mutex> hold(logMutex);
         m_log = new (block) LogFile(logName.text());
         logFilePtr = m_log;
     }
@@ -285,7 +291,7 @@ void Application::Shutdown()
     m_filterInstalled = false;
     LogFile* log = nullptr;
     {
-        std::lock_guard<std::mutex> hold(logMutex);
+        std::lock_guard<std::recursive_mutex> hold(logMutex);
         log = m_log;
         m_log = nullptr;
         if (logFilePtr == log)

@@ -254,3 +254,16 @@ TEST(CpuClock, MeasuresMegahertzOrZeroWithoutTheCounter)
     EXPECT_EQ("18446744073709551615", std::string(UInt64ToString(~0ull).text()));
     EXPECT_EQ("0", std::string(UInt64ToString(0).text()));
 }
+
+TEST_F(AppTest, LogTakesLongLinesWholeAndDropsLinesOnceClosed)
+{
+    ASSERT_TRUE(Start());
+    std::string longText(3000, 'x');
+    app->Logf("long %s end", longText.c_str());
+    std::vector<std::string> lines = Stop();
+    app->Log("after the end");
+    app->Logf("after the end %d", 2);
+    EXPECT_TRUE(HasLine(lines, "long " + longText + " end"));
+    EXPECT_EQ(lines, ReadLog("log.txt"));
+    EXPECT_EQ("Log end", lines.back());
+}
