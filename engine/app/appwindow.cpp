@@ -126,6 +126,25 @@ bool Application::TakeEvent(Event* out)
     return true;
 }
 
+// A cancelled entry stays in its place as type 0, which nothing handles.
+void Application::StationCancelEvents(const Wnd* root)
+{
+    if (!m_events)
+        return;
+    for (int i = m_eventRead; i != m_eventWrite; i = i + 1 == EVENT_RING_SIZE ? 0 : i + 1) {
+        if (WndStation::EventNamesSubtree(m_events[i], root)) {
+            float time = m_events[i].time;
+            m_events[i] = Event{time, 0, 0, 0, 0, 0};
+        }
+    }
+}
+
+void Application::StationScreenToVirtual(float* x, float* y)
+{
+    if (m_device)
+        m_device->ScreenToVirtual(x, y);
+}
+
 int Application::PendingEvents() const
 {
     int n = m_eventWrite - m_eventRead;

@@ -164,6 +164,11 @@ public:
 
 protected:
     void RestoreRequestedMode();
+    // The window station's hooks: the ring, the device's screen mapping and
+    // the cancelling of queued events that name windows leaving the tree.
+    void StationPost(int type, intptr_t p1, intptr_t p2, intptr_t p3) override { PostEvent(type, p1, p2, p3); }
+    void StationScreenToVirtual(float* x, float* y) override;
+    void StationCancelEvents(const Wnd* root) override;
 
     RenderDevice* m_device;
     LogFile* m_log;

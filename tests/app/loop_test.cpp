@@ -219,10 +219,13 @@ TEST_F(LoopTest, F12AsksForAScreenshotAndGoesNoFurther)
     EXPECT_EQ(1, app->OnEvent(&f12));
     EXPECT_TRUE(app->ScreenshotPending());
     EXPECT_TRUE(app->messages.empty());
-    // A key-up of F12 is an ordinary key: not consumed here.
+    // A key-up of F12 is an ordinary key: it goes on to the station, which
+    // holds the keyboard focus and hands it to the message slot.
     Event up = f12;
     up.type = EVENT_KEY_UP;
-    EXPECT_EQ(0, app->OnEvent(&up));
+    EXPECT_EQ(1, app->OnEvent(&up));
+    ASSERT_EQ(1u, app->messages.size());
+    EXPECT_EQ(EVENT_KEY_UP, app->messages[0].type);
 }
 
 TEST_F(LoopTest, BackQuoteTogglesTheConsoleOnlyWhenAllowed)
@@ -259,8 +262,9 @@ TEST_F(LoopTest, BackQuoteTogglesTheConsoleOnlyWhenAllowed)
 
 TEST_F(LoopTest, UserEventsReachTheStationQuitAndActivationDoNot)
 {
+    // The station hands user events on without consuming them.
     Event user = {0.0f, EVENT_USER + 7, 5, 0, 0, 0};
-    EXPECT_EQ(1, app->OnEvent(&user));
+    EXPECT_EQ(0, app->OnEvent(&user));
     ASSERT_EQ(1u, app->messages.size());
     EXPECT_EQ(EVENT_USER + 7, app->messages[0].type);
 
@@ -343,8 +347,10 @@ TEST_F(LoopTest, RunPollsDeliversAndDrawsWhileActiveUntilExitLoop)
     EXPECT_EQ(1, app->Run());
     EXPECT_EQ((std::vector<std::string>{"OnPollInput", "Update", "Render", "OnPollInput", "Update", "Render"}),
               app->calls);
-    ASSERT_EQ(1u, app->messages.size());
+    // The user event, then the key (the station holds the keyboard focus).
+    ASSERT_EQ(2u, app->messages.size());
     EXPECT_EQ(EVENT_USER + 1, app->messages[0].type);
+    EXPECT_EQ(EVENT_KEY_DOWN, app->messages[1].type);
     bool key = false;
     for (const Event& e : app->events)
         key |= e.type == EVENT_KEY_DOWN && EventKeyLow(&e) == 'q';
