@@ -15,7 +15,7 @@ static Vector3 ToWorld(const Matrix4& m, const Vector3& d)
 
 void Frustum::Build(RenderDevice* device, float farDistance, float angleScale, float unused, float fov)
 {
-    const float nearDistance = 5.0f;
+    const float NEAR_DISTANCE = 5.0f;
     if (!device)
     {
         m_planeCount = 0;
@@ -39,11 +39,11 @@ void Frustum::Build(RenderDevice* device, float farDistance, float angleScale, f
         h = fov * angleScale;
         v = fov * aspect * angleScale;
     }
-    float th = tanf(h * 0.5f) * nearDistance;
-    float tv = tanf(v * 0.5f) * nearDistance;
+    float th = tanf(h * 0.5f) * NEAR_DISTANCE;
+    float tv = tanf(v * 0.5f) * NEAR_DISTANCE;
     const Vector3 sides[4] = {
-        Vec3Set(0, nearDistance, -tv), Vec3Set(0, -nearDistance, -tv),
-        Vec3Set(-nearDistance, 0, -th), Vec3Set(nearDistance, 0, -th),
+        Vec3Set(0, NEAR_DISTANCE, -tv), Vec3Set(0, -NEAR_DISTANCE, -tv),
+        Vec3Set(-NEAR_DISTANCE, 0, -th), Vec3Set(NEAR_DISTANCE, 0, -th),
     };
     for (int i = 0; i < 4; ++i)
     {
@@ -53,7 +53,7 @@ void Frustum::Build(RenderDevice* device, float farDistance, float angleScale, f
     m_planes[4].normal = ToWorld(m, Vec3Set(0, 0, 1));
     m_planes[4].w = Vec3Dot(eye, m_planes[4].normal) + farDistance;
     m_planes[5].normal = ToWorld(m, Vec3Set(0, 0, -1));
-    m_planes[5].w = Vec3Dot(m_planes[5].normal, eye) - nearDistance;
+    m_planes[5].w = Vec3Dot(m_planes[5].normal, eye) - NEAR_DISTANCE;
     m_planeCount = 6;
     m_mask = 0xFFFFFFFFu;
 }

@@ -43,7 +43,7 @@ template <> bool FromBits<bool>(uint32_t u) { return u != 0; }
 template <> float FromBits<float>(uint32_t u) { return BitsFloat(u); }
 
 // Defaults in state order (floats as their bit patterns).
-const uint32_t stateDefaults[ENGINE_STATE_COUNT] = {
+const uint32_t STATE_DEFAULTS[ENGINE_STATE_COUNT] = {
     0, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0,
     0x3F800000u, 0x3F800000u, 0x3F800000u, 0x3F800000u, 0, 0, 0, 0, 0, 0xFFFFFFFFu, 0,
 };
@@ -204,8 +204,8 @@ void D3D8Device::ResetRenderStates()
     for (int s = 0; s < ENGINE_STATE_COUNT; ++s)
     {
         m_stateTop[s] = 0;
-        m_stateStack[s][0] = stateDefaults[s];
-        EngineSet(s, stateDefaults[s]);
+        m_stateStack[s][0] = STATE_DEFAULTS[s];
+        EngineSet(s, STATE_DEFAULTS[s]);
     }
 }
 
@@ -287,48 +287,48 @@ void D3D8Device::SetAlphaTest(int ref)
 
 void D3D8Device::SetTextureStageOp(int stage, int which, int mode)
 {
-    const int keep = -1;
-    const int comp = D3DTA_COMPLEMENT;
+    const int KEEP = -1;
+    const int COMP = D3DTA_COMPLEMENT;
     struct Preset
     {
         int op, arg1, arg2, arg0;
     };
     static const Preset presets[25] = {
-        {D3DTOP_DISABLE, keep, keep, keep},
-        {D3DTOP_SELECTARG1, D3DTA_TEXTURE, keep, keep},
-        {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, keep, keep},
-        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, keep},
-        {D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, keep},
-        {D3DTOP_ADDSIGNED, D3DTA_TEXTURE, D3DTA_DIFFUSE, keep},
-        {D3DTOP_ADDSIGNED, D3DTA_TEXTURE | comp, D3DTA_DIFFUSE, keep},
-        {D3DTOP_DOTPRODUCT3, D3DTA_TEXTURE, D3DTA_TFACTOR, keep},
-        {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, keep},
-        {D3DTOP_SELECTARG1, D3DTA_CURRENT, keep, keep},
-        {D3DTOP_SELECTARG1, D3DTA_CURRENT | comp, keep, keep},
-        {D3DTOP_ADDSIGNED, D3DTA_DIFFUSE, D3DTA_CURRENT | comp, keep},
-        {D3DTOP_ADD, D3DTA_DIFFUSE, D3DTA_CURRENT | comp, keep},
-        {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_CURRENT, keep},
-        {D3DTOP_ADDSMOOTH, D3DTA_TEXTURE, D3DTA_CURRENT, keep},
-        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, keep},
-        {D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_CURRENT, keep},
-        {D3DTOP_ADDSIGNED, D3DTA_TEXTURE, D3DTA_CURRENT, keep},
-        {D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_CURRENT, keep},
-        {D3DTOP_ADD, D3DTA_DIFFUSE, D3DTA_CURRENT, keep},
+        {D3DTOP_DISABLE, KEEP, KEEP, KEEP},
+        {D3DTOP_SELECTARG1, D3DTA_TEXTURE, KEEP, KEEP},
+        {D3DTOP_SELECTARG1, D3DTA_DIFFUSE, KEEP, KEEP},
+        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE, KEEP},
+        {D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_DIFFUSE, KEEP},
+        {D3DTOP_ADDSIGNED, D3DTA_TEXTURE, D3DTA_DIFFUSE, KEEP},
+        {D3DTOP_ADDSIGNED, D3DTA_TEXTURE | COMP, D3DTA_DIFFUSE, KEEP},
+        {D3DTOP_DOTPRODUCT3, D3DTA_TEXTURE, D3DTA_TFACTOR, KEEP},
+        {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_DIFFUSE, KEEP},
+        {D3DTOP_SELECTARG1, D3DTA_CURRENT, KEEP, KEEP},
+        {D3DTOP_SELECTARG1, D3DTA_CURRENT | COMP, KEEP, KEEP},
+        {D3DTOP_ADDSIGNED, D3DTA_DIFFUSE, D3DTA_CURRENT | COMP, KEEP},
+        {D3DTOP_ADD, D3DTA_DIFFUSE, D3DTA_CURRENT | COMP, KEEP},
+        {D3DTOP_ADD, D3DTA_TEXTURE, D3DTA_CURRENT, KEEP},
+        {D3DTOP_ADDSMOOTH, D3DTA_TEXTURE, D3DTA_CURRENT, KEEP},
+        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_CURRENT, KEEP},
+        {D3DTOP_MODULATE2X, D3DTA_TEXTURE, D3DTA_CURRENT, KEEP},
+        {D3DTOP_ADDSIGNED, D3DTA_TEXTURE, D3DTA_CURRENT, KEEP},
+        {D3DTOP_MODULATE, D3DTA_DIFFUSE, D3DTA_CURRENT, KEEP},
+        {D3DTOP_ADD, D3DTA_DIFFUSE, D3DTA_CURRENT, KEEP},
         {D3DTOP_LERP, D3DTA_TEXTURE, D3DTA_CURRENT, D3DTA_TFACTOR},
         {D3DTOP_MULTIPLYADD, D3DTA_TEXTURE, D3DTA_TFACTOR, D3DTA_CURRENT},
-        {D3DTOP_SUBTRACT, D3DTA_CURRENT, D3DTA_TEXTURE, keep},
-        {D3DTOP_ADDSMOOTH, D3DTA_TFACTOR, D3DTA_CURRENT, keep},
-        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, keep},
+        {D3DTOP_SUBTRACT, D3DTA_CURRENT, D3DTA_TEXTURE, KEEP},
+        {D3DTOP_ADDSMOOTH, D3DTA_TFACTOR, D3DTA_CURRENT, KEEP},
+        {D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_TFACTOR, KEEP},
     };
     if (stage < 0 || stage >= STAGE_COUNT || mode < 0 || mode > 24)
         return;
     const bool colour = which == 1;
     const Preset& p = presets[mode];
     m_cache.DeferStageState(stage, colour ? D3DTSS_COLOROP : D3DTSS_ALPHAOP, (uint32_t)p.op);
-    if (p.arg1 != keep)
+    if (p.arg1 != KEEP)
         m_cache.DeferStageState(stage, colour ? D3DTSS_COLORARG1 : D3DTSS_ALPHAARG1, (uint32_t)p.arg1);
-    if (p.arg2 != keep)
+    if (p.arg2 != KEEP)
         m_cache.DeferStageState(stage, colour ? D3DTSS_COLORARG2 : D3DTSS_ALPHAARG2, (uint32_t)p.arg2);
-    if (p.arg0 != keep)
+    if (p.arg0 != KEEP)
         m_cache.DeferStageState(stage, colour ? D3DTSS_COLORARG0 : D3DTSS_ALPHAARG0, (uint32_t)p.arg0);
 }

@@ -20,17 +20,17 @@
 
 namespace {
 
-const int kSlotCount = 255;
-const int kVoiceCount = 128;
-const size_t kNameSize = 256;
-const float kVolumeUnit = 0.003921569f;  // 1/255
-const unsigned int kLoadMode = FSOUND_2D | FSOUND_MONO | FSOUND_16BITS | FSOUND_LOOP_OFF;  // 0x2031
+const int SLOT_COUNT = 255;
+const int VOICE_COUNT = 128;
+const size_t NAME_SIZE = 256;
+const float VOLUME_UNIT = 0.003921569f;  // 1/255
+const unsigned int LOAD_MODE = FSOUND_2D | FSOUND_MONO | FSOUND_16BITS | FSOUND_LOOP_OFF;  // 0x2031
 
 enum FadeState { FADE_NONE = 0, FADE_OUT = 1 };
 
 struct SampleSlot {
     FSOUND_SAMPLE* sample;   // NULL = empty
-    char name[kNameSize];    // the file name it was loaded from
+    char name[NAME_SIZE];    // the file name it was loaded from
     int volume;              // 0..255
 };
 
@@ -44,9 +44,9 @@ struct VoiceRecord {
     int startVolume;
 };
 
-SampleSlot sample_bank[kSlotCount];
+SampleSlot sample_bank[SLOT_COUNT];
 int sample_count;
-VoiceRecord voice_table[kVoiceCount];
+VoiceRecord voice_table[VOICE_COUNT];
 int voice_count;
 bool sound_running;  // FSOUND is open now
 
@@ -123,14 +123,14 @@ int bank_find_name(const char* name)
 // The slot of `name` (loading it when new), or -1.
 int bank_load(const char* name, float volume)
 {
-    if (strlen(name) >= kNameSize)
+    if (strlen(name) >= NAME_SIZE)
         return -1;
     int known = bank_find_name(name);
     if (known >= 0)
         return known;
-    if (sample_count >= kSlotCount)
+    if (sample_count >= SLOT_COUNT)
         return -1;
-    FSOUND_SAMPLE* sample = FSOUND_Sample_Load(FSOUND_FREE, name, kLoadMode, 0);
+    FSOUND_SAMPLE* sample = FSOUND_Sample_Load(FSOUND_FREE, name, LOAD_MODE, 0);
     if (!sample)
         return -1;
     return bank_add_slot(sample, name, StoredVolume(volume));
@@ -147,7 +147,7 @@ int voice_find_channel(int channel)
 
 int voice_add(int channel, int slot)
 {
-    if (voice_count >= kVoiceCount)
+    if (voice_count >= VOICE_COUNT)
         return -1;
     VoiceRecord& v = voice_table[voice_count];
     v.channel = channel;
@@ -191,7 +191,7 @@ void voice_stop(int voice)
 
 float bank_get_volume(long slot)
 {
-    return IsSlot(slot) ? float(sample_bank[slot].volume) * kVolumeUnit : 0.0f;
+    return IsSlot(slot) ? float(sample_bank[slot].volume) * VOLUME_UNIT : 0.0f;
 }
 
 int bank_set_volume(long slot, float v)

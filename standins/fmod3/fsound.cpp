@@ -32,8 +32,8 @@ void Log(const char* format, ...)
 
 namespace {
 
-const int kMaxSamples = 1024;
-const uint64_t kMaxFileBytes = 256u << 20;
+const int MAX_SAMPLES = 1024;
+const uint64_t MAX_FILE_BYTES = 256u << 20;
 
 struct System {
     std::mutex lock;
@@ -42,7 +42,7 @@ struct System {
     int output = FSOUND_OUTPUT_NOSOUND;
     uint32_t mixRate = 0;
     std::vector<MixChannel> channels;
-    FSOUND_SAMPLE* samples[kMaxSamples] = {};
+    FSOUND_SAMPLE* samples[MAX_SAMPLES] = {};
     WaveOut* waveOut = nullptr;
     DWORD lastTick = 0;
     uint64_t tickCarry = 0;  // frame-milliseconds not yet turned into frames
@@ -104,7 +104,7 @@ bool IsChannel(const System& s, int channel)
 
 int FindSample(const System& s, const FSOUND_SAMPLE* sample)
 {
-    for (int i = 0; sample && i < kMaxSamples; ++i) {
+    for (int i = 0; sample && i < MAX_SAMPLES; ++i) {
         if (s.samples[i] == sample)
             return i;
     }
@@ -132,7 +132,7 @@ bool ReadFileBytes(System& s, const char* name, std::vector<uint8_t>* bytes)
         return Fail(s, FMOD_ERR_FILE_NOTFOUND, false, "cannot open \"%s\" (error %lu)", name,
                     GetLastError());
     LARGE_INTEGER size;
-    bool ok = GetFileSizeEx(file, &size) && uint64_t(size.QuadPart) <= kMaxFileBytes;
+    bool ok = GetFileSizeEx(file, &size) && uint64_t(size.QuadPart) <= MAX_FILE_BYTES;
     DWORD got = 0;
     if (ok) {
         bytes->resize(size_t(size.QuadPart));
@@ -161,17 +161,17 @@ FSOUND_SAMPLE* Decode(System& s, const char* label, const uint8_t* data, size_t 
 
 int PickSampleIndex(System& s, int index)
 {
-    if (index >= 0 && index < kMaxSamples) {
+    if (index >= 0 && index < MAX_SAMPLES) {
         FreeSampleAt(s, index);
         return index;
     }
     if (index != FSOUND_FREE)
         return Fail(s, FMOD_ERR_INVALID_PARAM, -1, "FSOUND_Sample_Load: bad sample index %d", index);
-    for (int i = 0; i < kMaxSamples; ++i) {
+    for (int i = 0; i < MAX_SAMPLES; ++i) {
         if (!s.samples[i])
             return i;
     }
-    return Fail(s, FMOD_ERR_MEMORY, -1, "FSOUND_Sample_Load: all %d sample indexes in use", kMaxSamples);
+    return Fail(s, FMOD_ERR_MEMORY, -1, "FSOUND_Sample_Load: all %d sample indexes in use", MAX_SAMPLES);
 }
 
 int PickChannel(System& s, int channel)
@@ -259,7 +259,7 @@ void F_API FSOUND_Close(void)
     if (!s.open)
         return;
     CloseOutput(s, held);
-    for (int i = 0; i < kMaxSamples; ++i)
+    for (int i = 0; i < MAX_SAMPLES; ++i)
         FreeSampleAt(s, i);
     s.channels.clear();
     s.error = FMOD_ERR_NONE;

@@ -12,9 +12,9 @@
 namespace fsound {
 
 namespace {
-const int kBufferCount = 4;
-const uint32_t kBufferFrames = 1024;
-const DWORD kJoinTimeoutMs = 2000;
+const int BUFFER_COUNT = 4;
+const uint32_t BUFFER_FRAMES = 1024;
+const DWORD JOIN_TIMEOUT_MS = 2000;
 }  // namespace
 
 struct WaveOut {
@@ -23,15 +23,15 @@ struct WaveOut {
     HANDLE stopEvent = nullptr;
     HANDLE thread = nullptr;
     FillFunction fill = nullptr;
-    WAVEHDR headers[kBufferCount] = {};
-    std::vector<int16_t> buffers[kBufferCount];
+    WAVEHDR headers[BUFFER_COUNT] = {};
+    std::vector<int16_t> buffers[BUFFER_COUNT];
 };
 
 namespace {
 
 void Submit(WaveOut* w, int i)
 {
-    w->fill(w->buffers[i].data(), kBufferFrames);
+    w->fill(w->buffers[i].data(), BUFFER_FRAMES);
     w->headers[i].dwFlags &= ~WHDR_DONE;
     waveOutWrite(w->device, &w->headers[i], sizeof(WAVEHDR));
 }
@@ -39,14 +39,14 @@ void Submit(WaveOut* w, int i)
 DWORD WINAPI WorkerMain(void* param)
 {
     WaveOut* w = static_cast<WaveOut*>(param);
-    for (int i = 0; i < kBufferCount; ++i)
+    for (int i = 0; i < BUFFER_COUNT; ++i)
         Submit(w, i);
     HANDLE events[2] = {w->stopEvent, w->doneEvent};
     for (;;) {
         DWORD r = WaitForMultipleObjects(2, events, FALSE, 200);
         if (r == WAIT_OBJECT_0 || r == WAIT_FAILED)
             return 0;
-        for (int i = 0; i < kBufferCount; ++i) {
+        for (int i = 0; i < BUFFER_COUNT; ++i) {
             if (w->headers[i].dwFlags & WHDR_DONE)
                 Submit(w, i);
         }
@@ -57,7 +57,7 @@ void Release(WaveOut* w)
 {
     if (w->device) {
         waveOutReset(w->device);
-        for (int i = 0; i < kBufferCount; ++i) {
+        for (int i = 0; i < BUFFER_COUNT; ++i) {
             if (w->headers[i].dwFlags & WHDR_PREPARED)
                 waveOutUnprepareHeader(w->device, &w->headers[i], sizeof(WAVEHDR));
         }
@@ -72,10 +72,10 @@ void Release(WaveOut* w)
 
 bool PrepareBuffers(WaveOut* w)
 {
-    for (int i = 0; i < kBufferCount; ++i) {
-        w->buffers[i].assign(kBufferFrames * 2, 0);
+    for (int i = 0; i < BUFFER_COUNT; ++i) {
+        w->buffers[i].assign(BUFFER_FRAMES * 2, 0);
         w->headers[i].lpData = reinterpret_cast<LPSTR>(w->buffers[i].data());
-        w->headers[i].dwBufferLength = DWORD(kBufferFrames * 4);
+        w->headers[i].dwBufferLength = DWORD(BUFFER_FRAMES * 4);
         if (waveOutPrepareHeader(w->device, &w->headers[i], sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
             return false;
     }
@@ -131,9 +131,9 @@ void WaveOutClose(WaveOut* w)
     if (!w)
         return;
     SetEvent(w->stopEvent);
-    if (WaitForSingleObject(w->thread, kJoinTimeoutMs) != WAIT_OBJECT_0) {
+    if (WaitForSingleObject(w->thread, JOIN_TIMEOUT_MS) != WAIT_OBJECT_0) {
         // The worker still uses the buffers: leave them allocated.
-        Log("wave-out worker did not stop within %lu ms", kJoinTimeoutMs);
+        Log("wave-out worker did not stop within %lu ms", JOIN_TIMEOUT_MS);
         return;
     }
     CloseHandle(w->thread);

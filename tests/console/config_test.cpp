@@ -140,17 +140,17 @@ TEST_F(ConsoleConfig, LoadFailuresAreLoggedOnce)
         remove(".\\cfg_b.cfg");
         if (c.content)
             WriteWhole(".\\cfg_b.cfg", c.content);
-        CapturedLog log("console_cfg.log");
+        LogCapture log("console_cfg.log");
         EXPECT_FALSE(console->LoadConfig(".\\cfg_b.cfg"));
-        EXPECT_EQ(c.logLine, log.Lines());
+        EXPECT_EQ(c.logLine, log.ProcessLog());
     }
 }
 
 TEST_F(ConsoleConfig, SaveFailureIsReportedAndLogged)
 {
-    CapturedLog log("console_save.log");
+    LogCapture log("console_save.log");
     EXPECT_FALSE(console->SaveConfig("no_such_folder\\config.cfg"));
-    std::string lines = log.Lines();
+    std::string lines = log.ProcessLog();
     EXPECT_EQ(0u, lines.find("Console:: cannot save no_such_folder\\config.cfg err: WriteXmlFile: ")) << lines;
     EXPECT_EQ(1, (int)std::count(lines.begin(), lines.end(), '\n'));
 }

@@ -1,5 +1,5 @@
-// Shared helpers of the console tests: a console sized for a back buffer,
-// its text, and a log captured in a file of the test's own.
+// Shared helpers of the console tests: a console sized for a back buffer
+// and its text; logs are captured with the shared LogCapture.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +10,7 @@
 
 #include "console.h"
 #include "coreservices.h"
+#include "logcapture.h"
 #include "logfile.h"
 #include "xml.h"
 #include "xmlini.h"
@@ -19,54 +20,6 @@ inline std::string ConsoleText(const Console& console)
 {
     return console.GetText().text();
 }
-
-// Points the process log at a fresh file while it lives.
-class CapturedLog
-{
-public:
-    explicit CapturedLog(const char* name) : m_name(name), m_previous(logFilePtr)
-    {
-        m_log.reset(new LogFile(name));
-        logFilePtr = m_log.get();
-    }
-    ~CapturedLog()
-    {
-        logFilePtr = m_previous;
-        m_log.reset();
-        remove(m_name.c_str());
-    }
-    // Every line's text without its time stamp, "\n"-separated; the
-    // "Log start" line is left out.
-    std::string Lines() const
-    {
-        std::string all, out;
-        if (FILE* f = fopen(m_name.c_str(), "rb")) {
-            char buffer[4096];
-            size_t n;
-            while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
-                all.append(buffer, n);
-            fclose(f);
-        }
-        size_t pos = 0;
-        while (pos < all.size()) {
-            size_t end = all.find('\n', pos);
-            if (end == std::string::npos)
-                end = all.size();
-            std::string line = all.substr(pos, end - pos);
-            if (line.size() > 9)
-                line = line.substr(9);
-            if (line != "Log start")
-                out += line + "\n";
-            pos = end + 1;
-        }
-        return out;
-    }
-
-private:
-    std::string m_name;
-    LogFile* m_previous;
-    std::unique_ptr<LogFile> m_log;
-};
 
 class ConsoleTest : public ::testing::Test
 {

@@ -252,13 +252,13 @@ TEST_F(ConsoleEditor, CharactersAndTheLineLimit)
 
 TEST_F(ConsoleEditor, UnhandledKeysAreLogged)
 {
-    CapturedLog log("console_keys.log");
+    LogCapture log("console_keys.log");
     const int keys[] = {0xE0, 'a' | LCTRL, BACKSPACE | LSHIFT, TAB | RCTRL, 1, 0};
     for (int key : keys)
         console->OnKey(key);
     EXPECT_EQ("console input: e0\nconsole input: 8061\nconsole input: 2\nconsole input: 4003\n"
               "console input: 1\n",
-              log.Lines());
+              log.ProcessLog());
     EXPECT_STREQ("", console->InputLine());
 }
 

@@ -16,19 +16,19 @@ LogTime FixedTime()
     return LogTime{9, 5, 3};
 }
 
-class LogTest : public TempFolderTest
+class LogTest : public FileTest
 {
 protected:
     void SetUp() override
     {
-        TempFolderTest::SetUp();
+        FileTest::SetUp();
         LogFile::SetClock(FixedTime);
     }
     void TearDown() override
     {
         LogFile::SetClock(nullptr);
         logFilePtr = nullptr;
-        TempFolderTest::TearDown();
+        FileTest::TearDown();
     }
 };
 

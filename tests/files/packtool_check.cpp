@@ -8,20 +8,8 @@
 
 #include <string>
 
+#include "tempfolder.h"
 #include "vfs.h"
-
-static bool ReadWhole(const std::string& path, std::string& out)
-{
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char block[65536];
-    size_t n;
-    while ((n = fread(block, 1, sizeof block, f)) > 0)
-        out.append(block, n);
-    fclose(f);
-    return true;
-}
 
 int main(int argc, char** argv)
 {
@@ -33,7 +21,7 @@ int main(int argc, char** argv)
     for (int i = 2; i < argc; ++i) {
         std::string expected;
         char* buffer = VfsLoadFile(argv[i]);
-        bool same = buffer && ReadWhole(std::string("expected\\") + argv[i], expected) &&
+        bool same = buffer && ReadWholeFile(std::string("expected\\") + argv[i], expected) &&
                     VfsLastSize() == expected.size() && memcmp(buffer, expected.data(), expected.size()) == 0 &&
                     buffer[expected.size()] == 0 && buffer[expected.size() + 1] == 0;
         printf("%s %s (%u bytes)\n", same ? "ok  " : "FAIL", argv[i], buffer ? VfsLastSize() : 0u);

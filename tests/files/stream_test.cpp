@@ -10,7 +10,7 @@
 #include "stringkvx.h"
 #include "testfiles.h"
 
-class StreamTest : public TempFolderTest
+class StreamTest : public FileTest
 {
 protected:
     // A read stream over the given bytes (a loose file loaded into memory).

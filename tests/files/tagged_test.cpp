@@ -75,7 +75,7 @@ std::string ChunkText(TaggedFile& f, uint32_t id)
     return std::string((const char*)data, size);
 }
 
-class TaggedTest : public TempFolderTest
+class TaggedTest : public FileTest
 {
 };
 

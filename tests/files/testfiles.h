@@ -1,30 +1,19 @@
-// Helpers of the file tests: a fresh temporary folder that is the working
-// directory while a test runs, and small file writers.
+// Helpers of the file tests: the shared temporary-folder test with the file
+// system's sources unregistered afterwards, and pack images.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <stdint.h>
 #include <string>
 #include <vector>
 
 #include "packwriter.h"
+#include "tempfolder.h"
 
-// Makes a new folder under the temp path, enters it, and on TearDown leaves
-// it, removes every file the test made and unregisters all VFS sources.
-class TempFolderTest : public ::testing::Test
+// A TempFolderTest that also unregisters all VFS sources on TearDown.
+class FileTest : public TempFolderTest
 {
 protected:
-    void SetUp() override;
     void TearDown() override;
-
-    // Writes bytes to a path relative to the folder (creating sub-folders).
-    void WriteFile(const std::string& path, const std::string& bytes);
-    void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
-    std::string ReadFile(const std::string& path);
-
-    std::string m_folder;   // absolute, ending in '\'
-    std::string m_previous;
 };
 
 struct NamedBytes

@@ -16,7 +16,7 @@
 
 namespace {
 
-class VfsTest : public TempFolderTest
+class VfsTest : public FileTest
 {
 protected:
     // The loaded bytes, or "<null>"; checks the two trailing zeros and the

@@ -28,7 +28,7 @@ for f in tinystr tinyxml tinyxmlparser tinyxmlerror; do
   tx+=("$out/tinyxml/$f.plain.o")
 done
 clang++ -std=c++17 "${plain[@]}" -Wall -Wextra -include "$here/native_assert.h" \
-  -I"$src" -I"$top/include/core" -I"$top/include/files" -I"$top/include/xml" -I"$top/engine/xml" "$here/ownership.cpp" \
+  -I"$src" -I"$top/tests/support" -I"$top/include/core" -I"$top/include/files" -I"$top/include/xml" -I"$top/engine/xml" "$here/ownership.cpp" \
   "$top/engine/xml/xmldocument.cpp" "$top/engine/xml/xmlnode.cpp" "$top/engine/xml/xmltree.cpp" \
   "$top/engine/xml/xmlwriter.cpp" "${tx[@]}" -o "$out/xml_ownership"
 echo "fuzzer built: $out/fuzz_xml"

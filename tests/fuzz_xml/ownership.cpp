@@ -8,6 +8,7 @@
 
 #include "coreservices.h"
 #include "filestreamQMK.h"
+#include "memorystream.h"
 #include "xml.h"
 
 static void* TestAlloc(unsigned size) { return malloc(size ? size : 1); }
@@ -35,34 +36,10 @@ void Check(bool ok, const char* what)
     }
 }
 
-class TextStream : public Stream
-{
-public:
-    explicit TextStream(const char* text) : m_text(text), m_pos(0) {}
-    Stream* Clone() override { return nullptr; }
-    unsigned Read(void* dst, unsigned count) override
-    {
-        unsigned left = (unsigned)strlen(m_text) - m_pos;
-        unsigned n = left < count ? left : count;
-        memcpy(dst, m_text + m_pos, n);
-        m_pos += n;
-        return n;
-    }
-    unsigned Peek(void* dst, unsigned count) override { return Read(dst, count); }
-    unsigned Write(const void*, unsigned count) override { return count; }
-    bool IsEOF() override { return m_text[m_pos] == 0; }
-    bool IsError() override { return false; }
-    bool Flush() override { return true; }
-
-private:
-    const char* m_text;
-    unsigned m_pos;
-};
-
 XmlDocument* Parse(const char* text)
 {
     XmlDocument* document = NewXmlDocument();
-    TextStream in(text);
+    MemoryStream in(text);
     Check(document->Load(in), "parse");
     return document;
 }

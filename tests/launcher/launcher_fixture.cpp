@@ -7,6 +7,7 @@
 
 #include "enginecore.h"
 #include "logfile.h"
+#include "tempfolder.h"
 #include "vfs.h"
 
 
@@ -16,31 +17,6 @@ D3DDISPLAYMODE Mode(unsigned w, unsigned h, unsigned hz, D3DFORMAT f)
     return m;
 }
 
-namespace {
-
-void RemoveTree(const std::string& folder)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(folder + name + "\\");
-            else
-                DeleteFileA((folder + name).c_str());
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
-
-}  // namespace
-
 void LauncherTest::SetUp()
 {
     ConsoleVariable* all[] = {&engineCore.vidAdapter, &engineCore.vidWidth, &engineCore.vidHeight,
@@ -48,23 +24,9 @@ void LauncherTest::SetUp()
                               &engineCore.vidBehaviour, &engineCore.vidVSync};
     for (ConsoleVariable* v : all)
         v->Set(v->DefaultText());
-    char temp[MAX_PATH], current[MAX_PATH];
-    GetTempPathA(sizeof temp, temp);
-    GetCurrentDirectoryA(sizeof current, current);
-    m_previous = current;
-    static unsigned counter = 0;
-    for (int attempt = 0; attempt < 1000; ++attempt)
-    {
-        char name[MAX_PATH];
-        snprintf(name, sizeof name, "%sbrine_launcher_%lu_%u\\", temp, GetCurrentProcessId(), ++counter);
-        if (CreateDirectoryA(name, nullptr))
-        {
-            m_folder = name;
-            break;
-        }
-    }
-    ASSERT_FALSE(m_folder.empty());
-    ASSERT_TRUE(SetCurrentDirectoryA(m_folder.c_str()));
+    ASSERT_TRUE(m_temp.Create("brine_launcher"));
+    m_folder = m_temp.Path();
+    ASSERT_TRUE(m_temp.Enter());
     RestartLog();
     InstallFakeD3D8(&setup);
 }
@@ -75,9 +37,7 @@ void LauncherTest::TearDown()
     if (m_log)
         LogLines();
     VfsRemoveAllSources();
-    SetCurrentDirectoryA(m_previous.c_str());
-    if (!m_folder.empty())
-        RemoveTree(m_folder);
+    m_temp.Remove();
 }
 
 std::vector<std::string> LauncherTest::LogLines()
@@ -86,15 +46,9 @@ std::vector<std::string> LauncherTest::LogLines()
     delete m_log;
     m_log = nullptr;
     std::vector<std::string> lines;
-    FILE* f = fopen((m_folder + "log.txt").c_str(), "rb");
-    if (!f)
-        return lines;
     std::string text;
-    char block[4096];
-    size_t n;
-    while ((n = fread(block, 1, sizeof block, f)) > 0)
-        text.append(block, n);
-    fclose(f);
+    if (!ReadWholeFile(m_folder + "log.txt", text))
+        return lines;
     size_t at = 0;
     while (at < text.size())
     {

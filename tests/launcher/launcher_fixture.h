@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_d3d8.h"
+#include "tempfolder.h"
 
 class LogFile;
 
@@ -27,7 +28,7 @@ protected:
     void RestartLog();
 
     FakeSetup setup;
+    TempFolder m_temp;
     std::string m_folder;   // the test's own folder, the working directory
-    std::string m_previous;
     LogFile* m_log = nullptr;
 };

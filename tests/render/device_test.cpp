@@ -6,14 +6,7 @@
 
 #include "d3d8loader.h"
 #include "render_fixture.h"
-
-static bool LogHas(const std::string& line)
-{
-    for (const std::string& l : renderLog)
-        if (l == line)
-            return true;
-    return false;
-}
+#include "tempfolder.h"
 
 static bool IsDepthFormat(uint64_t f)
 {
@@ -49,7 +42,7 @@ TEST_F(FakeDeviceTest, WindowedCreationChecksFormatsAgainstTheDesktopOnTheConfig
                              "  Version: 2", "  SubVersion: 3", "  Build: 4", "Creating or resetting the device",
                              "Back buffer format: X8R8G8B8", "Depth/stencil buffer format: D24S8", "Stenciling: on",
                              "Rgba textures format: A8R8G8B8", "Rt textures format: A8R8G8B8"})
-        EXPECT_TRUE(LogHas(line)) << line;
+        EXPECT_TRUE(captured.Has(line)) << line;
     EXPECT_TRUE(device->HasStencil());
     EXPECT_EQ(1, d3d->devicesCreated);
     EXPECT_EQ((uint64_t)80, d3d->calls.back().b);
@@ -100,7 +93,7 @@ TEST_F(FakeDeviceTest, TextureFormatChoiceFollowsTheCompressionKey)
         {"16", {D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_DXT5}, D3DFMT_A1R5G5B5, D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4},
         {"1", {D3DFMT_A4R4G4B4}, D3DFMT_A4R4G4B4, D3DFMT_A4R4G4B4, D3DFMT_A4R4G4B4},
     };
-    ASSERT_TRUE(device->Init(RecordRenderLog, &engineCore));
+    ASSERT_TRUE(device->Init(LogCapture::Record, &engineCore));
     for (const Case& c : cases)
     {
         setup.textureFormats = c.offered;
@@ -125,7 +118,7 @@ TEST_F(FakeDeviceTest, WindowedDepthFormatPrefersA16BitStencilFormat)
         {{D3DFMT_D24X8, D3DFMT_D16}, D3DFMT_D16},
         {{D3DFMT_D32}, D3DFMT_D32},
     };
-    ASSERT_TRUE(device->Init(RecordRenderLog, &engineCore));
+    ASSERT_TRUE(device->Init(LogCapture::Record, &engineCore));
     for (const Case& c : cases)
     {
         setup.depthFormats = c.offered;
@@ -138,15 +131,15 @@ TEST_F(FakeDeviceTest, WindowedDepthFormatPrefersA16BitStencilFormat)
 
 TEST_F(FakeDeviceTest, CreationFailuresLogOneLine)
 {
-    ASSERT_TRUE(device->Init(RecordRenderLog, &engineCore));
+    ASSERT_TRUE(device->Init(LogCapture::Record, &engineCore));
     setup.failDisplayMode = true;
     EXPECT_FALSE(device->CreateDevice());
-    EXPECT_EQ(std::vector<std::string>{"ERROR: Device: cannot get adapter display mode"}, renderLog);
+    EXPECT_EQ(std::vector<std::string>{"ERROR: Device: cannot get adapter display mode"}, captured.lines);
     setup.failDisplayMode = false;
     setup.textureFormats.clear();
-    renderLog.clear();
+    captured.lines.clear();
     EXPECT_FALSE(device->CreateDevice());
-    EXPECT_EQ(std::vector<std::string>{"ERROR: Device: cannot find texture format"}, renderLog);
+    EXPECT_EQ(std::vector<std::string>{"ERROR: Device: cannot find texture format"}, captured.lines);
     setup.textureFormats = {D3DFMT_A8R8G8B8};
     setup.createResult = D3DERR_NOTAVAILABLE;
     EXPECT_FALSE(device->CreateDevice());
@@ -157,9 +150,9 @@ TEST_F(FakeDeviceTest, CreationFailuresLogOneLine)
 TEST_F(FakeDeviceTest, InitWithoutCfgKeepsTheServiceTable)
 {
     CoreServices* before = coreServices;
-    EXPECT_TRUE(device->Init(RecordRenderLog, nullptr));
+    EXPECT_TRUE(device->Init(LogCapture::Record, nullptr));
     EXPECT_EQ(before, coreServices);
-    EXPECT_TRUE(device->Init(RecordRenderLog, &engineCore));
+    EXPECT_TRUE(device->Init(LogCapture::Record, &engineCore));
     EXPECT_EQ(&engineCore.m_services, coreServices);
 }
 
@@ -169,7 +162,7 @@ TEST_F(FakeDeviceTest, InitFailsWhenTheDirect3DObjectIsMissing)
     InstallFakeD3D8(&none);
     D3D8Device* other = static_cast<D3D8Device*>(CreateRenderDevice());
     SetDirect3DCreate8([](UINT) -> IDirect3D8* { return nullptr; });
-    EXPECT_FALSE(other->Init(RecordRenderLog, &engineCore));
+    EXPECT_FALSE(other->Init(LogCapture::Record, &engineCore));
     EXPECT_EQ(1, CountLog("Direct3DCreate8(220) failed"));
     EXPECT_FALSE(other->CreateDevice());
     other->Release();
@@ -422,7 +415,7 @@ TEST_F(FakeDeviceTest, GammaRampReachesTheDevice)
 TEST_F(FakeDeviceTest, PlaceholdersFailVisiblyOnce)
 {
     Create();
-    renderLog.clear();
+    captured.lines.clear();
     TextureHandle t = 5;
     EXPECT_FALSE(device->LoadTexture(&t, String("a.tga"), 0));
     EXPECT_EQ(-1, t);
@@ -444,50 +437,22 @@ protected:
     void SetUp() override
     {
         FakeDeviceTest::SetUp();
-        char temp[MAX_PATH];
-        GetCurrentDirectoryA(MAX_PATH, m_previous);
-        GetTempPathA(MAX_PATH, temp);
-        snprintf(m_folder, sizeof(m_folder), "%srender_shots_%lu", temp, GetCurrentProcessId());
-        CreateDirectoryA(m_folder, nullptr);
-        ASSERT_TRUE(SetCurrentDirectoryA(m_folder));
-        Clean();
+        ASSERT_TRUE(m_temp.Create("render_shots"));
+        ASSERT_TRUE(m_temp.Enter());
     }
     void TearDown() override
     {
-        Clean();
-        SetCurrentDirectoryA(m_previous);
-        RemoveDirectoryA(m_folder);
+        m_temp.Remove();
         FakeDeviceTest::TearDown();
-    }
-    void Clean()
-    {
-        char name[32];
-        for (int i = 0; i < 110; ++i)
-        {
-            snprintf(name, sizeof(name), "screen%02d.tga", i);
-            DeleteFileA(name);
-        }
     }
     static std::vector<uint8_t> Read(const char* name)
     {
-        std::vector<uint8_t> bytes;
-        FILE* f = fopen(name, "rb");
-        if (!f)
-            return bytes;
-        int c;
-        while ((c = fgetc(f)) != EOF)
-            bytes.push_back((uint8_t)c);
-        fclose(f);
-        return bytes;
+        std::string bytes = ReadWholeFile(name);
+        return std::vector<uint8_t>(bytes.begin(), bytes.end());
     }
-    static void Touch(const char* name, const char* text)
-    {
-        FILE* f = fopen(name, "wb");
-        fputs(text, f);
-        fclose(f);
-    }
-    char m_previous[MAX_PATH];
-    char m_folder[MAX_PATH];
+    static void Touch(const char* name, const char* text) { WriteWholeFile(name, text); }
+
+    TempFolder m_temp;
 };
 
 TEST_F(ScreenshotTest, WritesTheNextFreeFileWithoutTouchingExistingOnes)

@@ -12,25 +12,12 @@
 
 #include "d3d8device.h"
 #include "enginecore.h"
+#include "logcapture.h"
 #include "renderdevice.h"
+#include "tempfolder.h"
 #include "stringkvx.h"
 
 namespace {
-
-std::vector<std::string> displayLog;
-
-void RecordLine(const String& line)
-{
-    displayLog.push_back(line.text());
-}
-
-bool Logged(const std::string& prefix)
-{
-    for (const std::string& l : displayLog)
-        if (l.compare(0, prefix.size(), prefix) == 0)
-            return true;
-    return false;
-}
 
 struct Image
 {
@@ -86,13 +73,10 @@ class DisplayTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        char temp[MAX_PATH];
-        GetCurrentDirectoryA(MAX_PATH, previous);
-        GetTempPathA(MAX_PATH, temp);
-        snprintf(folder, sizeof(folder), "%srender_display_%lu", temp, GetCurrentProcessId());
-        CreateDirectoryA(folder, nullptr);
-        SetCurrentDirectoryA(folder);
-        DeleteFileA("screen00.tga");
+        log = new LogCapture();
+        temp = new TempFolder();
+        if (!temp->Create("render_display") || !temp->Enter())
+            return;
 
         WNDCLASSA wc = {};
         wc.lpfnWndProc = DefWindowProcA;
@@ -104,7 +88,7 @@ protected:
         ShowWindow(window, SW_SHOW);
         engineCore.m_mainWnd = (HWND__*)window;
         device = CreateRenderDevice();
-        created = device->Init(RecordLine, &engineCore) && device->CreateDevice();
+        created = device->Init(LogCapture::Record, &engineCore) && device->CreateDevice();
     }
     static void TearDownTestSuite()
     {
@@ -112,8 +96,10 @@ protected:
             device->Release();
         device = nullptr;
         DestroyWindow(window);
-        SetCurrentDirectoryA(previous);
-        RemoveDirectoryA(folder);
+        delete temp;
+        delete log;
+        temp = nullptr;
+        log = nullptr;
     }
 
     void SetUp() override { ASSERT_TRUE(created) << "no Direct3D 8 device"; }
@@ -154,28 +140,28 @@ protected:
     static HWND window;
     static RenderDevice* device;
     static bool created;
-    static char previous[MAX_PATH];
-    static char folder[MAX_PATH];
+    static TempFolder* temp;
+    static LogCapture* log;
 };
 
 HWND DisplayTest::window = nullptr;
 RenderDevice* DisplayTest::device = nullptr;
 bool DisplayTest::created = false;
-char DisplayTest::previous[MAX_PATH];
-char DisplayTest::folder[MAX_PATH];
+TempFolder* DisplayTest::temp = nullptr;
+LogCapture* DisplayTest::log = nullptr;
 
 TEST_F(DisplayTest, DeviceComesUpFromTheConsoleVariablesAndReports)
 {
-    EXPECT_TRUE(Logged("Driver: "));
-    EXPECT_TRUE(Logged("Creating or resetting the device"));
-    EXPECT_TRUE(Logged("Back buffer format: X8R8G8B8"));
-    EXPECT_TRUE(Logged("Depth/stencil buffer format: D"));
-    EXPECT_TRUE(Logged("Rgba textures format: "));
+    EXPECT_TRUE(log->Count("Driver: "));
+    EXPECT_TRUE(log->Count("Creating or resetting the device"));
+    EXPECT_TRUE(log->Count("Back buffer format: X8R8G8B8"));
+    EXPECT_TRUE(log->Count("Depth/stencil buffer format: D"));
+    EXPECT_TRUE(log->Count("Rgba textures format: "));
     Viewport vp;
     device->GetViewport(&vp);
     EXPECT_EQ(640u, vp.width);
     EXPECT_EQ(480u, vp.height);
-    for (const std::string& l : displayLog)
+    for (const std::string& l : log->lines)
         printf("log: %s\n", l.c_str());
 }
 
@@ -199,7 +185,7 @@ TEST_F(DisplayTest, ClearColourAndTriangleAreInTheScreenshot)
 
     // SetMode resets the device; the dynamic buffer is recreated and draws.
     ASSERT_TRUE(device->SetMode((HWND__*)window, 800, 600, false, 0));
-    EXPECT_TRUE(Logged("Device reset ok"));
+    EXPECT_TRUE(log->Count("Device reset ok"));
     ASSERT_TRUE(DrawFrame(&vb, 800, 600, 0xFF0000FFu, 0xFFFFFF00u));
     ASSERT_TRUE(TakeScreenshot(&image));
     ASSERT_EQ(800, image.width);

@@ -1,21 +1,5 @@
 #include "render_fixture.h"
 
-std::vector<std::string> renderLog;
-
-void RecordRenderLog(const String& line)
-{
-    renderLog.push_back(line.text());
-}
-
-int CountLog(const std::string& prefix)
-{
-    int n = 0;
-    for (const std::string& line : renderLog)
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            ++n;
-    return n;
-}
-
 void ResetVideoVariables()
 {
     ConsoleVariable* all[] = {&engineCore.vidAdapter, &engineCore.vidWidth, &engineCore.vidHeight,
@@ -28,7 +12,7 @@ void ResetVideoVariables()
 
 void FakeDeviceTest::SetUp()
 {
-    renderLog.clear();
+    captured.lines.clear();
     ResetVideoVariables();
     setup.caps.MaxActiveLights = 8;
     setup.caps.MaxPointSize = 64.0f;
@@ -51,7 +35,7 @@ void FakeDeviceTest::TearDown()
 
 FakeDevice* FakeDeviceTest::Create()
 {
-    EXPECT_TRUE(device->Init(RecordRenderLog, &engineCore));
+    EXPECT_TRUE(device->Init(LogCapture::Record, &engineCore));
     EXPECT_TRUE(device->CreateDevice());
     fake = LastFakeD3D8() ? LastFakeD3D8()->lastDevice : nullptr;
     EXPECT_NE(nullptr, fake);

@@ -1,5 +1,6 @@
 // Shared set-up of the headless render tests: a fake Direct3D object, a
-// device initialised with engineCore as cfg, and a log that records lines.
+// device initialised with engineCore as cfg, and the device's log lines
+// captured (captured.lines; LogCapture::Record is the device's callback).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,11 +11,9 @@
 #include "d3d8device.h"
 #include "enginecore.h"
 #include "fake_d3d8.h"
+#include "logcapture.h"
 #include "stringkvx.h"
 
-extern std::vector<std::string> renderLog;
-void RecordRenderLog(const String& line);
-int CountLog(const std::string& prefix);
 
 // Puts the video console variables back to their defaults.
 void ResetVideoVariables();
@@ -29,6 +28,9 @@ protected:
     // A draw that flushes the cache, with the recorded calls cleared first.
     void Draw();
 
+    int CountLog(const std::string& prefix) const { return captured.Count(prefix); }
+
+    LogCapture captured;
     FakeSetup setup;
     D3D8Device* device = nullptr;
     FakeDevice* fake = nullptr;

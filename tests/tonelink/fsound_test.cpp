@@ -1,6 +1,7 @@
 // The FSOUND channel API on the silent output, in real time.
 #include "fsound.h"
 
+#include "tempfolder.h"
 #include "wavwriter.h"
 
 #include <gtest/gtest.h>
@@ -9,13 +10,6 @@
 using namespace tonetest;
 
 namespace {
-
-std::string TempPath(const char* name)
-{
-    char dir[MAX_PATH];
-    GetTempPathA(sizeof(dir), dir);
-    return std::string(dir) + "fsound_test_" + std::to_string(GetCurrentProcessId()) + "_" + name;
-}
 
 FSOUND_SAMPLE* LoadImage(const std::vector<uint8_t>& bytes)
 {
@@ -41,8 +35,16 @@ protected:
     {
         ASSERT_TRUE(FSOUND_SetOutput(FSOUND_OUTPUT_NOSOUND));
         ASSERT_TRUE(FSOUND_Init(44100, 4, FSOUND_INIT_GLOBALFOCUS));
+        ASSERT_TRUE(m_temp.Create("fsound_test"));
     }
-    void TearDown() override { FSOUND_Close(); }
+    void TearDown() override
+    {
+        FSOUND_Close();
+        m_temp.Remove();
+    }
+    std::string TempPath(const char* name) const { return m_temp.Path() + name; }
+
+    TempFolder m_temp;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // tonelink through its host: scripts of method calls on WAV files that the
 // tests write, with the host's settable clock for exact fades.
+#include "tempfolder.h"
 #include "wavwriter.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +34,19 @@ std::string Volume(int n)
 class HostTest : public ::testing::Test {
 protected:
     static std::string folder;
+    static TempFolder* temp;
+
+    static void TearDownTestSuite()
+    {
+        delete temp;
+        temp = nullptr;
+    }
 
     static void SetUpTestSuite()
     {
-        char temp[MAX_PATH];
-        GetTempPathA(sizeof(temp), temp);
-        folder = std::string(temp) + "tonelink_host_" + std::to_string(GetCurrentProcessId()) + "\\";
-        CreateDirectoryA(folder.c_str(), nullptr);
+        temp = new TempFolder();
+        ASSERT_TRUE(temp->Create("tonelink_host"));
+        folder = temp->Path();
         WriteFileBytes(folder + "long.wav", SilentWav(2000));
         WriteFileBytes(folder + "long1.wav", SilentWav(2000));
         WriteFileBytes(folder + "other.wav", SilentWav(2000));
@@ -119,6 +126,7 @@ protected:
 };
 
 std::string HostTest::folder;
+TempFolder* HostTest::temp = nullptr;
 
 }  // namespace
 

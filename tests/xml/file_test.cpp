@@ -13,24 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "logcapture.h"
 #include "logfile.h"
-#include "memorystream.h"
+#include "tempfolder.h"
+#include "xmlhelpers.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteAll(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::vector<std::string> FilesIn(const std::string& folder)
 {
@@ -58,24 +46,17 @@ XmlDocument* SmallDocument(const char* value)
     return document;
 }
 
-class XmlFiles : public ::testing::Test
+// Each case in a sub-folder of a fresh temporary working folder.
+class XmlFiles : public TempFolderTest
 {
 protected:
     void SetUp() override
     {
+        TempFolderTest::SetUp();
         InstallXmlFactories();
-        folder = "xmlfiles_" + std::to_string(GetCurrentProcessId());
+        folder = "xmlfiles";
         ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
         target = folder + "\\config.cfg";
-    }
-    void TearDown() override
-    {
-        for (const std::string& name : FilesIn(folder)) {
-            std::string path = folder + "\\" + name;
-            SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-            DeleteFileA(path.c_str());
-        }
-        RemoveDirectoryA(folder.c_str());
     }
     std::string folder;
     std::string target;
@@ -86,11 +67,11 @@ TEST_F(XmlFiles, WriteCreatesAndReplacesTheTarget)
     Ref<XmlDocument> first(SmallDocument("1"));
     String error;
     ASSERT_TRUE(WriteXmlFile(first.get(), target.c_str(), &error)) << error.text();
-    EXPECT_EQ(SaveText(first.get()), ReadAll(target));
+    EXPECT_EQ(SaveText(first.get()), ReadWholeFile(target));
 
     Ref<XmlDocument> second(SmallDocument("2"));
     ASSERT_TRUE(WriteXmlFile(second.get(), target.c_str(), &error)) << error.text();
-    EXPECT_EQ(SaveText(second.get()), ReadAll(target));
+    EXPECT_EQ(SaveText(second.get()), ReadWholeFile(target));
     EXPECT_EQ(std::vector<std::string>{"config.cfg"}, FilesIn(folder));
 
     Ref<XmlDocument> back(ReadXmlFile(target.c_str(), &error));
@@ -113,7 +94,7 @@ TEST_F(XmlFiles, MissingFolderFailsWithoutCreatingAnything)
 TEST_F(XmlFiles, TargetThatCannotBeReplacedStaysWhole)
 {
     // Another program holds the target open without sharing it.
-    WriteAll(target, "old contents");
+    WriteWholeFile(target, "old contents");
     HANDLE held = CreateFileA(target.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, held);
     Ref<XmlDocument> document(SmallDocument("new"));
@@ -123,24 +104,19 @@ TEST_F(XmlFiles, TargetThatCannotBeReplacedStaysWhole)
     const std::string prefix = "WriteXmlFile: Cannot move temp file " + folder + "\\";
     EXPECT_EQ(prefix, std::string(error.text()).substr(0, prefix.size())) << error.text();
     EXPECT_NE(std::string::npos, std::string(error.text()).find(" into " + target));
-    EXPECT_EQ("old contents", ReadAll(target));
+    EXPECT_EQ("old contents", ReadWholeFile(target));
     EXPECT_EQ(std::vector<std::string>{"config.cfg"}, FilesIn(folder));
 }
 
 TEST_F(XmlFiles, WithoutAnErrorStringTheFailureIsLogged)
 {
-    const std::string logName = folder + "\\log.txt";
-    LogFile* log = new LogFile(logName.c_str());
-    LogFile* previous = logFilePtr;
-    logFilePtr = log;
+    LogCapture log("log.txt");
     Ref<XmlDocument> document(SmallDocument("1"));
     EXPECT_FALSE(WriteXmlFile(document.get(), (folder + "\\missing\\x.cfg").c_str(), nullptr));
     EXPECT_EQ(nullptr, ReadXmlFile((folder + "\\missing.xml").c_str(), nullptr));
-    logFilePtr = previous;
-    delete log;
-    const std::string text = ReadAll(logName);
-    EXPECT_NE(std::string::npos, text.find(" WriteXmlFile: Cannot create temp file name, cant save cfg\n")) << text;
-    EXPECT_NE(std::string::npos, text.find(" ReadXmlFile: Cannot open file " + folder + "\\missing.xml\n")) << text;
+    const std::string text = log.ProcessLog();
+    EXPECT_NE(std::string::npos, text.find("WriteXmlFile: Cannot create temp file name, cant save cfg\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("ReadXmlFile: Cannot open file " + folder + "\\missing.xml\n")) << text;
 }
 
 TEST_F(XmlFiles, ReadErrors)
@@ -150,11 +126,11 @@ TEST_F(XmlFiles, ReadErrors)
     EXPECT_EQ(nullptr, ReadXmlFile(missing.c_str(), &error));
     EXPECT_EQ("ReadXmlFile: Cannot open file " + missing, error.text());
 
-    WriteAll(target, "<config><open></config>");
+    WriteWholeFile(target, "<config><open></config>");
     EXPECT_EQ(nullptr, ReadXmlFile(target.c_str(), &error));
     EXPECT_EQ("ReadXmlFile: Cannot parse file " + target, error.text());
 
-    WriteAll(target, "");
+    WriteWholeFile(target, "");
     EXPECT_EQ(nullptr, ReadXmlFile(target.c_str(), &error));
     EXPECT_EQ("ReadXmlFile: Cannot parse file " + target, error.text());
 }
@@ -186,7 +162,7 @@ TEST_F(XmlFiles, FullFileSystemLeavesTheOldFileAndNoTemporary)
     if (full.empty())
         GTEST_SKIP() << "BRINE_XML_FULL_DIR not set (the mount script sets it)";
     const std::string path = full + "\\config.cfg";
-    const std::string old = ReadAll(path);
+    const std::string old = ReadWholeFile(path);
     ASSERT_FALSE(old.empty());
     const std::vector<std::string> before = FilesIn(full);
 
@@ -195,7 +171,7 @@ TEST_F(XmlFiles, FullFileSystemLeavesTheOldFileAndNoTemporary)
     EXPECT_FALSE(WriteXmlFile(document.get(), path.c_str(), &error));
     EXPECT_NE(std::string::npos, std::string(error.text()).find("WriteXmlFile: Error occured while saving config in "))
         << error.text();
-    EXPECT_EQ(old, ReadAll(path));
+    EXPECT_EQ(old, ReadWholeFile(path));
     EXPECT_EQ(before, FilesIn(full));
 }
 
@@ -205,7 +181,7 @@ TEST_F(XmlFiles, ReadOnlyFileSystemLeavesTheOldFile)
     if (readOnly.empty())
         GTEST_SKIP() << "BRINE_XML_READONLY_DIR not set (the mount script sets it)";
     const std::string path = readOnly + "\\config.cfg";
-    const std::string old = ReadAll(path);
+    const std::string old = ReadWholeFile(path);
     ASSERT_FALSE(old.empty());
     Ref<XmlDocument> document(SmallDocument("new"));
     String error;
@@ -216,7 +192,7 @@ TEST_F(XmlFiles, ReadOnlyFileSystemLeavesTheOldFile)
     EXPECT_TRUE(text == "WriteXmlFile: Cannot create temp file name, cant save cfg" ||
                 text.rfind("WriteXmlFile: Cannot save config because cannot open temp file " + readOnly + "\\", 0) == 0)
         << text;
-    EXPECT_EQ(old, ReadAll(path));
+    EXPECT_EQ(old, ReadWholeFile(path));
     EXPECT_EQ(std::vector<std::string>{"config.cfg"}, FilesIn(readOnly));
 }
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "memorystream.h"
+#include "xmlhelpers.h"
 
 namespace {
 

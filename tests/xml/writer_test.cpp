@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "memorystream.h"
+#include "xmlhelpers.h"
 
 namespace {
 

@@ -34,10 +34,10 @@
 
 namespace {
 
-const char* kModuleDll = "tonelink.dll";
-const char* kSoundDll = "fmod3.dll";
-const long kLongestSleepMs = 10000;
-const DWORD kClockStart = 0xFFFFFFFFu - 599;  // settable clock time 0: wraps at 600 ms
+const char* MODULE_DLL = "tonelink.dll";
+const char* SOUND_DLL = "fmod3.dll";
+const long LONGEST_SLEEP_MS = 10000;
+const DWORD CLOCK_START = 0xFFFFFFFFu - 599;  // settable clock time 0: wraps at 600 ms
 
 std::atomic<DWORD> fakeNow{0};
 
@@ -152,26 +152,26 @@ void RunCall(Host& host, const std::string& line)
 bool SetClock(Host& host, long ms)
 {
     if (!host.clockInstalled) {
-        fakeNow = kClockStart;
+        fakeNow = CLOCK_START;
         void* fake = reinterpret_cast<void*>(&FakeTimeGetTime);
         if (!PatchImport(host.module, "winmm.dll", "timeGetTime", fake) ||
-            !PatchImport(GetModuleHandleA(kSoundDll), "winmm.dll", "timeGetTime", fake))
+            !PatchImport(GetModuleHandleA(SOUND_DLL), "winmm.dll", "timeGetTime", fake))
             return false;
         host.clockInstalled = true;
     }
-    fakeNow = kClockStart + DWORD(ms);  // unsigned: wraps like timeGetTime
+    fakeNow = CLOCK_START + DWORD(ms);  // unsigned: wraps like timeGetTime
     return true;
 }
 
 void PrintChannel(long channel)
 {
-    HMODULE sound = GetModuleHandleA(kSoundDll);
+    HMODULE sound = GetModuleHandleA(SOUND_DLL);
     auto isPlaying = reinterpret_cast<decltype(&FSOUND_IsPlaying)>(
         reinterpret_cast<void*>(GetProcAddress(sound, "FSOUND_IsPlaying")));
     auto getVolume = reinterpret_cast<decltype(&FSOUND_GetVolume)>(
         reinterpret_cast<void*>(GetProcAddress(sound, "FSOUND_GetVolume")));
     if (!isPlaying || !getVolume) {
-        printf("tonehost: %s offers no channel queries\n", kSoundDll);
+        printf("tonehost: %s offers no channel queries\n", SOUND_DLL);
         return;
     }
     if (isPlaying(int(channel)))
@@ -185,7 +185,7 @@ void FailInit(Host& host, bool refuse)
     void* target = refuse ? reinterpret_cast<void*>(&RefusingInit) : host.realInit;
     if (!target)
         return;
-    void* previous = PatchImport(host.module, kSoundDll, "FSOUND_Init", target);
+    void* previous = PatchImport(host.module, SOUND_DLL, "FSOUND_Init", target);
     if (refuse && !host.realInit)
         host.realInit = previous;
 }
@@ -212,7 +212,7 @@ bool RunHostLine(Host& host, const std::string& line)
     if (command == "clock" && !SetClock(host, value))
         printf("tonehost: cannot set the clock\n");
     else if (command == "sleep")
-        Sleep(DWORD(value < kLongestSleepMs ? value : kLongestSleepMs));
+        Sleep(DWORD(value < LONGEST_SLEEP_MS ? value : LONGEST_SLEEP_MS));
     else if (command == "channel")
         PrintChannel(value);
     return true;
@@ -220,14 +220,14 @@ bool RunHostLine(Host& host, const std::string& line)
 
 bool Import(Host& host)
 {
-    host.module = LoadLibraryA(kModuleDll);
+    host.module = LoadLibraryA(MODULE_DLL);
     if (!host.module) {
-        fprintf(stderr, "tonehost: cannot load %s (error %lu)\n", kModuleDll, GetLastError());
+        fprintf(stderr, "tonehost: cannot load %s (error %lu)\n", MODULE_DLL, GetLastError());
         return false;
     }
     auto init = reinterpret_cast<void (*)(void)>(reinterpret_cast<void*>(GetProcAddress(host.module, "inittonelink")));
     if (!init) {
-        fprintf(stderr, "tonehost: %s has no inittonelink\n", kModuleDll);
+        fprintf(stderr, "tonehost: %s has no inittonelink\n", MODULE_DLL);
         return false;
     }
     init();

@@ -1,16 +1,13 @@
-// A Stream over bytes in memory for the XML tests: reads a given text,
-// collects what is written, and can be told to fail writes after a number
-// of bytes (a full disk).
+// A Stream over bytes in memory for tests: reads a given text, collects
+// what is written, and can be told to fail writes after a number of bytes
+// (a full disk). Header only; it needs nothing but the Stream interface.
 #pragma once
 
 #include <string.h>
 
 #include <string>
 
-#include "coreservices.h"
 #include "filestreamQMK.h"
-#include "xml.h"
-#include "xmlini.h"
 
 class MemoryStream : public Stream
 {
@@ -59,47 +56,4 @@ private:
     size_t m_writeLimit = (size_t)-1;
     int m_reads = 0;
     int m_writes = 0;
-};
-
-// The XML factories in the core table, as the engine core installs them.
-inline void InstallXmlFactories()
-{
-    coreServices->CreateXmlDocument = NewXmlDocument;
-    coreServices->CreateXmlIni = NewXmlIni;
-}
-
-// Parses text into a new document (count 1); check ErrorText() for failures.
-inline XmlDocument* ParseText(const std::string& text)
-{
-    XmlDocument* document = NewXmlDocument();
-    MemoryStream in(text);
-    document->Load(in);
-    return document;
-}
-
-// What Save writes for document.
-inline std::string SaveText(XmlDocument* document, bool* ok = nullptr)
-{
-    MemoryStream out;
-    bool saved = document->Save(out);
-    if (ok)
-        *ok = saved;
-    return out.Output();
-}
-
-// Releases a RefInterface at the end of a scope.
-template <class T>
-struct Ref
-{
-    explicit Ref(T* object) : p(object) {}
-    ~Ref()
-    {
-        if (p)
-            p->Release();
-    }
-    T* operator->() const { return p; }
-    T* get() const { return p; }
-    T* p;
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
 };
