@@ -10,9 +10,29 @@
 #include "logslots.h"
 #include "renderdevice.h"
 #include "statecache.h"
+#include "texman.h"
+
+class ID3DXMesh;
+class XmlIni;
 
 const int ENGINE_STATE_COUNT = 27;
 const int STACK_DEPTH = 64;
+// Render-to-texture depth surfaces: one per class of texture width
+// (16-31, 32-63, ..., 512-1023).
+const int RT_DEPTH_CLASSES = 6;
+
+// A mesh record of BuildStripMesh (free while mesh is null).
+struct MeshRecord
+{
+    ID3DXMesh* mesh = nullptr;
+    IUnknown* second = nullptr;
+    int refs = 0;
+    void* vertices = nullptr;
+    int vertexCount = 0;
+    uint16_t* indices = nullptr;
+    int faces = 0;
+    int format = 0;
+};
 
 static_assert(LOG_STATE_SLOTS == ENGINE_STATE_COUNT, "one push and one pop log slot per engine state");
 
@@ -193,7 +213,6 @@ private:
     void LogF(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool FirstTime(LogSlot slot);
     void LogOnce(LogSlot slot, const char* text);
-    void NotAvailable(LogSlot slot, const char* operation);
 
     // Configuration (cfg may be null in a bare process).
     int CfgInt(int which) const;
@@ -228,6 +247,28 @@ private:
     void RefreshProjection();
 
     void SetTexGen(int stage, const Matrix4* m, bool raw, DWORD count);
+
+    // Textures (textures.cpp): the image loader (one more reference on a
+    // shared object, or a new one; null after its log line), the animated
+    // loader (an entry index or -1) and the reset hooks.
+    TexObject* LoadImage(const String& name, int flags, bool quietMissing);
+    int LoadAnimated(const String& name, int flags);
+    int LoadFrames(const String& name, XmlIni* ini);
+    void TexturesLost();
+    void TexturesRestore();
+
+    // Render to texture (rendertarget.cpp): the depth surface of a width
+    // class with one reference for the caller, or null after a log line.
+    IDirect3DSurface8* RenderTargetDepth(UINT width, UINT height);
+    void ReleaseRenderTargetDepth();
+
+    // Meshes (meshes.cpp).
+    int CreateMesh(int format, const void* vertices, int vertexCount, const uint16_t* indices, int triangleCount,
+                   uint32_t* remap);
+    int ReleaseMesh(int* index);
+    void ReleaseAllMeshes();
+    bool FailBuild(int* index, uint32_t** remap = nullptr, uint16_t** strip = nullptr, int* stripCount = nullptr);
+    static void* CopyOut(const void* source, size_t bytes);
 
     LogCallback m_log;
     EngineCore* m_cfg;
@@ -279,4 +320,20 @@ private:
     char m_formatName[32];
     char m_errorName[32];
     uint8_t m_loggedOnce[LOG_SLOT_COUNT];
+
+    TexMan m_texMan;
+    std::vector<MeshRecord> m_meshes;
+    IDirect3DSurface8* m_rtDepth[RT_DEPTH_CLASSES] = {};
+    UINT m_rtDepthWidth[RT_DEPTH_CLASSES] = {};
+    UINT m_rtDepthHeight[RT_DEPTH_CLASSES] = {};
+    IDirect3DSurface8* m_rtSurface = nullptr;
+    IDirect3DSurface8* m_rtSavedTarget = nullptr;
+    IDirect3DSurface8* m_rtSavedDepth = nullptr;
+    IDirect3DSurface8* m_rtDepthInUse = nullptr;
+    Viewport m_rtSavedViewport = {};
+    bool m_rtUseDepth = true;
+
+public:
+    // Tests: the texture manager's tables.
+    const TexMan& Textures() const { return m_texMan; }
 };

@@ -58,6 +58,10 @@ D3D8Device::D3D8Device()
 
 D3D8Device::~D3D8Device()
 {
+    RenderToTexEnd();
+    ReleaseRenderTargetDepth();
+    ReleaseAllMeshes();
+    m_texMan.Clear();
     m_indexBuffers.Clear();
     m_vertexBuffers.Clear();
     if (m_device)
@@ -102,12 +106,6 @@ void D3D8Device::LogOnce(LogSlot slot, const char* text)
 {
     if (FirstTime(slot))
         Log(text);
-}
-
-void D3D8Device::NotAvailable(LogSlot slot, const char* operation)
-{
-    if (FirstTime(slot))
-        LogF("%s not available yet", operation);
 }
 
 int D3D8Device::CfgInt(int which) const
@@ -158,6 +156,7 @@ void D3D8Device::LoseResources(bool all)
         m_deviceReleased = true;
     }
     m_cache.UnbindResources(m_device);
+    TexturesLost();
     m_indexBuffers.OnLost(m_device, &m_cache, all);
     m_vertexBuffers.OnLost(m_device, &m_cache, all);
 }
@@ -168,6 +167,7 @@ void D3D8Device::RestoreResources()
 {
     if (!m_deviceReleased)
         return;
+    TexturesRestore();
     m_vertexBuffers.Restore(m_device, m_log);
     m_indexBuffers.Restore(m_device, m_log);
     for (DeviceCallback callback : m_restoreCallbacks)

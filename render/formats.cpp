@@ -2,6 +2,7 @@
 // depth formats from the candidate lists.
 #include "d3d8device.h"
 
+#include "d3dx8.h"
 #include "enginecore.h"
 #include "renderutil.h"
 
@@ -41,8 +42,10 @@ const char* HResultName(int32_t result)
     case (uint32_t)D3DERR_OUTOFVIDEOMEMORY: return "D3DERR_OUTOFVIDEOMEMORY";
     case (uint32_t)D3DERR_NOTAVAILABLE: return "D3DERR_NOTAVAILABLE";
     case (uint32_t)D3DERR_INVALIDCALL: return "D3DERR_INVALIDCALL";
-    case 0x88760b55u: return "D3DXERR_INVALIDMESH";  // MAKE_DDHRESULT(2901)
-    case 0x88760b59u: return "D3DXERR_INVALIDDATA";  // MAKE_DDHRESULT(2905)
+    case (uint32_t)D3DXERR_CANNOTMODIFYINDEXBUFFER: return "D3DXERR_CANNOTMODIFYINDEXBUFFER";
+    case (uint32_t)D3DXERR_INVALIDMESH: return "D3DXERR_INVALIDMESH";
+    case (uint32_t)D3DXERR_INVALIDDATA: return "D3DXERR_INVALIDDATA";
+    case (uint32_t)E_FAIL: return "E_FAIL";
     default: return "unknown";
     }
 }

@@ -15,12 +15,6 @@ enum LogSlot
     LOG_MODELVIEW_EMPTY,
     LOG_PROJECTION_FULL,
     LOG_PROJECTION_EMPTY,
-    // Operations that are not available yet ("<operation> not available yet").
-    LOG_NA_LOAD_TEXTURE,
-    LOG_NA_CREATE_TEXTURE,
-    LOG_NA_TEXTURE_OPS,
-    LOG_NA_RENDER_TO_TEXTURE,
-    LOG_NA_BUILD_STRIP_MESH,
     // New slots go above this line.
     LOG_SLOT_COUNT
 };

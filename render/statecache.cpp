@@ -201,6 +201,28 @@ void StateCache::Flush(IDirect3DDevice8* device, HRESULT* lastResult)
     }
 }
 
+void StateCache::ForgetTexture(IDirect3DDevice8* device, IDirect3DBaseTexture8* texture)
+{
+    if (!texture)
+        return;
+    for (int s = 0; s < STAGE_COUNT; ++s)
+    {
+        if (texPending[s] == texture)
+        {
+            texPending[s] = nullptr;
+            texDirty[s] = 1;
+            texGroup = 1;
+            anyPending = 1;
+        }
+        if (texSent[s] == texture)
+        {
+            if (device)
+                device->SetTexture(s, nullptr);
+            texSent[s] = nullptr;
+        }
+    }
+}
+
 void StateCache::ForgetVertexBuffer(IDirect3DDevice8* device, IDirect3DVertexBuffer8* buffer)
 {
     if (!buffer)

@@ -83,6 +83,7 @@ struct StateCache
     // dropped and a bound one is unbound on the device at once.
     void ForgetVertexBuffer(IDirect3DDevice8* device, IDirect3DVertexBuffer8* buffer);
     void ForgetIndexBuffer(IDirect3DDevice8* device, IDirect3DIndexBuffer8* buffer);
+    void ForgetTexture(IDirect3DDevice8* device, IDirect3DBaseTexture8* texture);
     // Unbinds streams, indices and textures on the device and in the cache.
     void UnbindResources(IDirect3DDevice8* device);
 };

@@ -16,10 +16,10 @@
 //   and logs one line through the LogCallback given to Init.
 // - The virtual screen is 1024 x 768; VirtualToScreen maps it onto the back
 //   buffer (1024 x 768 until a device exists).
-// - The texture, render-to-texture and mesh operations are not built yet:
-//   they fail visibly (false, handle -1, 0, "not found"), and the ones that
-//   report failure log "<operation> not available yet" once per device.
-//   SetTexture with a handle below 0 already unbinds the stage.
+// - Textures are shared by file name and reference-counted per handle; a
+//   handle may stand for an animated sequence whose frame SetTexture picks.
+//   Textures, render-target depth surfaces and buffers survive a device
+//   reset (default-pool textures come back with undefined contents).
 #pragma once
 
 #include <stdint.h>

@@ -412,18 +412,20 @@ TEST_F(FakeDeviceTest, GammaRampReachesTheDevice)
     EXPECT_EQ(65535, fake->gamma.green[255]);
 }
 
-TEST_F(FakeDeviceTest, PlaceholdersFailVisiblyOnce)
+TEST_F(FakeDeviceTest, MissingTextureAndInvalidHandlesFail)
 {
     Create();
     captured.lines.clear();
     TextureHandle t = 5;
     EXPECT_FALSE(device->LoadTexture(&t, String("a.tga"), 0));
     EXPECT_EQ(-1, t);
-    EXPECT_FALSE(device->LoadTexture(&t, String("a.tga"), 0));
-    EXPECT_EQ(1, CountLog("LoadTexture not available yet"));
+    EXPECT_EQ(1, CountLog("Cannot open a.tga"));
+    EXPECT_EQ(1, CountLog("texmap failed to load: a.tga"));
     TextureHandle none = -1;
     EXPECT_TRUE(device->SetTexture(0, &none, 0));
     EXPECT_FALSE(device->SetTexture(2, &none, 0));
+    TextureHandle beyond = 7;
+    EXPECT_FALSE(device->SetTexture(0, &beyond, 0));
     String name;
     device->GetTextureName(&t, name);
     EXPECT_STREQ("not found", name.text());

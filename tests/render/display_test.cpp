@@ -12,6 +12,7 @@
 
 #include "d3d8device.h"
 #include "enginecore.h"
+#include "image_fixtures.h"
 #include "logcapture.h"
 #include "renderdevice.h"
 #include "tempfolder.h"
@@ -137,6 +138,45 @@ protected:
         return drawn && saved;
     }
 
+    // Clears and draws texture over the whole width x height target
+    // (point sampling, texture colour only) from the buffer.
+    static bool DrawTextured(VertexBufferHandle* vb, TextureHandle* texture, int width, int height, uint32_t clear)
+    {
+        if (device->Clear(CLEAR_TARGET | CLEAR_ZBUFFER, clear) < 0)
+            return false;
+        int first = -1;
+        ScreenVertex* v = (ScreenVertex*)device->LockVertexBufferAppend(vb, 4, &first);
+        if (!v)
+            return false;
+        float w = (float)width, h = (float)height;
+        ScreenVertex quad[4] = {{0, 0, 0.5f, 1, 0xFFFFFFFFu, 0, 0},
+                                {w, 0, 0.5f, 1, 0xFFFFFFFFu, 1, 0},
+                                {0, h, 0.5f, 1, 0xFFFFFFFFu, 0, 1},
+                                {w, h, 0.5f, 1, 0xFFFFFFFFu, 1, 1}};
+        memcpy(v, quad, sizeof(quad));
+        device->UnlockVertexBuffer(vb);
+        device->SetTextureStageOp(0, 1, 1);
+        device->SetTextureStageOp(0, 0, 1);
+        device->SetTextureParam(texture, 0, 0);
+        device->SetTexture(0, texture, 0.0f);
+        device->SetVertexBuffer(vb);
+        bool drawn = device->DrawPrimitive(PRIM_TRIANGLESTRIP, first, 2);
+        device->SetTexture(0, nullptr, 0.0f);
+        return drawn;
+    }
+
+    // One frame of DrawTextured, saved as the screenshot.
+    static bool ShowTexture(VertexBufferHandle* vb, TextureHandle* texture, int width, int height)
+    {
+        if (!device->CheckDevice() || !device->BeginScene())
+            return false;
+        bool drawn = DrawTextured(vb, texture, width, height, 0xFF808080u);
+        device->EndScene();
+        bool saved = device->SaveScreenshot() >= 0;
+        device->Present();
+        return drawn && saved;
+    }
+
     static HWND window;
     static RenderDevice* device;
     static bool created;
@@ -215,6 +255,114 @@ TEST_F(DisplayTest, ClearColourAndTriangleAreInTheScreenshot)
     // (Wine's resources hold a reference on their device).
     IDirect3DDevice8* d3dDevice = static_cast<D3D8Device*>(device)->Direct3DDevice();
     ASSERT_NE(nullptr, d3dDevice);
+    d3dDevice->AddRef();
+    EXPECT_EQ(1u, d3dDevice->Release());
+}
+
+// Each fixture, drawn over the whole screen, shows its four quadrants.
+TEST_F(DisplayTest, LoadedTexturesOfEveryFileKindDrawTheirPixels)
+{
+    auto q = [](int x, int y) { return Quadrants(x, y, 16, 16); };
+    Bytes dxt1, dxt5;
+    struct Fixture
+    {
+        const char* name;
+        Bytes bytes;
+        int flags;
+    };
+    std::vector<Fixture> fixtures = {
+        {"q24.tga", MakeTga(16, 16, 24, false, q), 0},
+        {"q32.tga", MakeTga(16, 16, 32, false, q), 8},
+        {"qrle.tga", MakeTga(16, 16, 32, true, q), 4},
+        {"q24.bmp", MakeBmp(16, 16, 24, q), 0},
+        {"q8.bmp", MakeBmp(16, 16, 8, q), 0},
+        {"q.png", MakePng(16, 16, q), 2},
+        {"q.dds", MakeDdsArgb(16, 16, 5, q), 2},
+    };
+    // DXT fixtures: blocks of flat colour (colour 0 only, indices 0).
+    for (const char* fourCc : {"DXT1", "DXT5"})
+    {
+        Bytes f = MakeDdsHeader(16, 16, 1, fourCc, 0, 0, 0, 0, 0, 0);
+        for (int by = 0; by < 4; ++by)
+            for (int bx = 0; bx < 4; ++bx)
+            {
+                uint32_t c = q(bx * 4, by * 4);
+                uint16_t c565 = (uint16_t)(((c >> 19) & 31) << 11 | ((c >> 10) & 63) << 5 | ((c >> 3) & 31));
+                if (fourCc[3] == '5')
+                    f.insert(f.end(), {0xFF, 0xFF, 0, 0, 0, 0, 0, 0});
+                f.insert(f.end(), {(uint8_t)c565, (uint8_t)(c565 >> 8), 0, 0, 0, 0, 0, 0});
+            }
+        fixtures.push_back({fourCc[3] == '1' ? "q1.dds" : "q5.dds", f, 0});
+    }
+    VertexBufferHandle vb = -1;
+    ASSERT_TRUE(device->CreateVertexBuffer(&vb, VF_XYZRHW_DIFFUSE_TEX1, 300, VB_DYNAMIC));
+    device->PushSetCullMode(0);
+    device->PushSetDepthMode(0);
+    for (const Fixture& f : fixtures)
+    {
+        SCOPED_TRACE(f.name);
+        ASSERT_TRUE(WriteFileBytes(f.name, f.bytes));
+        TextureHandle t = -1;
+        ASSERT_TRUE(device->LoadTexture(&t, String(f.name), f.flags)) << (log->lines.empty() ? "" : log->lines.back());
+        Image image;
+        ASSERT_TRUE(ShowTexture(&vb, &t, 640, 480));
+        ASSERT_TRUE(TakeScreenshot(&image));
+        ExpectColourNear(0xFF0000u, image.At(160, 120), 2, "top left");
+        ExpectColourNear(0x00FF00u, image.At(480, 120), 2, "top right");
+        ExpectColourNear(0x0000FFu, image.At(160, 360), 2, "bottom left");
+        ExpectColourNear(0xFFFFFFu, image.At(480, 360), 2, "bottom right");
+        EXPECT_EQ(0, device->ReleaseTexture(&t));
+        DeleteFileA(f.name);
+    }
+    device->PopDepthMode();
+    device->PopCullMode();
+    EXPECT_EQ(0, device->ReleaseVertexBuffer(&vb));
+}
+
+// A render-target texture renders, is read back, draws on the screen, and
+// works again after SetMode; at the end nothing holds the device.
+TEST_F(DisplayTest, RenderTargetTextureRendersAndSurvivesSetMode)
+{
+    VertexBufferHandle vb = -1;
+    ASSERT_TRUE(device->CreateVertexBuffer(&vb, VF_XYZRHW_DIFFUSE_TEX1, 300, VB_DYNAMIC));
+    TextureHandle rt = -1, source = -1;
+    ASSERT_TRUE(device->CreateTexture(&rt, 64, 64, 0));
+    ASSERT_TRUE(WriteFileBytes("rt.tga", MakeTga(8, 8, 24, false, [](int x, int y) { return Quadrants(x, y, 8, 8); })));
+    ASSERT_TRUE(device->LoadTexture(&source, String("rt.tga"), 0));
+    device->PushSetCullMode(0);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass);
+        int width = pass == 0 ? 640 : 800, height = pass == 0 ? 480 : 600;
+        ASSERT_TRUE(device->CheckDevice());
+        ASSERT_TRUE(device->BeginScene());
+        ASSERT_TRUE(device->RenderToTexStart(&rt, true));
+        ASSERT_TRUE(DrawTextured(&vb, &source, 64, 64, 0xFF000000u));
+        device->RenderToTexEnd();
+        device->EndScene();
+        std::vector<uint32_t> pixels(64 * 64);
+        ASSERT_TRUE(device->ReadTexture(pixels.data(), &rt));
+        ExpectColourNear(0x00FF00u, pixels[16 * 64 + 48] & 0xFFFFFF, 2, "read back top right");
+        ExpectColourNear(0x0000FFu, pixels[48 * 64 + 16] & 0xFFFFFF, 2, "read back bottom left");
+        Image image;
+        ASSERT_TRUE(ShowTexture(&vb, &rt, width, height));
+        ASSERT_TRUE(TakeScreenshot(&image));
+        ASSERT_EQ(width, image.width);
+        ExpectColourNear(0xFF0000u, image.At(width / 4, height / 4), 2, "screen top left");
+        ExpectColourNear(0xFFFFFFu, image.At(3 * width / 4, 3 * height / 4), 2, "screen bottom right");
+        if (pass == 0)
+            ASSERT_TRUE(device->SetMode((HWND__*)window, 800, 600, false, 0));
+    }
+    device->PopCullMode();
+    ASSERT_TRUE(device->SetMode((HWND__*)window, 640, 480, false, 0));
+    EXPECT_EQ(0, device->ReleaseTexture(&rt));
+    EXPECT_EQ(0, device->ReleaseTexture(&source));
+    EXPECT_EQ(0, device->ReleaseVertexBuffer(&vb));
+    DeleteFileA("rt.tga");
+    // The cached depth surfaces go with a reset; then only the render device
+    // holds the Direct3D device.
+    ASSERT_TRUE(device->SetMode((HWND__*)window, 640, 480, false, 0));
+    IDirect3DDevice8* d3dDevice = static_cast<D3D8Device*>(device)->Direct3DDevice();
     d3dDevice->AddRef();
     EXPECT_EQ(1u, d3dDevice->Release());
 }

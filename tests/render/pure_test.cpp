@@ -1,6 +1,7 @@
 // Gamma ramp, screenshot pixel conversion, format and result names.
 #include <gtest/gtest.h>
 
+#include "d3dx8.h"
 #include "renderdevice.h"
 #include "renderutil.h"
 
@@ -82,8 +83,8 @@ TEST(Names, FormatsAndResults)
     EXPECT_STREQ("D3D_OK", HResultName(0));
     EXPECT_STREQ("D3DERR_INVALIDCALL", HResultName(D3DERR_INVALIDCALL));
     EXPECT_STREQ("E_OUTOFMEMORY", HResultName(E_OUTOFMEMORY));
-    EXPECT_STREQ("D3DXERR_INVALIDMESH", HResultName((int32_t)0x88760b55u));  // MAKE_DDHRESULT(2901)
-    EXPECT_STREQ("D3DXERR_INVALIDDATA", HResultName((int32_t)0x88760b59u));  // MAKE_DDHRESULT(2905)
-    EXPECT_STREQ("unknown", HResultName((int32_t)0x88760b54u));
-    EXPECT_STREQ("unknown", HResultName(E_FAIL));
+    EXPECT_STREQ("D3DXERR_INVALIDMESH", HResultName(D3DXERR_INVALIDMESH));
+    EXPECT_STREQ("D3DXERR_INVALIDDATA", HResultName(D3DXERR_INVALIDDATA));
+    EXPECT_STREQ("E_FAIL", HResultName(E_FAIL));
+    EXPECT_STREQ("unknown", HResultName((int32_t)0x88760b54u + 1000));
 }

@@ -31,6 +31,7 @@ void FakeDeviceTest::TearDown()
     EXPECT_EQ(0, fakeLiveBuffers);
     EXPECT_EQ(0, fakeLiveSurfaces);
     EXPECT_EQ(0, fakeLiveDevices);
+    EXPECT_EQ(0, fakeLiveTextures);
 }
 
 FakeDevice* FakeDeviceTest::Create()

@@ -9,6 +9,7 @@
 int fakeLiveBuffers = 0;
 int fakeLiveSurfaces = 0;
 int fakeLiveDevices = 0;
+int fakeLiveTextures = 0;
 
 namespace {
 
@@ -75,7 +76,9 @@ private:
 typedef FakeBuffer<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC, D3DRTYPE_VERTEXBUFFER> FakeVertexBuffer;
 typedef FakeBuffer<IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC, D3DRTYPE_INDEXBUFFER> FakeIndexBuffer;
 
-int BytesPerPixel(D3DFORMAT format)
+}  // namespace
+
+int FakeBytesPerPixel(D3DFORMAT format)
 {
     switch (format)
     {
@@ -84,64 +87,164 @@ int BytesPerPixel(D3DFORMAT format)
         return 4;
     case D3DFMT_R8G8B8:
         return 3;
+    case D3DFMT_L8:
+    case D3DFMT_A8:
+        return 1;
     default:
         return 2;
     }
 }
 
-}  // namespace
-
-// A surface with pixel memory (pitch = width x bytes + 8, to catch code that
-// ignores the pitch).
-class FakeSurface : public IDirect3DSurface8
+static bool IsBlockFormat(D3DFORMAT format)
 {
-public:
-    FakeSurface(UINT width, UINT height, D3DFORMAT format)
-    {
-        memset(&m_desc, 0, sizeof(m_desc));
-        m_desc.Format = format;
-        m_desc.Type = D3DRTYPE_SURFACE;
-        m_desc.Width = width;
-        m_desc.Height = height;
-        pitch = (int)width * BytesPerPixel(format) + 8;
-        pixels.assign((size_t)pitch * height, 0);
-        ++fakeLiveSurfaces;
-    }
-    virtual ~FakeSurface() { --fakeLiveSurfaces; }
-    HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG WINAPI AddRef() override { return ++m_refs; }
-    ULONG WINAPI Release() override
-    {
-        ULONG r = --m_refs;
-        if (r == 0)
-            delete this;
-        return r;
-    }
-    HRESULT WINAPI GetDevice(IDirect3DDevice8**) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI FreePrivateData(REFGUID) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI GetContainer(REFIID, void**) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI GetDesc(D3DSURFACE_DESC* desc) override
-    {
-        *desc = m_desc;
-        return D3D_OK;
-    }
-    HRESULT WINAPI LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD) override
-    {
-        locked->pBits = pixels.data();
-        locked->Pitch = pitch;
-        return D3D_OK;
-    }
-    HRESULT WINAPI UnlockRect() override { return D3D_OK; }
+    return format == D3DFMT_DXT1 || format == D3DFMT_DXT2 || format == D3DFMT_DXT3 || format == D3DFMT_DXT4 ||
+           format == D3DFMT_DXT5;
+}
 
-    std::vector<BYTE> pixels;
-    int pitch;
-    D3DSURFACE_DESC m_desc;
+FakeSurface::FakeSurface(UINT width, UINT height, D3DFORMAT format, FakeDevice* device, bool lockable)
+    : lockable(lockable), m_device(device)
+{
+    memset(&m_desc, 0, sizeof(m_desc));
+    m_desc.Format = format;
+    m_desc.Type = D3DRTYPE_SURFACE;
+    m_desc.Width = width;
+    m_desc.Height = height;
+    if (IsBlockFormat(format))
+    {
+        // Rows of 4 x 4 blocks, no padding (as drivers lay them out).
+        pitch = (int)((width + 3) / 4) * (format == D3DFMT_DXT1 ? 8 : 16);
+        rows = (int)(height + 3) / 4;
+    }
+    else
+    {
+        pitch = (int)width * FakeBytesPerPixel(format) + 8;
+        rows = (int)height;
+    }
+    pixels.assign((size_t)pitch * rows, 0);
+    m_desc.Size = (UINT)pixels.size();
+    ++fakeLiveSurfaces;
+}
 
-private:
-    ULONG m_refs = 1;
-};
+FakeSurface::~FakeSurface()
+{
+    --fakeLiveSurfaces;
+}
+
+ULONG FakeSurface::Release()
+{
+    ULONG r = --m_refs;
+    if (r == 0)
+        delete this;
+    return r;
+}
+
+HRESULT FakeSurface::GetDevice(IDirect3DDevice8** device)
+{
+    if (!m_device)
+        return D3DERR_INVALIDCALL;
+    m_device->AddRef();
+    *device = m_device;
+    return D3D_OK;
+}
+
+HRESULT FakeSurface::LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD flags)
+{
+    if (m_device)
+        m_device->Record("LockRect", m_desc.Width, m_desc.Height, flags);
+    if (!lockable || locks > 0)
+        return D3DERR_INVALIDCALL;
+    ++locks;
+    locked->pBits = pixels.data();
+    locked->Pitch = pitch;
+    return D3D_OK;
+}
+
+HRESULT FakeSurface::UnlockRect()
+{
+    if (locks == 0)
+        return D3DERR_INVALIDCALL;
+    --locks;
+    return D3D_OK;
+}
+
+uint32_t FakeSurface::Pixel32(int x, int y) const
+{
+    uint32_t v = 0;
+    memcpy(&v, &pixels[(size_t)y * pitch + (size_t)x * FakeBytesPerPixel(m_desc.Format)],
+           (size_t)FakeBytesPerPixel(m_desc.Format));
+    return v;
+}
+
+FakeTexture::FakeTexture(FakeDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                         D3DPOOL pool)
+    : usage(usage), pool(pool), m_device(device)
+{
+    // Default-pool textures cannot be locked, as on Direct3D 8.
+    bool lockable = pool != D3DPOOL_DEFAULT;
+    for (UINT i = 0; i < levels; ++i)
+    {
+        UINT w = width >> i ? width >> i : 1, h = height >> i ? height >> i : 1;
+        FakeSurface* s = new FakeSurface(w, h, format, device, lockable);
+        s->m_desc.Type = D3DRTYPE_SURFACE;
+        s->m_desc.Usage = usage;
+        s->m_desc.Pool = pool;
+        this->levels.push_back(s);
+    }
+    ++fakeLiveTextures;
+}
+
+FakeTexture::~FakeTexture()
+{
+    for (FakeSurface* s : levels)
+        s->Release();
+    --fakeLiveTextures;
+}
+
+ULONG FakeTexture::Release()
+{
+    ULONG r = --m_refs;
+    if (r == 0)
+        delete this;
+    return r;
+}
+
+HRESULT FakeTexture::GetDevice(IDirect3DDevice8** device)
+{
+    m_device->AddRef();
+    *device = m_device;
+    return D3D_OK;
+}
+
+HRESULT FakeTexture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc)
+{
+    if (level >= levels.size())
+        return D3DERR_INVALIDCALL;
+    *desc = levels[level]->m_desc;
+    return D3D_OK;
+}
+
+HRESULT FakeTexture::GetSurfaceLevel(UINT level, IDirect3DSurface8** out)
+{
+    if (level >= levels.size())
+        return D3DERR_INVALIDCALL;
+    levels[level]->AddRef();
+    *out = levels[level];
+    return D3D_OK;
+}
+
+HRESULT FakeTexture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
+{
+    if (level >= levels.size())
+        return D3DERR_INVALIDCALL;
+    return levels[level]->LockRect(locked, rect, flags);
+}
+
+HRESULT FakeTexture::UnlockRect(UINT level)
+{
+    if (level >= levels.size())
+        return D3DERR_INVALIDCALL;
+    return levels[level]->UnlockRect();
+}
 
 static FakeSetup* nextSetup = nullptr;
 static FakeD3D8* lastFake = nullptr;
@@ -276,6 +379,7 @@ HRESULT FakeD3D8::CreateDevice(UINT adapter, D3DDEVTYPE, HWND, DWORD behaviour, 
         return m_setup->createResult;
     ++devicesCreated;
     lastDevice = new FakeDevice(m_setup, *pp);
+    lastDevice->d3d = this;
     *out = lastDevice;
     return D3D_OK;
 }
@@ -287,7 +391,17 @@ FakeDevice::FakeDevice(FakeSetup* setup, const D3DPRESENT_PARAMETERS& pp) : pres
 
 FakeDevice::~FakeDevice()
 {
+    ReleaseTargets();
     --fakeLiveDevices;
+}
+
+void FakeDevice::ReleaseTargets()
+{
+    IDirect3DSurface8* held[2] = {target, depth};
+    target = depth = nullptr;
+    for (IDirect3DSurface8* s : held)
+        if (s)
+            s->Release();
 }
 
 ULONG FakeDevice::Release()
@@ -406,7 +520,7 @@ HRESULT FakeDevice::CreateImageSurface(UINT width, UINT height, D3DFORMAT format
     *out = nullptr;
     if (m_setup->failImageSurface)
         return D3DERR_OUTOFVIDEOMEMORY;
-    *out = new FakeSurface(width, height, format);
+    *out = new FakeSurface(width, height, format, this, true);
     return D3D_OK;
 }
 
@@ -425,12 +539,18 @@ HRESULT FakeDevice::CopyRects(IDirect3DSurface8* source, const RECT*, UINT, IDir
 // (the low bytes of the value, little-endian, per pixel).
 HRESULT FakeDevice::GetRenderTarget(IDirect3DSurface8** out)
 {
+    if (target)
+    {
+        target->AddRef();
+        *out = target;
+        return D3D_OK;
+    }
     D3DFORMAT format = m_setup->renderTargetFormat != D3DFMT_UNKNOWN ? m_setup->renderTargetFormat
                                                                       : present.BackBufferFormat;
     UINT width = present.BackBufferWidth ? present.BackBufferWidth : 4;
     UINT height = present.BackBufferHeight ? present.BackBufferHeight : 2;
     FakeSurface* s = new FakeSurface(width, height, format);
-    int bytes = BytesPerPixel(format);
+    int bytes = FakeBytesPerPixel(format);
     for (UINT y = 0; y < height; ++y)
         for (UINT x = 0; x < width; ++x)
             memcpy(&s->pixels[(size_t)y * s->pitch + (size_t)x * bytes], &m_setup->renderTargetFill, bytes);
@@ -440,6 +560,12 @@ HRESULT FakeDevice::GetRenderTarget(IDirect3DSurface8** out)
 
 HRESULT FakeDevice::GetDepthStencilSurface(IDirect3DSurface8** out)
 {
+    if (depth)
+    {
+        depth->AddRef();
+        *out = depth;
+        return D3D_OK;
+    }
     *out = new FakeSurface(4, 4, present.AutoDepthStencilFormat);
     return D3D_OK;
 }
@@ -449,5 +575,85 @@ HRESULT FakeDevice::SetTransform(D3DTRANSFORMSTATETYPE state, const D3DMATRIX* m
     Record("SetTransform", state);
     if ((int)state >= 0 && (int)state < 24)
         transforms[state] = *m;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::GetDirect3D(IDirect3D8** out)
+{
+    if (!d3d)
+        return D3DERR_INVALIDCALL;
+    d3d->AddRef();
+    *out = d3d;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* p)
+{
+    memset(p, 0, sizeof(*p));
+    p->AdapterOrdinal = 0;
+    p->DeviceType = D3DDEVTYPE_HAL;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::GetDisplayMode(D3DDISPLAYMODE* mode)
+{
+    mode->Width = present.BackBufferWidth;
+    mode->Height = present.BackBufferHeight;
+    mode->RefreshRate = 60;
+    mode->Format = m_setup->desktopFormat;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                  IDirect3DTexture8** out)
+{
+    Record("CreateTexture", width, height, format);
+    *out = nullptr;
+    if (m_setup->failTextureCreation || width == 0 || height == 0 || format == D3DFMT_UNKNOWN)
+        return D3DERR_OUTOFVIDEOMEMORY;
+    if ((usage & D3DUSAGE_RENDERTARGET) && pool != D3DPOOL_DEFAULT)
+        return D3DERR_INVALIDCALL;
+    UINT chain = 1;
+    while ((width >> chain) || (height >> chain))
+        ++chain;
+    if (levels == 0 || levels > chain)
+        levels = chain;
+    *out = new FakeTexture(this, width, height, levels, usage, format, pool);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE,
+                                              IDirect3DSurface8** out)
+{
+    Record("CreateDepthStencilSurface", width, height, format);
+    *out = nullptr;
+    if (m_setup->failDepthSurface)
+        return D3DERR_OUTOFVIDEOMEMORY;
+    *out = new FakeSurface(width, height, format, this, false);
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::SetRenderTarget(IDirect3DSurface8* newTarget, IDirect3DSurface8* newDepth)
+{
+    Record("SetRenderTarget", (uint64_t)(uintptr_t)newTarget, (uint64_t)(uintptr_t)newDepth);
+    if (m_setup->failSetRenderTarget || !newTarget)
+        return D3DERR_INVALIDCALL;
+    newTarget->AddRef();
+    if (newDepth)
+        newDepth->AddRef();
+    ReleaseTargets();
+    target = newTarget;
+    depth = newDepth;
+    return D3D_OK;
+}
+
+HRESULT FakeDevice::UpdateTexture(IDirect3DBaseTexture8* source, IDirect3DBaseTexture8* destination)
+{
+    FakeTexture* s = static_cast<FakeTexture*>(source);
+    FakeTexture* d = static_cast<FakeTexture*>(destination);
+    if (s->levels.size() != d->levels.size())
+        return D3DERR_INVALIDCALL;
+    for (size_t i = 0; i < s->levels.size(); ++i)
+        d->levels[i]->pixels = s->levels[i]->pixels;
     return D3D_OK;
 }

@@ -1,6 +1,7 @@
-// A recording stand-in for IDirect3D8 and IDirect3DDevice8 with buffers and
-// surfaces in memory, for headless tests of the render device. Every call
-// the device makes that matters to the tests is appended to calls.
+// A recording stand-in for IDirect3D8 and IDirect3DDevice8 with buffers,
+// surfaces and textures in memory, for headless tests of the render device
+// and of the D3DX layer. Every call the device makes that matters to the
+// tests is appended to calls.
 #pragma once
 
 #include <d3d8.h>
@@ -44,6 +45,9 @@ struct FakeSetup
     std::vector<HRESULT> resetResults;  // consumed front first; empty: D3D_OK
     bool failBufferCreation = false;
     bool failImageSurface = false;
+    bool failTextureCreation = false;
+    bool failDepthSurface = false;
+    bool failSetRenderTarget = false;
     D3DFORMAT renderTargetFormat = D3DFMT_UNKNOWN;  // UNKNOWN: the back-buffer format
     uint32_t renderTargetFill = 0xFF112233u;
 };
@@ -93,6 +97,91 @@ private:
 extern int fakeLiveBuffers;
 extern int fakeLiveSurfaces;
 extern int fakeLiveDevices;
+extern int fakeLiveTextures;
+
+// Bytes per pixel of the fake's non-block formats (2 for the unknown).
+int FakeBytesPerPixel(D3DFORMAT format);
+
+// A surface with pixel memory. Pitch: width x bytes + 8 for pixel formats
+// (to catch code that ignores the pitch), the packed block rows for DXT.
+// Surfaces of default-pool textures and depth surfaces refuse LockRect, as
+// on Direct3D 8; one lock at a time. Locks are recorded on the device
+// ("LockRect", width, height, flags) when the surface has one. The device
+// pointer is not a reference: surfaces must go before their device.
+class FakeSurface : public IDirect3DSurface8
+{
+public:
+    FakeSurface(UINT width, UINT height, D3DFORMAT format, FakeDevice* device = nullptr, bool lockable = true);
+    virtual ~FakeSurface();
+    HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG WINAPI AddRef() override { return ++m_refs; }
+    ULONG WINAPI Release() override;
+    HRESULT WINAPI GetDevice(IDirect3DDevice8** device) override;
+    HRESULT WINAPI SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI FreePrivateData(REFGUID) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetContainer(REFIID, void**) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetDesc(D3DSURFACE_DESC* desc) override
+    {
+        *desc = m_desc;
+        return D3D_OK;
+    }
+    HRESULT WINAPI LockRect(D3DLOCKED_RECT* locked, const RECT*, DWORD flags) override;
+    HRESULT WINAPI UnlockRect() override;
+
+    // The pixel at x, y of a 1..4-byte format, little-endian.
+    uint32_t Pixel32(int x, int y) const;
+    ULONG Refs() const { return m_refs; }
+
+    std::vector<BYTE> pixels;
+    int pitch;
+    int rows;
+    bool lockable;
+    int locks = 0;
+    D3DSURFACE_DESC m_desc;
+
+private:
+    FakeDevice* m_device;
+    ULONG m_refs = 1;
+};
+
+// A texture of FakeSurface levels (levels 0: the full chain).
+class FakeTexture : public IDirect3DTexture8
+{
+public:
+    FakeTexture(FakeDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                D3DPOOL pool);
+    virtual ~FakeTexture();
+    HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG WINAPI AddRef() override { return ++m_refs; }
+    ULONG WINAPI Release() override;
+    HRESULT WINAPI GetDevice(IDirect3DDevice8** device) override;
+    HRESULT WINAPI SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI FreePrivateData(REFGUID) override { return D3DERR_INVALIDCALL; }
+    DWORD WINAPI SetPriority(DWORD) override { return 0; }
+    DWORD WINAPI GetPriority() override { return 0; }
+    void WINAPI PreLoad() override {}
+    D3DRESOURCETYPE WINAPI GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD WINAPI SetLOD(DWORD) override { return 0; }
+    DWORD WINAPI GetLOD() override { return 0; }
+    DWORD WINAPI GetLevelCount() override { return (DWORD)levels.size(); }
+    HRESULT WINAPI GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT WINAPI GetSurfaceLevel(UINT level, IDirect3DSurface8** out) override;
+    HRESULT WINAPI LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT WINAPI UnlockRect(UINT level) override;
+    HRESULT WINAPI AddDirtyRect(const RECT*) override { return D3D_OK; }
+
+    ULONG Refs() const { return m_refs; }
+
+    std::vector<FakeSurface*> levels;
+    DWORD usage;
+    D3DPOOL pool;
+
+private:
+    FakeDevice* m_device;
+    ULONG m_refs = 1;
+};
 
 class FakeDevice : public IDirect3DDevice8
 {
@@ -123,10 +212,10 @@ public:
     HRESULT WINAPI TestCooperativeLevel() override;
     UINT WINAPI GetAvailableTextureMem() override { return 64u << 20; }
     HRESULT WINAPI ResourceManagerDiscardBytes(DWORD) override { return D3D_OK; }
-    HRESULT WINAPI GetDirect3D(IDirect3D8**) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetDirect3D(IDirect3D8** out) override;
     HRESULT WINAPI GetDeviceCaps(D3DCAPS8* caps) override;
-    HRESULT WINAPI GetDisplayMode(D3DDISPLAYMODE*) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetDisplayMode(D3DDISPLAYMODE* mode) override;
+    HRESULT WINAPI GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* p) override;
     HRESULT WINAPI SetCursorProperties(UINT, UINT, IDirect3DSurface8*) override { return D3DERR_INVALIDCALL; }
     void WINAPI SetCursorPosition(UINT, UINT, DWORD) override {}
     WINBOOL WINAPI ShowCursor(WINBOOL) override { return FALSE; }
@@ -140,10 +229,8 @@ public:
     HRESULT WINAPI GetRasterStatus(D3DRASTER_STATUS*) override { return D3DERR_INVALIDCALL; }
     void WINAPI SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp) override;
     void WINAPI GetGammaRamp(D3DGAMMARAMP* ramp) override { *ramp = gamma; }
-    HRESULT WINAPI CreateTexture(UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL, IDirect3DTexture8**) override
-    {
-        return D3DERR_INVALIDCALL;
-    }
+    HRESULT WINAPI CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                 IDirect3DTexture8** out) override;
     HRESULT WINAPI CreateVolumeTexture(UINT, UINT, UINT, UINT, DWORD, D3DFORMAT, D3DPOOL,
                                        IDirect3DVolumeTexture8**) override
     {
@@ -162,17 +249,14 @@ public:
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT WINAPI CreateDepthStencilSurface(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE,
-                                             IDirect3DSurface8**) override
-    {
-        return D3DERR_INVALIDCALL;
-    }
+    HRESULT WINAPI CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE,
+                                             IDirect3DSurface8** out) override;
     HRESULT WINAPI CreateImageSurface(UINT width, UINT height, D3DFORMAT format, IDirect3DSurface8** out) override;
     HRESULT WINAPI CopyRects(IDirect3DSurface8* source, const RECT*, UINT, IDirect3DSurface8* destination,
                              const POINT*) override;
-    HRESULT WINAPI UpdateTexture(IDirect3DBaseTexture8*, IDirect3DBaseTexture8*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI UpdateTexture(IDirect3DBaseTexture8* source, IDirect3DBaseTexture8* destination) override;
     HRESULT WINAPI GetFrontBuffer(IDirect3DSurface8*) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI SetRenderTarget(IDirect3DSurface8*, IDirect3DSurface8*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) override;
     HRESULT WINAPI GetRenderTarget(IDirect3DSurface8** out) override;
     HRESULT WINAPI GetDepthStencilSurface(IDirect3DSurface8** out) override;
     HRESULT WINAPI BeginScene() override { Record("BeginScene"); return D3D_OK; }
@@ -293,8 +377,15 @@ public:
 
     D3DGAMMARAMP gamma = {};
     D3DMATRIX transforms[24] = {};
+    FakeD3D8* d3d = nullptr;
+    // Set by SetRenderTarget (one reference each); null: GetRenderTarget
+    // makes a filled surface and GetDepthStencilSurface a 4 x 4 one.
+    IDirect3DSurface8* target = nullptr;
+    IDirect3DSurface8* depth = nullptr;
 
 private:
+    void ReleaseTargets();
+
     FakeSetup* m_setup;
 };
 
