@@ -3,6 +3,8 @@
 
     make_media.py OUT_DIR            pictures, sounds, tunes and the model and
                                      particle descriptions under OUT_DIR/data
+    make_media.py --list KIND        prints the names of one kind (pictures,
+                                     models, psystems), "|"-separated
     make_media.py --entities DATA    rewrites DATA/models.xml, sounds.xml,
                                      ps.xml and lights.xml (committed sources)
 
@@ -441,9 +443,20 @@ def entity_files(data_dir):
         write(os.path.join(data_dir, file), "".join(parts))
 
 
+def listing(kind):
+    """Run-folder names of one kind: pictures, models or psystems."""
+    if kind == "pictures":
+        return [name for name, _ in pictures()]
+    if kind == "models":
+        return ["data\\models\\%s.sam" % n for n in MODELS]
+    return ["data\\ps\\%s.psys" % n for n in PSYSTEMS]
+
+
 def main():
     if len(sys.argv) == 3 and sys.argv[1] == "--entities":
         entity_files(sys.argv[2])
+    elif len(sys.argv) == 3 and sys.argv[1] == "--list":
+        sys.stdout.write("|".join(listing(sys.argv[2])))
     elif len(sys.argv) == 2:
         write_media(sys.argv[1])
     else:

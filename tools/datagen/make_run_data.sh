@@ -11,6 +11,14 @@ python3 -B "$src/tools/datagen/make_media.py" "$gen"
 (cd "$src/data" && find . -type f ! -name 'config.default.cfg' -print0 | sort -z |
   while IFS= read -r -d '' f; do mkdir -p "$gen/data/$(dirname "$f")"; cp "$f" "$gen/data/$f"; done)
 oggenc -Q --serial 1 -q 2 -o "$gen/data/sounds/bubbles4.ogg" "$gen/bubbles4.wav"
+# Many short tool runs: one wineserver for all of them, kept a few seconds
+# after the last, so that each run starts in a fraction of a second.
+if [ "$samtool" != - ]; then
+  eval "$(bash "$(dirname "$emu")/wine-env.sh" vars "$(dirname "$gen")")"
+  server=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
+  [ -x "$server" ] || server=/usr/lib/wine/wineserver
+  "$server" -p5 >/dev/null 2>&1 </dev/null || true
+fi
 if [ "$samtool" != - ]; then
   for d in "$gen"/src/models/*.txt; do
     n=$(basename "$d" .txt)
