@@ -1,0 +1,195 @@
+// The level checker: every level of the series loads with the game's own
+// reader and is playable. Exactly one hero start on a dug cell, spawn cells
+// on dug cells, more diamonds than the goal leaves, the diamonds the goal
+// needs reachable from the start through cells that are not rock (bags count
+// as walls), no bag over a dug cell, decorations known, inside the grid and
+// with a model; the difficulty never falls from one level to the next.
+#include <stdio.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "world.h"
+#include "effectids.h"
+#include "world_fixture.h"
+
+namespace {
+
+const int LEVEL_COUNT = 50;
+
+std::string DataPath(const std::string& name)
+{
+    std::string path = std::string("Z:") + BRINE_DATA_DIR + "/" + name;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+class NoTextures : public LevelTextureLoader
+{
+public:
+    int LoadTexture(const char*) override { return -1; }
+    void ReleaseTexture(int) override {}
+};
+
+// The effect ids that have a "Model" entity in one of the entity files.
+std::set<int> ModelIds()
+{
+    std::set<int> ids;
+    for (const char* file : {"models.xml", "sounds.xml", "ps.xml", "lights.xml"}) {
+        Held<XmlDocument> document(ReadXmlFile(DataPath(file).c_str(), nullptr));
+        EXPECT_TRUE(document.get() != nullptr) << file;
+        if (!document.get())
+            continue;
+        XmlNode* node = document->CreateNode(0, nullptr);
+        if (document->FirstChild(node, "entities") && node->FirstChild(node, "entity")) {
+            do {
+                const char* cls = node->Attribute("class");
+                const char* id = node->Attribute("id");
+                if (cls && id && std::string(cls) == "Model")
+                    ids.insert(EffectIdByName(id));
+            } while (node->NextSibling(node, "entity"));
+        }
+        node->Release();
+    }
+    return ids;
+}
+
+struct Report
+{
+    int width, height, diamonds, goal, reachable, path, bags, spawns, pirates, speed, pirateSpeed, difficulty;
+};
+
+// Breadth-first distances from the start over non-rock cells without bags;
+// -1 where the start cannot reach.
+std::vector<int> Distances(const Level& level, int sx, int sy)
+{
+    std::vector<int> dist(level.m_width * level.m_height, -1);
+    std::vector<std::pair<int, int>> todo = {{sx, sy}};
+    dist[sy * level.m_width + sx] = 0;
+    for (size_t head = 0; head < todo.size(); ++head) {
+        auto [x, y] = todo[head];
+        const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+        for (const auto& s : steps) {
+            int nx = x + s[0], ny = y + s[1];
+            if (nx < 0 || ny < 0 || nx >= level.m_width || ny >= level.m_height)
+                continue;
+            if (level.Ground(nx, ny) == 'x' || level.Items(nx, ny) == 'm' || dist[ny * level.m_width + nx] >= 0)
+                continue;
+            dist[ny * level.m_width + nx] = dist[y * level.m_width + x] + 1;
+            todo.push_back({nx, ny});
+        }
+    }
+    return dist;
+}
+
+Report CheckLevel(World& world, const std::string& name, const std::set<int>& models)
+{
+    const GameLevel& level = world.m_level;
+    Report r = {level.m_width, level.m_height, 0, level.m_rules.goalDiamonds, 0, 0, 0, 0,
+                level.m_rules.numPirates, level.m_rules.delverSpeed, level.m_rules.pirateSpeed,
+                level.m_rules.val};
+    int heroes = 0, sx = 0, sy = 0;
+    for (int y = 0; y < level.m_height; ++y) {
+        for (int x = 0; x < level.m_width; ++x) {
+            uint8_t item = level.Items(x, y);
+            uint32_t code = world.Cell(CellPos{x, y});
+            if (item == '1') {
+                ++heroes;
+                sx = x;
+                sy = y;
+                EXPECT_NE(CELL_EARTH, code) << name << ": the hero starts on earth";
+            }
+            if (item == 'x') {
+                ++r.spawns;
+                EXPECT_TRUE(code != CELL_EARTH && code != CELL_ROCK) << name << ": spawn " << x << "," << y;
+            }
+            if (item == 'm') {
+                ++r.bags;
+                EXPECT_TRUE(y > 0 && world.Cell(CellPos{x, y - 1}) == CELL_EARTH)
+                    << name << ": bag " << x << "," << y << " is not over earth";
+            }
+            r.diamonds += item == 'd';
+        }
+    }
+    EXPECT_EQ(1, heroes) << name;
+    EXPECT_GT(r.spawns, 0) << name;
+    EXPECT_GT(r.diamonds, r.goal) << name;
+    std::vector<int> dist = Distances(level, sx, sy);
+    for (int y = 0; y < level.m_height; ++y) {
+        for (int x = 0; x < level.m_width; ++x) {
+            int d = dist[y * level.m_width + x];
+            if (level.Items(x, y) == 'd' && d >= 0) {
+                ++r.reachable;
+                r.path = std::max(r.path, d);
+            }
+        }
+    }
+    EXPECT_GE(r.reachable, r.diamonds - std::max(0, r.goal)) << name << ": the goal's diamonds are out of reach";
+    EXPECT_FALSE(level.m_antItems.empty()) << name;
+    for (const AntItem& item : level.m_antItems) {
+        EXPECT_TRUE(item.x < level.m_width && item.y < level.m_height) << name << ": " << EffectName(item.id);
+        EXPECT_TRUE(models.count(item.id)) << name << ": decoration " << EffectName(item.id) << " has no model";
+    }
+    return r;
+}
+
+class LevelSeries : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallGameXml();
+        services.textures = &textures;
+    }
+    NoTextures textures;
+    WorldServices services;
+    LogCapture log;
+};
+
+TEST_F(LevelSeries, EveryLevelIsPlayableAndHarderThanTheLast)
+{
+    std::vector<Rules> rules;
+    GameRandom random;
+    ASSERT_TRUE(Rules::Load(rules, DataPath("rules.xml").c_str(), random)) << LogCapture::Joined();
+    std::set<int> models = ModelIds();
+    World world(services, 0.0f);
+    printf("level  size   diamonds goal reach path bags spawns pirates speed pirateSpeed difficulty  name\n");
+    int previous = -1;
+    for (int n = 0; n < LEVEL_COUNT; ++n) {
+        std::string name = "levels/level" + std::to_string(n) + ".xml";
+        ASSERT_TRUE(world.m_level.Load(DataPath(name).c_str(), rules, random)) << name;
+        Report r = CheckLevel(world, name, models);
+        printf("%5d  %2dx%-2d  %8d %4d %5d %4d %4d %6d %7d %5d %11d %10d  %s\n", n, r.width, r.height, r.diamonds,
+               r.goal, r.reachable, r.path, r.bags, r.spawns, r.pirates, r.speed, r.pirateSpeed, r.difficulty,
+               world.m_level.m_name.text());
+        EXPECT_GE(r.difficulty, previous) << name << ": easier than the level before";
+        EXPECT_EQ(world.m_level.m_difficulty, r.difficulty) << name << ": difficulty not in the rules";
+        EXPECT_GE(r.width, 10) << name;
+        EXPECT_GE(r.height, 8) << name;
+        previous = r.difficulty;
+    }
+    EXPECT_TRUE(LogCapture::Lines().empty()) << LogCapture::Joined();
+}
+
+TEST_F(LevelSeries, MenuLevelHasDecorationsAndNoItems)
+{
+    std::vector<Rules> rules;
+    GameRandom random;
+    ASSERT_TRUE(Rules::Load(rules, DataPath("rules.xml").c_str(), random));
+    std::set<int> models = ModelIds();
+    World world(services, 0.0f);
+    ASSERT_TRUE(world.m_level.Load(DataPath("menuLevel.xml").c_str(), rules, random));
+    const GameLevel& level = world.m_level;
+    for (int y = 0; y < level.m_height; ++y)
+        for (int x = 0; x < level.m_width; ++x)
+            EXPECT_TRUE(level.Items(x, y) != 'd' && level.Items(x, y) != 'm' && level.Items(x, y) != 'x')
+                << x << "," << y;
+    ASSERT_FALSE(level.m_antItems.empty());
+    for (const AntItem& item : level.m_antItems)
+        EXPECT_TRUE(models.count(item.id)) << EffectName(item.id);
+    EXPECT_TRUE(LogCapture::Lines().empty()) << LogCapture::Joined();
+}
+
+}  // namespace
