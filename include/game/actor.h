@@ -1,0 +1,200 @@
+// The records of the level's objects: Actor (the base of hero, pirates,
+// bags, items, bullets, the spawner and decorations), Item, and Effect (a
+// transient object with a time to live: particles, a light, a rising text).
+//
+// Ownership: the World's lists own actors and effects and destroy them
+// through their virtual destructors. An actor and the effects attached to it
+// know each other: an effect that dies first detaches itself, and an actor
+// that dies first gives its effects 500 ms to fade and lets go of them, so
+// neither side ever touches the other after it is gone.
+#pragma once
+
+#include <stdint.h>
+
+#include <vector>
+
+#include "units.h"
+
+class Actor;
+class AnimationState;
+struct ModelEntity;
+
+// A cell: column x, row y. (-1, -1) means none.
+struct CellPos
+{
+    int x;
+    int y;
+    bool operator==(const CellPos& o) const { return x == o.x && y == o.y; }
+    bool operator!=(const CellPos& o) const { return !(*this == o); }
+};
+
+void CopyIntPair(CellPos& out, const CellPos& in);
+
+// The orientation of a model facing direction (0..3): with the entity's
+// angle triple (ax, ay, az) of that facing, Ry(ay) * Rx(ax) * Rz(az) as
+// QuaternionMultiply products; the identity without a model or for a code
+// outside 0..3.
+Quaternion FacingRotation(const ModelEntity* model, int direction);
+
+// Whether an actor with timeToLive ms left is hidden this frame by the
+// blink of its last blinkTimeOut ms: the period shrinks from blinkFreq to
+// blinkFreq / 3 and is never below 1 ms (a small blinkFreq would divide by
+// zero).
+bool BlinkHidden(int timeToLive, int blinkTimeOut, int blinkFreq);
+
+// The index of the cell centre nearest to a coordinate:
+// floor((c - 50) / 100 + 0.5).
+int CellOfCoordinate(float c);
+
+// Direction codes of the grid.
+enum Direction
+{
+    DIR_UP = 0,     // +z, towards the next row
+    DIR_DOWN = 1,   // -z
+    DIR_LEFT = 2,   // -x
+    DIR_RIGHT = 3,  // +x
+};
+
+enum EffectKind
+{
+    EFFECT_KIND_TEXT = 1,
+    EFFECT_KIND_PARTICLES = 2,
+    EFFECT_KIND_LIGHT = 3,
+};
+
+class Effect
+{
+public:
+    explicit Effect(int kind) : m_kind(kind) {}
+    // Detaches from the actor it follows, if any.
+    virtual ~Effect();
+    Effect(const Effect&) = delete;
+    Effect& operator=(const Effect&) = delete;
+
+    virtual void Draw() {}
+    virtual void Update(int dt) {}
+
+    // The actor this effect follows; null when it follows none.
+    Actor* Owner() const { return m_owner; }
+
+    int m_timeToLive = -1;   // ms; -1 lives for ever
+    float m_scale = 1.0f;
+    int m_kind;
+    Vector3 m_pos = {0, 0, 0};
+
+private:
+    friend class Actor;
+    Actor* m_owner = nullptr;
+};
+
+class MotionModifier
+{
+public:
+    virtual ~MotionModifier() {}
+};
+
+// The material an actor's model is drawn with (the layout of the render
+// device's material record: diffuse, ambient, specular, emissive, power).
+struct ActorMaterial
+{
+    float diffuse[4];
+    float ambient[4];
+    float specular[4];
+    float emissive[4];
+    float power;
+};
+
+class Actor
+{
+public:
+    // The defaults, standing at (50, floorHeight, 50) facing up.
+    explicit Actor(float floorHeight = 0.0f);
+    // Attached effects get 500 ms to fade and are let go; the modifier is
+    // freed.
+    virtual ~Actor();
+    Actor(const Actor&) = delete;
+    Actor& operator=(const Actor&) = delete;
+
+    // The slots, in their order, with the base behaviour.
+    virtual bool Push(Actor* by, int direction) { return false; }
+    virtual void Draw() {}
+    virtual void Move(int dt) {}
+    virtual void Update(int dt) {}
+    virtual bool CanEnterCell(const CellPos& from, const CellPos& to, bool outsideOrRock) { return false; }
+    virtual bool OnBlocked(Actor* other) { return false; }
+    virtual bool IgnoresOverlap(Actor* other) { return false; }
+    virtual int Touch(Actor* other) { return 0; }
+
+    // Facing, target facing and last turn = facing; orientation from the
+    // model (identity without one); position, previous position and anchor
+    // = pos; transform dirty.
+    void SetPosition(const Vector3& pos, int facing);
+    Quaternion FacingRotationOf(int direction) const { return FacingRotation(m_model, direction); }
+
+    // Links effect to this actor both ways (it must follow no other actor);
+    // the effect stays owned by the World's effect list.
+    void AttachEffect(Effect* effect);
+    // Unlinks effect; nothing when it is not attached here.
+    void DetachEffect(Effect* effect);
+    const std::vector<Effect*>& Attachments() const { return m_attachments; }
+    // Replaces the modifier (the old one is freed); null removes it.
+    void SetModifier(MotionModifier* modifier);
+    MotionModifier* Modifier() const { return m_modifier; }
+
+    // The cell under the position (may lie outside the level).
+    CellPos Cell() const { return CellPos{CellOfCoordinate(m_pos.x), CellOfCoordinate(m_pos.z)}; }
+
+    int m_type = -1;
+    Actor* m_owner = nullptr;
+    Vector3 m_pos;
+    Vector3 m_prevPos;
+    Vector3 m_anchor;
+    Vector3 m_drawOffset = {0, 0, -50};
+    float m_radius = 0.45f;
+    int m_facing = 0;
+    int m_targetFacing = 0;
+    int m_lastTurnDir = 0;
+    Quaternion m_orientation = {0, 0, 0, 1};
+    bool m_transformDirty = true;
+    Matrix4 m_world;
+    ModelEntity* m_model = nullptr;
+    AnimationState* m_animation = nullptr;
+    float m_cellTime = 1000.0f;
+    int m_turnTime = 100;
+    int m_turnLeft = 0;
+    int m_turnTotal = 0;
+    int m_move[2] = {0, 0};
+    int m_cornerDir[2] = {0, 0};
+    int m_lastMove[2] = {0, 0};
+    bool m_moving = false;
+    bool m_trailOn = false;
+    Vector3 m_trail[6];
+    int m_trailCount = 0;
+    bool m_stationary = false;
+    bool m_digs = false;
+    bool m_alignsToCells = false;
+    bool m_modifierActive = false;
+    bool m_intangible = false;
+    uint8_t m_overlapMark = 0;
+    int m_timeToLive = -1;
+    ActorMaterial m_material;
+    bool m_cornering = false;
+    Vector3 m_cornerStart = {0, 0, 0};
+
+private:
+    std::vector<Effect*> m_attachments;
+    MotionModifier* m_modifier = nullptr;
+};
+
+// A pickup (types 0..7, gold piles) and the static decorations. While it
+// flies in (m_flyMode 1..4) it holds its target cell against other drops.
+class Item : public Actor
+{
+public:
+    explicit Item(int type, float floorHeight = 0.0f);
+
+    int m_flyMode = 0;
+    int m_flyTimer = 0;
+    Vector3 m_flyStart = {0, 0, 0};
+    CellPos m_flyCell = {-1, -1};
+};

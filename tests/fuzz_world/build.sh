@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the native fuzz targets of the game world with clang, libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer: the world's document
+# code, the engine's String and XML wrappers, and TinyXML from the same
+# Debian source as the cross build (its forced STL mode taken out, as
+# cmake/ThirdParty.cmake does). File access is stood in for.
+#   build.sh [output folder] [tinyxml source folder]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
+out=${1:-${BRINE_BUILD_DIR:?build folder}/fuzz_world}
+src=${2:-}
+if [ -z "$src" ]; then
+  third=${BRINE_THIRD_PARTY:-${HOME:-/root}/.cache/brinedelver/third_party}
+  src=$(ls -d "$third"/tinyxml-*/ 2>/dev/null | sort | tail -n 1)
+fi
+[ -f "$src/tinyxml.cpp" ] || { echo "TinyXML source not found (run tools/setup.sh)"; exit 1; }
+mkdir -p "$out/tinyxml" "$out/obj"
+for f in tinystr.h tinystr.cpp tinyxml.cpp tinyxmlparser.cpp tinyxmlerror.cpp; do
+  cp "$src/$f" "$out/tinyxml/$f"
+done
+perl -0pe 's/#ifndef TIXML_USE_STL\s+#define TIXML_USE_STL\s+#endif//' "$src/tinyxml.h" >"$out/tinyxml/tinyxml.h"
+san=(-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+inc=(-I"$out/tinyxml" -I"$top/include/core" -I"$top/include/files" -I"$top/include/xml" -I"$top/include/game"
+     -I"$top/engine/xml" -I"$top/game")
+objs=()
+for f in tinystr tinyxml tinyxmlparser tinyxmlerror; do
+  clang++ "${san[@]}" -w -c "$out/tinyxml/$f.cpp" -o "$out/obj/$f.o"
+  objs+=("$out/obj/$f.o")
+done
+sources=("$top/engine/core/string.cpp" "$top/engine/core/crc16.cpp" "$top/engine/core/formatbuffer.cpp"
+         "$top/engine/xml/xmldocument.cpp" "$top/engine/xml/xmlnode.cpp" "$top/engine/xml/xmltree.cpp"
+         "$top/engine/xml/xmlwriter.cpp"
+         "$top/game/gamerandom.cpp" "$top/game/gamelog.cpp" "$top/game/effectids.cpp" "$top/game/rules.cpp"
+         "$top/game/level.cpp" "$top/game/levelfile.cpp" "$top/game/actor.cpp" "$top/game/world.cpp"
+         "$top/game/gamelevel.cpp" "$top/game/registry.cpp" "$here/native_stubs.cpp")
+for s in "${sources[@]}"; do
+  name=$(basename "$s" .cpp)
+  clang++ -std=c++17 "${san[@]}" -Wall -Wextra -Wno-unused-parameter -include "$here/native_crt.h" \
+    "${inc[@]}" -c "$s" -o "$out/obj/$name.o"
+  objs+=("$out/obj/$name.o")
+done
+# The attribute readers, taken from the XML layer's file (the rest of it is
+# Win32 file access).
+{
+  printf '#include <stdio.h>\n#include <stdlib.h>\n#include "xml.h"\n'
+  awk '/^bool ReadIntAttribute/{on=1} /^String DirectoryOf/{on=0} on' "$top/engine/xml/xmlfile.cpp"
+} >"$out/xmlreaders.cpp"
+grep -q "ReadHexAttribute" "$out/xmlreaders.cpp" || { echo "attribute readers not found in xmlfile.cpp"; exit 1; }
+clang++ -std=c++17 "${san[@]}" -include "$here/native_crt.h" "${inc[@]}" \
+  -c "$out/xmlreaders.cpp" -o "$out/obj/xmlreaders.o"
+objs+=("$out/obj/xmlreaders.o")
+for target in fuzz_level fuzz_rules fuzz_entities; do
+  clang++ -std=c++17 "${san[@]}" -fsanitize=fuzzer -Wall -Wextra -Wno-unused-parameter \
+    -include "$here/native_crt.h" "${inc[@]}" "$here/$target.cpp" "${objs[@]}" -o "$out/$target"
+done
+echo "fuzzers built in $out"
