@@ -205,9 +205,11 @@ public:
     // calls, ApplyStateCache makes the next flush send everything again.
     IDirect3DDevice8* Direct3DDevice() const { return m_device; }
 
-private:
+protected:
+    // Test devices derive from this one to stand in for single operations.
     ~D3D8Device() override;
 
+private:
     // Logging.
     void Log(const char* text);
     void LogF(const char* format, ...) __attribute__((format(printf, 2, 3)));

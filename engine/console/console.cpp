@@ -15,7 +15,7 @@ static const char* const BUILTIN_NAMES[] = {
 
 Console::Console()
     : m_commands(nullptr), m_variables(nullptr), m_pending(nullptr), m_pendingLast(nullptr),
-      m_input(nullptr), m_state(STATE_DISABLED), m_width(0), m_height(0),
+      m_input(nullptr), m_drawer(nullptr), m_state(STATE_DISABLED), m_width(0), m_height(0),
       m_debugOverlay(false), m_debugRows(DEBUG_ROWS)
 {
     ClearRing(FALLBACK_COLUMNS, RING_SIZE / FALLBACK_COLUMNS);
@@ -28,6 +28,12 @@ Console::Console()
 Console::~Console()
 {
     FreeLists();
+}
+
+void Console::Draw()
+{
+    if (m_drawer)
+        m_drawer->DrawConsole(*this);
 }
 
 void Console::FreeLists()

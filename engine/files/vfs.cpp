@@ -77,6 +77,8 @@ public:
     // not in the pack or its entry is damaged.
     char* Load(const char* name, FileBufferPool& pool, unsigned* outSize);
     void Close();
+    const char* FileName() const { return m_fileName; }
+    uint32_t EntryCount() const { return m_dir.count; }
 
 private:
     char* ReadEntry(const PackEntry& entry, FileBufferPool& pool);
@@ -206,6 +208,7 @@ public:
     unsigned LastSize() const { return m_lastSize; }
     void FreeFile(void* buffer) { m_pool.Give(buffer); }
     void RemoveAll();
+    bool FindPack(const char* path, unsigned* entries) const;
 
 private:
     PackFileSystem() : m_first(nullptr), m_added(0), m_lastSize(0) {}
@@ -323,6 +326,18 @@ void PackFileSystem::RemoveAll()
     }
 }
 
+bool PackFileSystem::FindPack(const char* path, unsigned* entries) const
+{
+    for (const Source* s = m_first; s; s = s->next) {
+        if (s->pack && path && PackNameEqual(s->pack->FileName(), path)) {
+            if (entries)
+                *entries = s->pack->EntryCount();
+            return true;
+        }
+    }
+    return false;
+}
+
 void* VfsAddSource(const char* path, const char* prefix, unsigned flags)
 {
     return PackFileSystem::Instance().AddSource(path, prefix, flags);
@@ -351,4 +366,9 @@ void VfsFreeFile(void* buffer)
 void VfsRemoveAllSources()
 {
     PackFileSystem::Instance().RemoveAll();
+}
+
+bool VfsFindPack(const char* path, unsigned* entries)
+{
+    return PackFileSystem::Instance().FindPack(path, entries);
 }

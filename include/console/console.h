@@ -18,8 +18,8 @@
 //   38 columns x 1724 rows.
 // - The editor keeps 32 history slots of 256 bytes; the slot being edited is
 //   always terminated at the cursor.
-// - Drawing is not part of this model: a renderer reads the state through the
-//   accessors below.
+// - Drawing is not part of this model: a ConsoleDrawer of the renderer reads
+//   the state through the accessors below; Draw hands the console to it.
 // Main thread only.
 #pragma once
 
@@ -28,6 +28,17 @@
 #include "stringkvx.h"
 
 class InputModule;
+class Console;
+
+// Draws the console's screen for its state; the renderer implements it.
+class ConsoleDrawer
+{
+public:
+    virtual void DrawConsole(const Console& console) = 0;
+
+protected:
+    ~ConsoleDrawer() {}
+};
 
 class Console : public CommandHandler, public EventListener
 {
@@ -86,6 +97,11 @@ public:
     // exists.
     void Init(int width, int height);
     void SetInputModule(InputModule* input) { m_input = input; }
+    // The drawer Draw uses (null: Draw does nothing); not owned.
+    void SetDrawer(ConsoleDrawer* drawer) { m_drawer = drawer; }
+    // Draws the console for the current state; once per frame, between the
+    // game's drawing and the end of the scene.
+    void Draw();
     InputModule* GetInputModule() const { return m_input; }
 
     // Runs the current input line.
@@ -186,6 +202,7 @@ private:
     PendingPair* m_pending;
     PendingPair* m_pendingLast;
     InputModule* m_input;
+    ConsoleDrawer* m_drawer;
     int m_state;
 
     char m_ring[RING_SIZE];

@@ -48,6 +48,10 @@ char* VfsLoadFile(const char* name);
 unsigned VfsLastSize();
 // Releases a buffer from VfsLoadFile; null is ignored.
 void VfsFreeFile(void* buffer);
+// True when a pack file of that path (compared without regard to case) is
+// registered and open; entries (may be null) receives its number of entries.
+// A pack that could not be opened at registration gives false.
+bool VfsFindPack(const char* path, unsigned* entries);
 // Removes every registered source (closing the packs). The program itself
 // never calls it; tests use it to start from a clean state.
 void VfsRemoveAllSources();

@@ -1,0 +1,312 @@
+// The Application object: construction, start-up in its fixed order,
+// shutdown in its fixed order, the log and its two callbacks, and the six
+// dynamic vertex buffers of the quad batch.
+#include "application.h"
+
+#include <windows.h>
+
+#include <mutex>
+#include <new>
+#include <stdarg.h>
+#include <stdio.h>
+
+#include "appprivate.h"
+#include "appseams.h"
+#include "console.h"
+#include "enginecore.h"
+#include "logfile.h"
+#include "vfs.h"
+
+Application* appPtr = nullptr;
+LPTOP_LEVEL_EXCEPTION_FILTER previousExceptionFilter = nullptr;
+
+// The Application is a local object of WinMain: its big parts live on the
+// heap so that it stays far below the main thread's stack.
+static_assert(sizeof(Application) <= 8192, "the Application must stay small enough for the stack");
+static_assert(sizeof(Application::WinRect) == sizeof(RECT), "the window rectangles are Win32 RECTs");
+
+namespace {
+
+// Serialises the log pointer against the input thread's callback lines, so
+// that a line is either written to the open log or dropped once it closed.
+// Recursive: a crash inside a log write reports through the same lock.
+std::recursive_mutex logMutex;
+
+void AssertHook(const String& file, const String& expression)
+{
+    if (appPtr)
+        appPtr->ReportAssertion(file, expression);
+    CoreDefaultAssert(file, expression);
+}
+
+void NoDeviceEvent() {}
+
+String CurrentDirectory()
+{
+    char buffer[1024];
+    DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
+    return String(n > 0 && n < sizeof buffer ? buffer : "");
+}
+
+String ModulePath()
+{
+    char buffer[1024];
+    DWORD n = GetModuleFileNameA(nullptr, buffer, sizeof buffer);
+    return String(n > 0 && n < sizeof buffer ? buffer : "");
+}
+
+} // namespace
+
+Application::Application()
+    : m_device(nullptr), m_log(nullptr), m_windowStyle(0), m_windowRect{}, m_clientRect{}, m_title("Game"),
+      m_screenshotPending(0), m_events(nullptr), m_eventWrite(0), m_eventRead(0), m_focus(nullptr), m_mouseX(100),
+      m_mouseY(100), m_codePage{}, m_consoleAllowed(0), m_input(nullptr), m_active(0), m_buttonMask(0),
+      m_exitLoop(0), m_mainThread(GetCurrentThreadId()), m_filterInstalled(false)
+{
+    m_events = (Event*)coreServices->Alloc(EVENT_RING_SIZE * sizeof(Event));
+    for (int i = 0; i < DYNAMIC_VB_COUNT; ++i)
+        m_worldQuadVB[i] = m_screenQuadVB[i] = -1;
+    engineCore.m_services.m_timer = &m_timer;
+    engineCore.m_services.Assert = AssertHook;
+    appPtr = this;
+    m_focus = static_cast<EventListener*>(this);
+    m_workDir = CurrentDirectory();
+    m_exePath = ModulePath();
+    m_commandLine = GetCommandLineA();
+}
+
+Application::~Application()
+{
+    if (m_filterInstalled)
+        SetUnhandledExceptionFilter(previousExceptionFilter);
+    m_filterInstalled = false;
+    if (engineCore.m_services.Assert == AssertHook)
+        engineCore.m_services.Assert = CoreDefaultAssert;
+    if (engineCore.m_services.m_timer == &m_timer)
+        engineCore.m_services.m_timer = nullptr;
+    coreServices->Free(m_events);
+    m_events = nullptr;
+}
+
+void Application::Log(const char* text)
+{
+    std::lock_guard<std::recursive_mutex> hold(logMutex);
+    if (m_log)
+        m_log->Write(text);
+}
+
+void Application::Logf(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    char buffer[1024];
+    int n = vsnprintf(buffer, sizeof buffer, fmt, args);
+    va_end(args);
+    if (n >= 0 && (size_t)n < sizeof buffer) {
+        Log(buffer);
+        return;
+    }
+    // Longer than the buffer: measure, then format into a block of its size.
+    va_start(args, fmt);
+    n = _vscprintf(fmt, args);
+    va_end(args);
+    char* big = n > 0 ? (char*)coreServices->Alloc((unsigned)n + 1) : nullptr;
+    if (!big)
+        return;
+    va_start(args, fmt);
+    vsnprintf(big, (size_t)n + 1, fmt, args);
+    va_end(args);
+    big[n] = 0;
+    Log(big);
+    coreServices->Free(big);
+}
+
+void Application::DeviceLogCallback(const String& text)
+{
+    if (appPtr)
+        appPtr->Log(("d3d: " + text).text());
+}
+
+void Application::InputLogCallback(const String& text)
+{
+    if (appPtr)
+        appPtr->Log(("input: " + text).text());
+}
+
+void Application::ReportPack()
+{
+    const char* pack = "data\\delver.dat";
+    unsigned entries = 0;
+    if (VfsFindPack(pack, &entries))
+        Logf("Pack %s: %u entries", pack, entries);
+    else if (GetFileAttributesA(pack) == INVALID_FILE_ATTRIBUTES)
+        Logf("Pack %s: not found, reading loose files only", pack);
+    else
+        Logf("Pack %s: cannot be read (damaged or unreadable), reading loose files only", pack);
+}
+
+bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& configPath, HWND__* external,
+                       const String& logName)
+{
+    previousExceptionFilter = SetUnhandledExceptionFilter(ExceptionFilter);
+    m_filterInstalled = true;
+
+    void* block = coreServices->Alloc(sizeof(LogFile));
+    if (block) {
+        std::lock_guard<std::recursive_mutex> hold(logMutex);
+        m_log = new (block) LogFile(logName.text());
+        logFilePtr = m_log;
+    }
+    m_configPath = configPath;
+    Logf("Version : %d", APP_VERSION);
+    ReportPack();
+
+    if (!LogSystemInfo())
+        return false;
+    if (!engineCore.LoadConfig(configPath)) {
+        Log(("Cannot open cfg: " + configPath).text());
+        return false;
+    }
+    SetCodepage();
+    if (!RunLauncher())
+        return false;
+
+    m_device = CreateRenderDevice();
+    if (!m_device || !m_device->Init(DeviceLogCallback, &engineCore)) {
+        Log("Cannot create device");
+        DeleteDevice();
+        return false;
+    }
+    Console* console = engineCore.consolePtr;
+    console->RegisterCommand("quit", 0, this);
+    console->RegisterCommand("exit", 0, this);
+    console->RegisterCommand("benchmark", 1, this);
+    console->RegisterCommand("videomode", 2, this);
+
+    engineCore.m_mainWnd = external;
+    if (!external && !CreateMainWindow(instance, icon))
+        return false;
+    ReadWindowRects();
+    bool windowed = engineCore.vidFullScreen.GetInt() == 0;
+    if (windowed) {
+        engineCore.vidWidth.Set(String((int)m_clientRect.right).text());
+        engineCore.vidHeight.Set(String((int)m_clientRect.bottom).text());
+    }
+    if (!m_device->CreateDevice()) {
+        Log("Cannot initialize 3d");
+        DeleteDevice();
+        return false;
+    }
+    if (windowed)
+        SetWindowPos(engineCore.m_mainWnd, HWND_NOTOPMOST, m_windowRect.left, m_windowRect.top,
+                     m_windowRect.right - m_windowRect.left, m_windowRect.bottom - m_windowRect.top,
+                     SWP_SHOWWINDOW);
+    Viewport viewport = {};
+    m_device->GetViewport(&viewport);
+    console->Init((int)viewport.width, (int)viewport.height);
+
+    if (!external)
+        CreateInput();
+    else
+        Log("input module was not inited deliberately");
+    if (m_input)
+        console->SetInputModule(m_input);
+
+    InitSound();
+    AppLoadLensFlares();
+    WndStation::Create(engineCore.pathToResource.GetString(), engineCore.pathToSchema.GetString());
+    m_device->AddLostCallback(NoDeviceEvent);
+    m_device->AddRestoreCallback(NoDeviceEvent);
+    CreateDynamicBuffers();
+
+    if (!OnInit()) {
+        FailOnInit();
+        return false;
+    }
+    return true;
+}
+
+void Application::FailOnInit()
+{
+    WndStation::Destroy();
+    AppReleaseLensFlares();
+    AppReleaseFonts();
+    StopSound();
+    DeleteInput();
+    DeleteDevice();
+}
+
+void Application::CreateDynamicBuffers()
+{
+    for (int i = 0; i < DYNAMIC_VB_COUNT; ++i)
+        m_device->CreateVertexBuffer(&m_screenQuadVB[i], VF_XYZRHW_DIFFUSE_TEX1, DYNAMIC_VB_VERTICES, VB_DYNAMIC);
+    for (int i = 0; i < DYNAMIC_VB_COUNT; ++i)
+        m_device->CreateVertexBuffer(&m_worldQuadVB[i], VF_XYZ_DIFFUSE_TEX1, DYNAMIC_VB_VERTICES, VB_DYNAMIC);
+    // The first locks of a dynamic buffer are slow on some drivers: touch
+    // every buffer now rather than in the first frames.
+    for (int pass = 0; pass < 20; ++pass) {
+        for (int i = 0; i < DYNAMIC_VB_COUNT; ++i) {
+            if (m_device->LockVertexBuffer(&m_screenQuadVB[i], 0, 0, 0))
+                m_device->UnlockVertexBuffer(&m_screenQuadVB[i]);
+            if (m_device->LockVertexBuffer(&m_worldQuadVB[i], 0, 0, 0))
+                m_device->UnlockVertexBuffer(&m_worldQuadVB[i]);
+        }
+    }
+}
+
+void Application::ReleaseDynamicBuffers()
+{
+    if (!m_device)
+        return;
+    for (int i = 0; i < DYNAMIC_VB_COUNT; ++i)
+        m_device->ReleaseVertexBuffer(&m_worldQuadVB[i]);
+    for (int i = 0; i < DYNAMIC_VB_COUNT; ++i)
+        m_device->ReleaseVertexBuffer(&m_screenQuadVB[i]);
+}
+
+VertexBufferHandle* Application::GetWorldQuadVB(VertexBufferHandle* out)
+{
+    *out = m_worldQuadVB[m_timer.m_frameCount % DYNAMIC_VB_COUNT];
+    return out;
+}
+
+VertexBufferHandle* Application::GetScreenQuadVB(VertexBufferHandle* out)
+{
+    *out = m_screenQuadVB[m_timer.m_frameCount % DYNAMIC_VB_COUNT];
+    return out;
+}
+
+void Application::Shutdown()
+{
+    OnShutdown();
+    ReleaseDynamicBuffers();
+    engineCore.SaveConfig(m_workDir + "\\" + m_configPath);
+    WndStation::Destroy();
+    AppReleaseFonts();
+    AppReleaseLensFlares();
+    StopSound();
+    DeleteInput();
+    DeleteDevice();
+    SetUnhandledExceptionFilter(previousExceptionFilter);
+    m_filterInstalled = false;
+    LogFile* log = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> hold(logMutex);
+        log = m_log;
+        m_log = nullptr;
+        if (logFilePtr == log)
+            logFilePtr = nullptr;
+    }
+    if (log) {
+        log->~LogFile();
+        coreServices->Free(log);
+    }
+}
+
+void Application::DeleteDevice()
+{
+    if (!m_device)
+        return;
+    m_device->Release();
+    m_device = nullptr;
+}

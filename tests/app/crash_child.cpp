@@ -1,0 +1,102 @@
+// A program that starts an Application on the fake Direct3D 8 device inside
+// a host window and then fails in the way its argument names: "main" (an
+// access violation on the main thread), "thread" (one on a second thread),
+// "breakpoint" (an exception the table does not name) or "assert" (a failed
+// engine assertion). Its log is what the crash tests read. The run time's
+// reports go to stderr and no crash dialog or debugger appears.
+#include <windows.h>
+
+#include <crtdbg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "application.h"
+#include "coreservices.h"
+#include "fake_d3d8.h"
+
+namespace {
+
+class CrashApp : public Application
+{
+public:
+    bool OnInit() override { return true; }
+    void OnShutdown() override {}
+    void Render() override {}
+    void Update() override {}
+    void OnPollInput() override {}
+    int OnMessage(const Event*) override { return 0; }
+};
+
+LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+HWND CreateHost()
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = HostProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "CrashHost";
+    RegisterClassA(&wc);
+    return CreateWindowExA(0, "CrashHost", "host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                           wc.hInstance, nullptr);
+}
+
+volatile uintptr_t faultAddress = 0x10;
+
+__attribute__((noinline)) void Fault()
+{
+    *(volatile int*)faultAddress = 1;
+}
+
+DWORD WINAPI FaultingThread(void*)
+{
+    Fault();
+    return 0;
+}
+
+// The Application's filter writes the report; the system's own handling
+// that would follow (a debugger under Wine) is cut short here.
+LONG WINAPI ReportAndEnd(EXCEPTION_POINTERS* info)
+{
+    Application::ExceptionFilter(info);
+    TerminateProcess(GetCurrentProcess(), 3);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+    _set_error_mode(_OUT_TO_STDERR);
+    const char* mode = argc > 1 ? argv[1] : "";
+    FakeSetup setup;
+    InstallFakeD3D8(&setup);
+    HWND host = CreateHost();
+    CrashApp* app = new CrashApp;
+    if (!app->Init(GetModuleHandleA(nullptr), nullptr, "data\\config.cfg", host, "log.txt")) {
+        fprintf(stderr, "crash_child: start-up failed\n");
+        return 2;
+    }
+    if ((LPTOP_LEVEL_EXCEPTION_FILTER)Application::ExceptionFilter != SetUnhandledExceptionFilter(ReportAndEnd)) {
+        fprintf(stderr, "crash_child: the Application's filter was not installed\n");
+        return 2;
+    }
+    if (!strcmp(mode, "main")) {
+        Fault();
+    } else if (!strcmp(mode, "thread")) {
+        HANDLE thread = CreateThread(nullptr, 0, FaultingThread, nullptr, 0, nullptr);
+        WaitForSingleObject(thread, 30000);
+    } else if (!strcmp(mode, "breakpoint")) {
+        RaiseException(EXCEPTION_BREAKPOINT, 0, 0, nullptr);
+    } else if (!strcmp(mode, "assert")) {
+        coreServices->Assert("engine\\sample.cpp", "count > 0");
+    }
+    fprintf(stderr, "crash_child: still running after \"%s\"\n", mode);
+    app->Shutdown();
+    delete app;
+    return 1;
+}

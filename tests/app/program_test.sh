@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The real program under the test display: it starts with -console, draws
+# frames, takes an F12 screenshot, opens the console with back-quote, quits
+# on the typed command "/quit" with "Log end" last, and its saved
+# config.cfg loads again on a second start. It also prints the start-up time
+# to the first presented frame beside that of a bare Direct3D 8 program.
+#   program_test.sh BRINEDELVER_EXE KEEPER_EXE BARE_D3D8_EXE
+set -u
+exe=$1 keeper=$2 bare=$3
+: "${BRINE_WINE:?}" "${BRINE_BUILD_DIR:?}"
+eval "$("$(dirname "$BRINE_WINE")/wine-env.sh" vars "$BRINE_BUILD_DIR")"
+run=$BRINE_BUILD_DIR/tests/app/program_run
+rm -rf "$run"
+mkdir -p "$run/data"
+cd "$run" || exit 1
+printf '<config vidWidth="640" vidHeight="480" vidFullScreen="0" />\n' > data/config.cfg
+
+fail() { echo "program_test: $*" >&2; echo "--- log.txt" >&2; cat log.txt >&2 2>/dev/null; finish; exit 1; }
+pids=()
+finish() {
+  # Keys that a closing window may have left down are released untargeted.
+  for k in grave F12 Return slash q u i t; do xdotool keyup "$k" 2>/dev/null; done
+  touch "$run/keeper.stop"
+  for p in "${pids[@]}"; do
+    for _ in $(seq 1 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
+    kill "$p" 2>/dev/null
+  done
+}
+
+# The keeper holds Wine's desktop process up from here to the end.
+"$BRINE_WINE" "$keeper" 'Z:'"${run//\//\\}"'\keeper.stop' >keeper.out 2>&1 </dev/null &
+pids+=($!)
+
+wait_for() {  # seconds, command...
+  local limit=$1; shift
+  for _ in $(seq 1 $((limit * 10))); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+log_has() { grep -q "$1" log.txt 2>/dev/null; }
+# One xdotool process per key holds it ~60 ms (DirectInput's state reads can
+# miss a shorter press); separate processes would hold it long enough on a
+# busy machine for the input module's 200 ms auto-repeat to fire.
+key() {
+  xdotool keydown --window "$wid" "$1" sleep 0.06 keyup --window "$wid" "$1" sleep 0.05
+}
+find_window() { wid=$(xdotool search --name '^Game$' 2>/dev/null | head -n 1); [ -n "$wid" ]; }
+
+start_game() {
+  rm -f log.txt
+  "$BRINE_WINE" "$exe" -console >game.out 2>&1 </dev/null &
+  game=$!
+  pids+=($game)
+  wait_for 60 log_has "First frame presented" || fail "no frame presented"
+  wait_for 20 find_window || fail "no window titled Game"
+}
+
+quit_by_console() {
+  key grave
+  sleep 0.3
+  # A key repeated by a stall spoils the line; Return clears it for the
+  # next try.
+  for attempt in 1 2 3; do
+    for k in slash q u i t Return; do key "$k"; done
+    for _ in $(seq 1 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$game" 2>/dev/null || break
+  done
+  kill -0 "$game" 2>/dev/null && fail "the program did not quit on /quit"
+  [ "$(tail -n 1 log.txt | tr -d "\r" | cut -c10-)" = "Log end" ] || fail "the log does not end with Log end"
+}
+
+start_game
+key F12
+wait_for 10 test -s screen00.tga || fail "F12 wrote no screenshot"
+log_has "Screen shot" || fail "no Screen shot line"
+# The screenshot holds the frame: the cleared background, and where the
+# console is drawn, something else.
+python3 - screen00.tga <<'PY' || fail "screenshot pixels"
+import sys
+d = open(sys.argv[1], 'rb').read()
+w, h, bpp = d[12] | d[13] << 8, d[14] | d[15] << 8, d[16] // 8
+assert (w, h) == (640, 480), (w, h)
+top = d[17] & 0x20
+def px(x, y):
+    row = y if top else h - 1 - y
+    o = 18 + d[0] + (row * w + x) * bpp
+    return d[o + 2] << 16 | d[o + 1] << 8 | d[o]
+assert px(w // 2, h - 20) == 0x103050, hex(px(w // 2, h - 20))
+PY
+quit_by_console
+grep -q 'vidWidth="640"' data/config.cfg || fail "config.cfg not saved with the mode"
+presented() { grep "First frame presented" log.txt | sed 's/.*presented \([0-9]*\) ms.*/\1/'; }
+cold=$(presented)
+
+# The saved configuration loads again.
+start_game
+log_has "Cannot open cfg" && fail "the saved config.cfg does not load"
+warm=$(presented)
+quit_by_console
+
+floor=$("$BRINE_WINE" "$bare" 2>bare.err </dev/null | tr -dc 0-9)
+[ -n "$floor" ] || fail "the bare Direct3D 8 program did not present"
+# The first start of a session also waits for Wine's own services; the
+# second start and the bare program (run after it) are compared.
+echo "start-up to first presented frame: BrineDelver $warm ms (first start of the session $cold ms)," \
+  "bare Direct3D 8 $floor ms, engine overhead $((warm - floor)) ms"
+finish
+echo "program_test: passed"
