@@ -1,0 +1,195 @@
+// Key bindings and input actions.
+//
+// Every keyboard and mouse event becomes an impulse (a scan code 0..255, a
+// mouse button, motion or wheel, or a folded modifier); the set of held
+// impulses is looked up in the combination map of the current game mode and
+// the resulting action's on/off state is kept here. An action may have a
+// handler, called on every change of its state. Sets are tiny (the keys of
+// one player): the search copies them freely. Main thread only.
+#pragma once
+
+#include "consolevar.h"
+#include "event.h"
+
+#include <set>
+#include <stdint.h>
+#include <vector>
+
+class Console;
+
+typedef std::set<int> ImpulseSet;
+
+enum
+{
+    IMPULSE_MOUSE_BUTTON0 = 0x100,
+    IMPULSE_MOUSE_BUTTON1 = 0x101,
+    IMPULSE_MOUSE_BUTTON2 = 0x102,
+    IMPULSE_MOUSE_MOVE = 0x103,
+    IMPULSE_MOUSE_WHEEL = 0x104,
+    IMPULSE_CTRL = 0x105,
+    IMPULSE_ALT = 0x106,
+    IMPULSE_SHIFT = 0x107,
+};
+
+enum
+{
+    ACTION_NONE = 0,
+    ACTION_PLAY = 2,
+    ACTION_LEVEL_SCREEN = 3,
+    ACTION_FREE_CAMERA = 4,
+    ACTION_MENU = 5,
+    ACTION_UP = 6,
+    ACTION_DOWN = 7,
+    ACTION_LEFT = 8,
+    ACTION_RIGHT = 9,
+    ACTION_FIRE = 10,
+    ACTION_ENTER = 11,
+    ACTION_MOUSE_MOVE = 12,
+    ACTION_ZOOM_OUT = 14,
+    ACTION_ZOOM_IN = 15,
+    ACTION_COUNT = 16,
+};
+
+enum GameMode
+{
+    MODE_FREE_CAMERA = 0,
+    MODE_PLAY = 1,
+    MODE_LEVEL_SCREEN = 2,
+    MODE_MAIN_MENU = 3,
+    MODE_COUNT = 4,
+};
+
+// The Game operations an action can name as its handler.
+enum ActionHandler
+{
+    HANDLER_NONE = 0,
+    HANDLER_MODE_ACTION,
+    HANDLER_MENU_ACTION,
+    HANDLER_MOUSE_LOOK,
+};
+
+// What the Game offers the bindings: its mode word and the three handlers
+// (their results are not read).
+class ActionTarget
+{
+public:
+    virtual int CurrentMode() const = 0;
+    virtual int OnModeAction(int action, int state, intptr_t p1, intptr_t p2) = 0;
+    virtual int OnMenuAction(int action, int state, intptr_t p1, intptr_t p2) = 0;
+    virtual int OnMouseLook(int action, int state, intptr_t p1, intptr_t p2) = 0;
+
+protected:
+    ~ActionTarget() {}
+};
+
+// One mode's bindings: groups {action, sets} in order of creation.
+class ComboMap
+{
+public:
+    ComboMap() : m_largest(0) {}
+
+    // A set bound to another action leaves that group (the group stays);
+    // the set is appended to its action's group (made at the end if new).
+    void Add(const ImpulseSet& set, int action);
+    // Empties the groups; the largest set size ever added stays.
+    void Clear();
+    // With impulse >= 0 the combinations of that impulse with the others
+    // held; with -1 each held impulse from the highest down. The action id
+    // and matched set, or 0 and an empty set.
+    int Lookup(const ImpulseSet& held, int impulse, ImpulseSet& matched);
+
+    // The first group holding a set equal to set (remembered as the matched
+    // set), or -1.
+    int FindSet(const ImpulseSet& set);
+    // The group of a combination of impulse with some of others, or -1.
+    // No set is tried twice and none larger than the largest bound set;
+    // with sets of two or more bound the walk still visits each subset of
+    // the other held impulses once.
+    int FindCombination(const ImpulseSet& others, int impulse);
+
+    int LargestSize() const { return m_largest; }
+    int GroupCount() const { return (int)m_groups.size(); }
+    int GroupAction(int group) const { return m_groups[group].action; }
+    const std::vector<ImpulseSet>& GroupSets(int group) const { return m_groups[group].sets; }
+    // FindSet calls since construction (for tests of the search's cost).
+    long long FindSetCalls() const { return m_findSetCalls; }
+
+private:
+    struct Group
+    {
+        int action;
+        std::vector<ImpulseSet> sets;
+    };
+    struct Search
+    {
+        std::set<ImpulseSet> tried;
+        std::set<ImpulseSet> visited;
+    };
+
+    int Try(Search& search, const ImpulseSet& set);
+    int Combine(Search& search, const ImpulseSet& others, int impulse);
+
+    std::vector<Group> m_groups;
+    int m_largest;
+    ImpulseSet m_matched;
+    long long m_findSetCalls = 0;
+};
+
+class InputActions
+{
+public:
+    explicit InputActions(ActionTarget& target);
+    ~InputActions();
+    InputActions(const InputActions&) = delete;
+    InputActions& operator=(const InputActions&) = delete;
+
+    // Empties the four maps and the handler table.
+    void ClearBindings();
+    // Resets keyUp, keyDn, keyLt, keyRt, keySh to their defaults, registers
+    // them (a stored value replaces the default), then SetDefaultBindings.
+    void RegisterKeyVars(Console& console);
+    // Rebuilds all four maps and the handler table from the defaults and the
+    // play-key variables' current values.
+    void SetDefaultBindings();
+    // Binds set to action in mode; a handler replacing a different one
+    // writes the bind warning.
+    void Bind(int mode, const ImpulseSet& set, int action, ActionHandler handler);
+
+    // Always 1 (the event counts as handled).
+    int DispatchInput(const Event& e);
+    // Folds left/right Shift, Alt, Ctrl into one impulse each; true when the
+    // event is swallowed (the combined state did not change).
+    bool FoldModifiers(int& impulse, bool& pressed);
+
+    // A change stores the state and calls the action's handler.
+    void SetActionState(int action, int state, intptr_t p1, intptr_t p2);
+    // State 0 without the handler.
+    void ClearActionState(int action);
+    int GetActionState(int action) const;
+    void SetRemainingActions(ImpulseSet remaining, int state);
+
+    // Keys held while the keyboard goes elsewhere (focus lost, console
+    // opened) never send their key-up here: the held set empties and the
+    // states of ACTION_UP..ACTION_ENTER clear, without handler calls.
+    void ReleaseHeld();
+
+    const ImpulseSet& Held() const { return m_held; }
+    ComboMap& Map(int mode) { return m_maps[mode]; }
+    ActionHandler Handler(int action) const { return m_handlers[action]; }
+    ConsoleVariable& KeyVar(int index) { return *m_keyVars[index]; }
+
+private:
+    ComboMap& CurrentMap();
+    void Call(ActionHandler handler, int action, int state, intptr_t p1, intptr_t p2);
+    void Press(int impulse, intptr_t p1, intptr_t p2);
+    void Release(int impulse, intptr_t p1, intptr_t p2);
+
+    ActionTarget& m_target;
+    ComboMap m_maps[MODE_COUNT];
+    ActionHandler m_handlers[ACTION_COUNT];
+    unsigned char m_states[ACTION_COUNT];
+    ImpulseSet m_held;
+    unsigned char m_sideHeld[6];
+    unsigned char m_combined[3];
+    ConsoleVariable* m_keyVars[5];
+};
