@@ -172,6 +172,18 @@ HRESULT FillFromImage(IDirect3DTexture8* texture, const ImageFile& file, DWORD f
     UINT levels = texture->GetLevelCount();
     bool raw = !file.levels.empty() && desc.Format == file.info.Format && desc.Width == file.info.Width &&
                desc.Height == file.info.Height && colourKey == 0;
+    // A stored chain that covers every level is copied as it stands; no
+    // level needs converting or resizing.
+    if (raw && file.levels.size() >= levels)
+    {
+        for (UINT level = 0; level < levels; ++level)
+        {
+            hr = CopyRawLevel(texture, level, desc.Format, file.levels[level]);
+            if (FAILED(hr))
+                return hr;
+        }
+        return D3D_OK;
+    }
     std::vector<uint32_t> source;
     uint32_t sw = file.info.Width, sh = file.info.Height;
     if (!file.levels.empty())

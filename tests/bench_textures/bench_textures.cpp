@@ -1,0 +1,392 @@
+// Loads a set of about 100 textures (256 x 256 and 512 x 512; TGA, PNG and
+// DDS in A8R8G8B8 with a mip chain, DXT1 and DXT5) two ways on one device
+// and prints both rates and their ratio: through the render device's
+// LoadTexture (file read, D3DX layer, texture manager), and raw: the same
+// file bytes decoded by stb, the mip chain made by stb_image_resize, and
+// the fewest Direct3D 8 calls that fill a managed texture
+// (CreateTexture, LockRect/UnlockRect per level). Both ask for an
+// uncompressed full mip chain with a linear filter. Usage:
+// bench_textures [rounds].
+#include <windows.h>
+
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wconversion"
+#pragma GCC diagnostic ignored "-Wdouble-promotion"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wcast-qual"
+#pragma GCC diagnostic ignored "-Wold-style-cast"
+#pragma GCC diagnostic ignored "-Wuseless-cast"
+#pragma GCC diagnostic ignored "-Wduplicated-branches"
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_NO_STDIO
+#define STBI_ONLY_TGA
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+#define STB_IMAGE_RESIZE_IMPLEMENTATION
+#define STB_IMAGE_RESIZE_STATIC
+#include <stb_image_resize.h>
+#pragma GCC diagnostic pop
+
+#include "d3d8device.h"
+#include "enginecore.h"
+#include "image_fixtures.h"
+#include "renderdevice.h"
+#include "stringkvx.h"
+
+namespace {
+
+// Flag bits of LoadTexture: linear mip chain (2), no compression (2 << 2).
+const int LOAD_FLAGS = 2 | (2 << 2);
+
+void PrintLine(const String& line)
+{
+    printf("d3d: %s\n", line.text());
+}
+
+double Seconds()
+{
+    LARGE_INTEGER now, frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return (double)now.QuadPart / (double)frequency.QuadPart;
+}
+
+HWND MakeWindow()
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "TextureBench";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowA("TextureBench", "texture bench", WS_OVERLAPPEDWINDOW, 0, 0, 660, 500, nullptr,
+                                nullptr, wc.hInstance, nullptr);
+    ShowWindow(window, SW_SHOW);
+    return window;
+}
+
+// A picture with detail at every mip level: a gradient, a checker and a
+// per-file tint.
+uint32_t Picture(int x, int y, int seed)
+{
+    uint32_t r = (uint32_t)(x * 255 / 511), g = (uint32_t)(y * 255 / 511);
+    uint32_t b = (((x >> 3) ^ (y >> 3)) & 1) ? 0xE0u : (uint32_t)(seed * 37 & 0x7F);
+    uint32_t a = 0x80u + (uint32_t)((x + y + seed) & 0x7F);
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+// DXT blocks with varied end colours and indices (the contents do not
+// matter to either path: both copy the blocks).
+Bytes DxtBlocks(int width, int height, int levels, bool dxt5, uint32_t seed)
+{
+    Bytes out;
+    uint32_t state = seed * 2654435761u + 1;
+    for (int level = 0; level < levels; ++level)
+    {
+        int w = width >> level, h = height >> level;
+        size_t blocks = (size_t)((w + 3) / 4 > 0 ? (w + 3) / 4 : 1) * (size_t)((h + 3) / 4 > 0 ? (h + 3) / 4 : 1);
+        for (size_t i = 0; i < blocks * (dxt5 ? 16u : 8u); ++i)
+        {
+            state = state * 1664525u + 1013904223u;
+            out.push_back((uint8_t)(state >> 24));
+        }
+    }
+    return out;
+}
+
+int ChainLength(int width, int height)
+{
+    int n = 1;
+    while (width > 1 || height > 1)
+    {
+        width = width > 1 ? width / 2 : 1;
+        height = height > 1 ? height / 2 : 1;
+        ++n;
+    }
+    return n;
+}
+
+enum Kind
+{
+    KIND_TGA,
+    KIND_PNG,
+    KIND_DDS_ARGB,
+    KIND_DDS_DXT1,
+    KIND_DDS_DXT5,
+    KIND_COUNT,
+};
+
+struct TextureFile
+{
+    std::string name;
+    Kind kind;
+    int size;
+};
+
+bool WriteSet(std::vector<TextureFile>* files, int count)
+{
+    static const char* const extensions[KIND_COUNT] = {"tga", "png", "dds", "dds", "dds"};
+    for (int i = 0; i < count; ++i)
+    {
+        TextureFile f;
+        f.kind = (Kind)(i % KIND_COUNT);
+        f.size = (i / KIND_COUNT) % 2 ? 512 : 256;
+        char name[64];
+        snprintf(name, sizeof(name), "bench%03d.%s", i, extensions[f.kind]);
+        f.name = name;
+        PixelSource pixel = [i](int x, int y) { return Picture(x, y, i); };
+        int levels = ChainLength(f.size, f.size);
+        Bytes bytes;
+        switch (f.kind)
+        {
+        case KIND_TGA: bytes = MakeTga(f.size, f.size, 32, false, pixel); break;
+        case KIND_PNG: bytes = MakePng(f.size, f.size, pixel); break;
+        case KIND_DDS_ARGB: bytes = MakeDdsArgb(f.size, f.size, levels, pixel); break;
+        default:
+        {
+            bool dxt5 = f.kind == KIND_DDS_DXT5;
+            bytes = MakeDdsHeader(f.size, f.size, levels, dxt5 ? "DXT5" : "DXT1", 0, 0, 0, 0, 0, 0);
+            Bytes blocks = DxtBlocks(f.size, f.size, levels, dxt5, (uint32_t)i);
+            bytes.insert(bytes.end(), blocks.begin(), blocks.end());
+            break;
+        }
+        }
+        if (!WriteFileBytes(f.name, bytes))
+        {
+            printf("FAILED: cannot write %s\n", f.name.c_str());
+            return false;
+        }
+        files->push_back(f);
+    }
+    return true;
+}
+
+bool ReadWhole(const std::string& name, std::vector<uint8_t>* out)
+{
+    FILE* f = fopen(name.c_str(), "rb");
+    if (!f)
+        return false;
+    fseek(f, 0, SEEK_END);
+    long size = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    out->resize(size > 0 ? (size_t)size : 0);
+    bool ok = size > 0 && fread(out->data(), 1, out->size(), f) == out->size();
+    fclose(f);
+    return ok;
+}
+
+uint32_t Read32(const uint8_t* p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+// The raw path for a DDS file the benchmark wrote: its header is known, so
+// only the size, the level count and the format are taken from it, and each
+// level's bytes are copied row by row.
+IDirect3DTexture8* RawDds(IDirect3DDevice8* d, const std::vector<uint8_t>& file, Kind kind)
+{
+    if (file.size() < 128)
+        return nullptr;
+    UINT height = Read32(&file[12]), width = Read32(&file[16]), levels = Read32(&file[28]);
+    D3DFORMAT format = kind == KIND_DDS_DXT1 ? D3DFMT_DXT1 : kind == KIND_DDS_DXT5 ? D3DFMT_DXT5 : D3DFMT_A8R8G8B8;
+    IDirect3DTexture8* texture = nullptr;
+    if (FAILED(d->CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, &texture)))
+        return nullptr;
+    size_t offset = 128;
+    for (UINT level = 0; level < levels; ++level)
+    {
+        UINT w = width >> level ? width >> level : 1, h = height >> level ? height >> level : 1;
+        bool dxt = format != D3DFMT_A8R8G8B8;
+        size_t rowBytes = dxt ? (size_t)((w + 3) / 4) * (format == D3DFMT_DXT1 ? 8 : 16) : (size_t)w * 4;
+        UINT rows = dxt ? (h + 3) / 4 : h;
+        D3DLOCKED_RECT locked;
+        if (offset + rowBytes * rows > file.size() || FAILED(texture->LockRect(level, &locked, nullptr, 0)))
+        {
+            texture->Release();
+            return nullptr;
+        }
+        for (UINT y = 0; y < rows; ++y)
+            memcpy((uint8_t*)locked.pBits + (size_t)y * (size_t)locked.Pitch, &file[offset + y * rowBytes], rowBytes);
+        texture->UnlockRect(level);
+        offset += rowBytes * rows;
+    }
+    return texture;
+}
+
+// The raw path for a TGA or PNG file: stb decodes to RGBA, which becomes
+// BGRA in place; each level is copied in and the next one made by
+// stb_image_resize from it.
+IDirect3DTexture8* RawImage(IDirect3DDevice8* d, const std::vector<uint8_t>& file)
+{
+    int w = 0, h = 0, components = 0;
+    stbi_uc* pixels = stbi_load_from_memory(file.data(), (int)file.size(), &w, &h, &components, 4);
+    if (!pixels)
+        return nullptr;
+    for (size_t i = 0; i < (size_t)w * (size_t)h; ++i)
+    {
+        stbi_uc t = pixels[i * 4];
+        pixels[i * 4] = pixels[i * 4 + 2];
+        pixels[i * 4 + 2] = t;
+    }
+    UINT levels = (UINT)ChainLength(w, h);
+    IDirect3DTexture8* texture = nullptr;
+    if (FAILED(d->CreateTexture((UINT)w, (UINT)h, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)))
+    {
+        stbi_image_free(pixels);
+        return nullptr;
+    }
+    std::vector<uint8_t> current(pixels, pixels + (size_t)w * (size_t)h * 4), next;
+    stbi_image_free(pixels);
+    for (UINT level = 0; level < levels; ++level)
+    {
+        D3DLOCKED_RECT locked;
+        if (FAILED(texture->LockRect(level, &locked, nullptr, 0)))
+        {
+            texture->Release();
+            return nullptr;
+        }
+        for (int y = 0; y < h; ++y)
+            memcpy((uint8_t*)locked.pBits + (size_t)y * (size_t)locked.Pitch, &current[(size_t)y * (size_t)w * 4],
+                   (size_t)w * 4);
+        texture->UnlockRect(level);
+        if (level + 1 == levels)
+            break;
+        int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
+        next.resize((size_t)nw * (size_t)nh * 4);
+        stbir_resize_uint8_generic(current.data(), w, h, w * 4, next.data(), nw, nh, nw * 4, 4, 3, 0,
+                                   STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr);
+        current.swap(next);
+        w = nw;
+        h = nh;
+    }
+    return texture;
+}
+
+bool EngineRound(RenderDevice* device, const std::vector<TextureFile>& files)
+{
+    std::vector<TextureHandle> handles(files.size(), -1);
+    bool ok = true;
+    for (size_t i = 0; i < files.size(); ++i)
+        ok = device->LoadTexture(&handles[i], String(files[i].name.c_str()), LOAD_FLAGS) && ok;
+    for (TextureHandle& h : handles)
+        if (h >= 0)
+            device->ReleaseTexture(&h);
+    return ok;
+}
+
+bool RawRound(IDirect3DDevice8* d, const std::vector<TextureFile>& files)
+{
+    std::vector<IDirect3DTexture8*> textures(files.size(), nullptr);
+    std::vector<uint8_t> bytes;
+    bool ok = true;
+    for (size_t i = 0; i < files.size(); ++i)
+    {
+        if (!ReadWhole(files[i].name, &bytes))
+        {
+            ok = false;
+            continue;
+        }
+        textures[i] = files[i].kind == KIND_TGA || files[i].kind == KIND_PNG ? RawImage(d, bytes)
+                                                                               : RawDds(d, bytes, files[i].kind);
+        ok = textures[i] != nullptr && ok;
+    }
+    for (IDirect3DTexture8* t : textures)
+        if (t)
+            t->Release();
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    int rounds = argc > 1 ? atoi(argv[1]) : 6;
+    if (rounds < 1)
+        rounds = 1;
+    const int count = 100;
+
+    char temp[MAX_PATH];
+    DWORD length = GetTempPathA(sizeof(temp), temp);
+    if (length == 0 || length >= sizeof(temp) - 40)
+    {
+        printf("FAILED: no temporary folder\n");
+        return 1;
+    }
+    char folder[MAX_PATH];
+    snprintf(folder, sizeof(folder), "%sbench_textures_%lu", temp, (unsigned long)GetCurrentProcessId());
+    if (!CreateDirectoryA(folder, nullptr) || !SetCurrentDirectoryA(folder))
+    {
+        printf("FAILED: cannot make %s\n", folder);
+        return 1;
+    }
+    std::vector<TextureFile> files;
+    bool written = WriteSet(&files, count);
+
+    HWND window = MakeWindow();
+    engineCore.m_mainWnd = (HWND__*)window;
+    engineCore.vidWidth.Set("640");
+    engineCore.vidHeight.Set("480");
+    D3D8Device* device = static_cast<D3D8Device*>(CreateRenderDevice());
+    bool created = written && device->Init(PrintLine, &engineCore) && device->CreateDevice();
+
+    // The paths take turns in rounds on the same device, so that a busy
+    // machine slows them alike; a short first round of each warms up.
+    double elapsed[2] = {0, 0};
+    int loaded[2] = {0, 0};
+    bool ok = created;
+    std::vector<TextureFile> warmUp(files.begin(), files.begin() + (files.size() < 10 ? files.size() : 10));
+    for (int r = -1; ok && r < rounds; ++r)
+        for (int p = 0; ok && p < 2; ++p)
+        {
+            const std::vector<TextureFile>& set = r < 0 ? warmUp : files;
+            double start = Seconds();
+            ok = p == 0 ? EngineRound(device, set) : RawRound(device->Direct3DDevice(), set);
+            if (r >= 0)
+            {
+                elapsed[p] += Seconds() - start;
+                loaded[p] += count;
+            }
+        }
+    if (created)
+        device->Release();
+    DestroyWindow(window);
+
+    SetCurrentDirectoryA(temp);
+    for (const TextureFile& f : files)
+        DeleteFileA((std::string(folder) + "\\" + f.name).c_str());
+    RemoveDirectoryA(folder);
+
+    if (!created)
+    {
+        printf("FAILED: no render device or no texture files\n");
+        return 1;
+    }
+    if (!ok || elapsed[0] <= 0 || elapsed[1] <= 0)
+    {
+        printf("FAILED: a path could not load the textures\n");
+        return 1;
+    }
+    double engineRate = loaded[0] / elapsed[0], rawRate = loaded[1] / elapsed[1];
+    printf("textures per round: %d (256 and 512 square; TGA, PNG, DDS ARGB/DXT1/DXT5; full mip chains), "
+           "rounds: %d\n",
+           count, rounds);
+    printf("engine LoadTexture:        %8.1f textures/s\n", engineRate);
+    printf("raw stb + Direct3D 8:      %8.1f textures/s\n", rawRate);
+    printf("engine / raw:              %8.3f\n", engineRate / rawRate);
+    return 0;
+}
