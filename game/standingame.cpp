@@ -4,6 +4,8 @@
 #include <string.h>
 #include <windows.h>
 
+#include "enginecore.h"
+#include "launcher.h"
 #include "logfile.h"
 
 namespace {
@@ -30,6 +32,11 @@ uint64_t MillisecondsSinceStart()
 int framesDrawn = 0;
 
 } // namespace
+
+bool StandInGame::RunLauncher()
+{
+    return ::RunLauncher(engineCore, GetWorkDir().c_str());
+}
 
 bool StandInGame::OnInit()
 {

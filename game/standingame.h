@@ -8,6 +8,9 @@
 class StandInGame : public Application
 {
 public:
+    // The launcher's dialogs before the device exists (the Game's own
+    // variables join when the gameplay arrives).
+    bool RunLauncher() override;
     bool OnInit() override;
     void OnShutdown() override {}
     void Render() override;

@@ -189,6 +189,8 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
     ReadWindowRects();
     bool windowed = engineCore.vidFullScreen.GetInt() == 0;
     if (windowed) {
+        m_requestedWidth = engineCore.vidWidth.GetInt();
+        m_requestedHeight = engineCore.vidHeight.GetInt();
         engineCore.vidWidth.Set(String((int)m_clientRect.right).text());
         engineCore.vidHeight.Set(String((int)m_clientRect.bottom).text());
     }
@@ -276,10 +278,22 @@ VertexBufferHandle* Application::GetScreenQuadVB(VertexBufferHandle* out)
     return out;
 }
 
+void Application::RestoreRequestedMode()
+{
+    bool clipped = engineCore.vidWidth.GetInt() == (int)m_clientRect.right &&
+                   engineCore.vidHeight.GetInt() == (int)m_clientRect.bottom &&
+                   (m_requestedWidth != (int)m_clientRect.right || m_requestedHeight != (int)m_clientRect.bottom);
+    if (engineCore.vidFullScreen.GetInt() != 0 || m_requestedWidth <= 0 || !clipped)
+        return;
+    engineCore.vidWidth.Set(String(m_requestedWidth).text());
+    engineCore.vidHeight.Set(String(m_requestedHeight).text());
+}
+
 void Application::Shutdown()
 {
     OnShutdown();
     ReleaseDynamicBuffers();
+    RestoreRequestedMode();
     engineCore.SaveConfig(m_workDir + "\\" + m_configPath);
     WndStation::Destroy();
     AppReleaseFonts();

@@ -163,11 +163,17 @@ public:
     const String& CommandLine() const { return m_commandLine; }
 
 protected:
+    void RestoreRequestedMode();
+
     RenderDevice* m_device;
     LogFile* m_log;
     String m_configPath;
     uint32_t m_windowStyle;
     WinRect m_windowRect, m_clientRect;
+    // The windowed mode asked for at start-up, saved again at shutdown when
+    // the window came out smaller (a screen too small): a clipped size is not
+    // a display mode, and the next start's mode check would refuse it.
+    int m_requestedWidth = 0, m_requestedHeight = 0;
     const char* m_title;
     String m_workDir;
     String m_exePath;

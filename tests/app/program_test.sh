@@ -4,16 +4,18 @@
 # on the typed command "/quit" with "Log end" last, and its saved
 # config.cfg loads again on a second start. It also prints the start-up time
 # to the first presented frame beside that of a bare Direct3D 8 program.
-#   program_test.sh BRINEDELVER_EXE KEEPER_EXE BARE_D3D8_EXE
+#   program_test.sh BRINEDELVER_EXE KEEPER_EXE BARE_D3D8_EXE PRESS_DIALOG_EXE
 set -u
-exe=$1 keeper=$2 bare=$3
+exe=$1 keeper=$2 bare=$3 press=$4
 : "${BRINE_WINE:?}" "${BRINE_BUILD_DIR:?}"
 eval "$("$(dirname "$BRINE_WINE")/wine-env.sh" vars "$BRINE_BUILD_DIR")"
 run=$BRINE_BUILD_DIR/tests/app/program_run
 rm -rf "$run"
 mkdir -p "$run/data"
 cd "$run" || exit 1
-printf '<config vidWidth="640" vidHeight="480" vidFullScreen="0" />\n' > data/config.cfg
+# The plain test display lists only its own 1024 x 768 modes, so the
+# launcher's mode check needs that mode (X8R8G8B8 with D24S8).
+printf '<config vidWidth="1024" vidHeight="768" vidBkFormat="22" vidDsFormat="75" vidFullScreen="0" />\n' > data/config.cfg
 
 fail() { echo "program_test: $*" >&2; echo "--- log.txt" >&2; cat log.txt >&2 2>/dev/null; finish; exit 1; }
 pids=()
@@ -50,6 +52,9 @@ start_game() {
   "$BRINE_WINE" "$exe" -console >game.out 2>&1 </dev/null &
   game=$!
   pids+=($game)
+  # The launcher's start dialog comes first: Start Game, pressed by message.
+  "$BRINE_WINE" "$press" "Brine Delver 3D [Quellmark-Games]" 1 60000 >press.out 2>&1 </dev/null ||
+    fail "no start dialog"
   wait_for 60 log_has "First frame presented" || fail "no frame presented"
   wait_for 20 find_window || fail "no window titled Game"
 }
@@ -78,7 +83,8 @@ python3 - screen00.tga <<'PY' || fail "screenshot pixels"
 import sys
 d = open(sys.argv[1], 'rb').read()
 w, h, bpp = d[12] | d[13] << 8, d[14] | d[15] << 8, d[16] // 8
-assert (w, h) == (640, 480), (w, h)
+# The window's client area: the frame clips it on a 1024 x 768 screen.
+assert w == 1024 and 700 <= h <= 768, (w, h)
 top = d[17] & 0x20
 def px(x, y):
     row = y if top else h - 1 - y
@@ -87,7 +93,8 @@ def px(x, y):
 assert px(w // 2, h - 20) == 0x103050, hex(px(w // 2, h - 20))
 PY
 quit_by_console
-grep -q 'vidWidth="640"' data/config.cfg || fail "config.cfg not saved with the mode"
+grep -q 'vidWidth="1024"' data/config.cfg && grep -q 'vidHeight="768"' data/config.cfg ||
+  fail "config.cfg not saved with the requested mode"
 presented() { grep "First frame presented" log.txt | sed 's/.*presented \([0-9]*\) ms.*/\1/'; }
 cold=$(presented)
 
