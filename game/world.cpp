@@ -40,6 +40,11 @@ World::~World()
     m_level.Clear();
 }
 
+bool World::IsInside(const CellPos& cell) const
+{
+    return Inside(m_level, cell);
+}
+
 uint32_t World::Cell(const CellPos& cell) const
 {
     if (!Inside(m_level, cell))

@@ -17,6 +17,7 @@
 
 class Actor;
 class AnimationState;
+class World;
 struct ModelEntity;
 
 // A cell: column x, row y. (-1, -1) means none.
@@ -87,10 +88,85 @@ private:
     Actor* m_owner = nullptr;
 };
 
+// What a modifier is given each time it runs: the frame clock and the
+// (smoothed) frame time in ms, and a random draw for the jitter.
+struct ModifierFrame
+{
+    uint32_t clock = 0;
+    int frameTime = 0;
+    int randomValue = 0;
+};
+
+// Changes an actor's motion over time. Advance runs once per world update
+// for every actor, drawn or not (its time and what it does to the actor
+// itself); Apply changes only the drawn copies of position and orientation,
+// a true result meaning the transform must be rebuilt. A modifier that has
+// run out says so through Finished(), and its actor frees it.
 class MotionModifier
 {
 public:
     virtual ~MotionModifier() {}
+    virtual void Advance(Actor& actor, const ModifierFrame& frame) {}
+    virtual bool Apply(const Actor& actor, Vector3& position, Quaternion& orientation,
+                       const ModifierFrame& frame) const = 0;
+    bool Finished() const { return m_finished; }
+
+protected:
+    bool m_finished = false;
+};
+
+// Half a turn per second about the model's own z axis.
+class SpinModifier : public MotionModifier
+{
+public:
+    bool Apply(const Actor& actor, Vector3& position, Quaternion& orientation,
+               const ModifierFrame& frame) const override;
+};
+
+// A one-second flight in an arc to a target; the actor is intangible until
+// it lands there.
+class GlideModifier : public MotionModifier
+{
+public:
+    explicit GlideModifier(const Vector3& target) : m_target(target) {}
+    void Advance(Actor& actor, const ModifierFrame& frame) override;
+    bool Apply(const Actor& actor, Vector3& position, Quaternion& orientation,
+               const ModifierFrame& frame) const override;
+
+    int m_timeLeft = 1000;
+    Vector3 m_start = {0, 0, 0};
+    Vector3 m_target;
+};
+
+// Shakes the drawn position by 0..32 units along x.
+class JitterModifier : public MotionModifier
+{
+public:
+    bool Apply(const Actor& actor, Vector3& position, Quaternion& orientation,
+               const ModifierFrame& frame) const override;
+};
+
+// A hop of 800 units with a turn about y, while time is left.
+class HopModifier : public MotionModifier
+{
+public:
+    explicit HopModifier(int time) : m_timeLeft(time) {}
+    void Advance(Actor& actor, const ModifierFrame& frame) override;
+    bool Apply(const Actor& actor, Vector3& position, Quaternion& orientation,
+               const ModifierFrame& frame) const override;
+
+    int m_timeLeft;
+};
+
+// Adds the offset a followed particle effect keeps (none when it has none).
+class FollowModifier : public MotionModifier
+{
+public:
+    explicit FollowModifier(const Vector3* offset) : m_offset(offset) {}
+    bool Apply(const Actor& actor, Vector3& position, Quaternion& orientation,
+               const ModifierFrame& frame) const override;
+
+    const Vector3* m_offset;
 };
 
 // The material an actor's model is drawn with (the layout of the render
@@ -118,7 +194,7 @@ public:
     // The slots, in their order, with the base behaviour.
     virtual bool Push(Actor* by, int direction) { return false; }
     virtual void Draw() {}
-    virtual void Move(int dt) {}
+    virtual void Move(int dt) { MoveOnGrid(dt); }
     virtual void Update(int dt) {}
     virtual bool CanEnterCell(const CellPos& from, const CellPos& to, bool outsideOrRock) { return false; }
     virtual bool OnBlocked(Actor* other) { return false; }
@@ -141,9 +217,25 @@ public:
     void SetModifier(MotionModifier* modifier);
     MotionModifier* Modifier() const { return m_modifier; }
 
+    // Grid motion of one frame of dt ms: turning, the step, the cell and
+    // contact tests, digging ahead, attachments following. Needs m_game.
+    void MoveOnGrid(int dt);
+    // The step of one frame (x and z; y 0): the pull onto centre lines or
+    // a bag's anchor, the requested move and corner turns.
+    Vector3 ComputeStep(int dt);
+    // Opens the passage into the cell ahead and announces "cellEaten".
+    void DigAhead();
+    // Advances the modifier once (an undrawn glide still lands) and frees
+    // it when it has finished.
+    void AdvanceModifier(const ModifierFrame& frame);
+    // The position and orientation the actor is drawn with: copies with the
+    // modifier applied; true when the transform must be rebuilt.
+    bool DrawnPose(Vector3& position, Quaternion& orientation, const ModifierFrame& frame) const;
+
     // The cell under the position (may lie outside the level).
     CellPos Cell() const { return CellPos{CellOfCoordinate(m_pos.x), CellOfCoordinate(m_pos.z)}; }
 
+    World* m_game = nullptr;  // the world it lives in; not owned
     int m_type = -1;
     Actor* m_owner = nullptr;
     Vector3 m_pos;

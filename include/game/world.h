@@ -113,6 +113,8 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
+    // The cell lies inside the level (and the cell map).
+    bool IsInside(const CellPos& cell) const;
     // The code of a cell; rock outside the level.
     uint32_t Cell(const CellPos& cell) const;
     // No rock bit (earth can be dug into); false outside the level.
