@@ -13,10 +13,7 @@ void CopyIntPair(CellPos& out, const CellPos& in)
     out.y = in.y;
 }
 
-int CellOfCoordinate(float c)
-{
-    return (int)floorf((c - 50.0f) / 100.0f + 0.5f);
-}
+int CellOfCoordinate(float c) { return (int)floorf((c - 50.0f) / 100.0f + 0.5f); }
 
 Quaternion FacingRotation(const ModelEntity* model, int direction)
 {

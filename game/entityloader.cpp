@@ -47,11 +47,9 @@ static_assert(SAMPLE_FLAG_3D == BASS_SAMPLE_3D && SAMPLE_FLAG_MUTEMAX == BASS_SA
                   SAMPLE_FLAG_VAM == BASS_SAMPLE_VAM,
               "the registry's sample flags are the library's");
 
-}
+}  // namespace
 
-DeviceEntityLoader::DeviceEntityLoader(RenderDevice* device) : m_device(device)
-{
-}
+DeviceEntityLoader::DeviceEntityLoader(RenderDevice* device) : m_device(device) {}
 
 AnimatedModel* DeviceEntityLoader::LoadModel(const char* file, const char* texture, int* textureHandle)
 {

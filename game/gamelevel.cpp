@@ -45,10 +45,7 @@ GameLevel::GameLevel(World& world) : m_world(world)
         handle = -1;
 }
 
-GameLevel::~GameLevel()
-{
-    GameLevel::Clear();
-}
+GameLevel::~GameLevel() { GameLevel::Clear(); }
 
 void GameLevel::Clear()
 {

@@ -11,10 +11,7 @@ GameLogHook logHook = nullptr;
 
 }
 
-void SetGameLogHook(GameLogHook hook)
-{
-    logHook = hook;
-}
+void SetGameLogHook(GameLogHook hook) { logHook = hook; }
 
 void GameLog(const char* fmt, ...)
 {

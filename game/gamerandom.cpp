@@ -16,10 +16,7 @@ int RandomIndex(int r, int count)
     return (int)index;
 }
 
-int64_t RandomScale(int64_t value, int r)
-{
-    return value * r / GAME_RANDOM_MAX;
-}
+int64_t RandomScale(int64_t value, int r) { return value * r / GAME_RANDOM_MAX; }
 
 int CrtRandom::Rand()
 {

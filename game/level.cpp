@@ -37,10 +37,7 @@ private:
     std::vector<XmlNode*> m_nodes;
 };
 
-String RowName(int row)
-{
-    return String::format("r%x", (unsigned)row);
-}
+String RowName(int row) { return String::format("r%x", (unsigned)row); }
 
 void ReadColor(uint32_t& out, uint32_t fallback, XmlNode* root, XmlNode* child, const char* name)
 {
@@ -114,7 +111,7 @@ bool AddRows(NodeScope& nodes, XmlNode* root, const char* element, const uint8_t
     return root->AppendChild(node);
 }
 
-}
+}  // namespace
 
 int ClampInt(int value, int min, int max)
 {
@@ -125,20 +122,11 @@ int ClampInt(int value, int min, int max)
     return value;
 }
 
-const char* LevelTextureElement(int index)
-{
-    return index >= 0 && index < 4 ? textureElements[index] : "";
-}
+const char* LevelTextureElement(int index) { return index >= 0 && index < 4 ? textureElements[index] : ""; }
 
-Level::Level()
-{
-    New();
-}
+Level::Level() { New(); }
 
-Level::~Level()
-{
-    Level::Clear();
-}
+Level::~Level() { Level::Clear(); }
 
 void Level::Clear()
 {

@@ -14,25 +14,13 @@ const float PI = 3.14159265358979f;
 const float ALIGN_TOLERANCE = 5.0f;
 
 // Offset of a coordinate from its nearest cell centre line.
-float CentreOffset(float c)
-{
-    return c - 50.0f - 100.0f * (float)CellOfCoordinate(c);
-}
+float CentreOffset(float c) { return c - 50.0f - 100.0f * (float)CellOfCoordinate(c); }
 
-float CellCentreCoordinate(float c)
-{
-    return (float)CellOfCoordinate(c) * 100.0f + 50.0f;
-}
+float CellCentreCoordinate(float c) { return (float)CellOfCoordinate(c) * 100.0f + 50.0f; }
 
-float Sign(float v)
-{
-    return v < 0.0f ? -1.0f : 1.0f;
-}
+float Sign(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 
-bool Opposite(int a, int b)
-{
-    return (a ^ 1) == b && a >= 0 && a <= 3;
-}
+bool Opposite(int a, int b) { return (a ^ 1) == b && a >= 0 && a <= 3; }
 
 Quaternion Slerp(Quaternion q0, const Quaternion& q1, float t)
 {
@@ -49,14 +37,10 @@ Quaternion Slerp(Quaternion q0, const Quaternion& q1, float t)
         w0 = sinf((1.0f - t) * theta) / s;
         w1 = sinf(t * theta) / s;
     }
-    return Quaternion{w0 * q0.x + w1 * q1.x, w0 * q0.y + w1 * q1.y, w0 * q0.z + w1 * q1.z,
-                      w0 * q0.w + w1 * q1.w};
+    return Quaternion{w0 * q0.x + w1 * q1.x, w0 * q0.y + w1 * q1.y, w0 * q0.z + w1 * q1.z, w0 * q0.w + w1 * q1.w};
 }
 
-Quaternion RotationY(float a)
-{
-    return Quaternion{0.0f, sinf(a * 0.5f), 0.0f, cosf(a * 0.5f)};
-}
+Quaternion RotationY(float a) { return Quaternion{0.0f, sinf(a * 0.5f), 0.0f, cosf(a * 0.5f)}; }
 
 // The first point of the corner from start towards start + 100 q that lies
 // within a tenth of the tolerance of a centre line; none gives false.
@@ -72,7 +56,7 @@ bool CornerLanding(float start, float q, float* landing)
     return false;
 }
 
-}
+}  // namespace
 
 void Actor::MoveOnGrid(int dt)
 {
@@ -325,9 +309,9 @@ bool GlideModifier::Apply(const Actor&, Vector3&, Quaternion& orientation, const
     if (m_finished)
         return true;
     float h = (float)m_timeLeft * 0.001f;
-    orientation = QuaternionMultiply(QuaternionRotationZ(PI * h),
-                                     QuaternionMultiply(QuaternionRotationX(PI * h),
-                                                        QuaternionMultiply(RotationY(2.0f * PI * h), orientation)));
+    orientation = QuaternionMultiply(
+        QuaternionRotationZ(PI * h),
+        QuaternionMultiply(QuaternionRotationX(PI * h), QuaternionMultiply(RotationY(2.0f * PI * h), orientation)));
     return true;
 }
 

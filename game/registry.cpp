@@ -9,8 +9,7 @@
 namespace {
 
 const char* const angleNames[MODEL_ANGLE_COUNT] = {
-    "rotXR", "rotYR", "rotZR", "rotXL", "rotYL", "rotZL",
-    "rotXU", "rotYU", "rotZU", "rotXD", "rotYD", "rotZD",
+    "rotXR", "rotYR", "rotZR", "rotXL", "rotYL", "rotZL", "rotXU", "rotYU", "rotZU", "rotXD", "rotYD", "rotZD",
 };
 
 const float DEGREES_TO_RADIANS = 3.14159265358979f / 180.0f;
@@ -39,7 +38,7 @@ String AttributeText(XmlNode* entity, const char* name)
     return String(text ? text : "");
 }
 
-}
+}  // namespace
 
 const char* BassErrorName(int code)
 {
@@ -63,10 +62,7 @@ EntityRegistry::EntityRegistry(EntityLoader* loader) : m_loader(loader)
     memset(m_sounds, 0, sizeof(m_sounds));
 }
 
-EntityRegistry::~EntityRegistry()
-{
-    FreeModels();
-}
+EntityRegistry::~EntityRegistry() { FreeModels(); }
 
 bool EntityRegistry::LoadDocument(XmlDocument* document)
 {
@@ -211,7 +207,7 @@ struct MeshPlace
     int firstIndex;
 };
 
-}
+}  // namespace
 
 bool EntityRegistry::BuildModelBuffers(ModelBufferTarget& target)
 {
@@ -246,8 +242,8 @@ bool EntityRegistry::BuildModelBuffers(ModelBufferTarget& target)
     if (vertices == 0 || indices == 0)
         return true;
     if (indices > 0x7fffffff || !target.Create((unsigned)vertices, (unsigned)indices)) {
-        GameLog("Game::BuildModelBuffers cannot create buffers of %u vertices and %u indices",
-                (unsigned)vertices, (unsigned)indices);
+        GameLog("Game::BuildModelBuffers cannot create buffers of %u vertices and %u indices", (unsigned)vertices,
+                (unsigned)indices);
         return false;
     }
     uint8_t* vertexData = (uint8_t*)target.LockVertices();
@@ -291,22 +287,10 @@ void EntityRegistry::FreeModels()
     }
 }
 
-ModelEntity* EntityRegistry::Model(int id) const
-{
-    return id >= 0 && id < EFFECT_COUNT ? m_models[id] : nullptr;
-}
+ModelEntity* EntityRegistry::Model(int id) const { return id >= 0 && id < EFFECT_COUNT ? m_models[id] : nullptr; }
 
-PsysEntity* EntityRegistry::Psys(int id) const
-{
-    return id >= 0 && id < EFFECT_COUNT ? m_psys[id] : nullptr;
-}
+PsysEntity* EntityRegistry::Psys(int id) const { return id >= 0 && id < EFFECT_COUNT ? m_psys[id] : nullptr; }
 
-LightEntity* EntityRegistry::Light(int id) const
-{
-    return id >= 0 && id < EFFECT_COUNT ? m_lights[id] : nullptr;
-}
+LightEntity* EntityRegistry::Light(int id) const { return id >= 0 && id < EFFECT_COUNT ? m_lights[id] : nullptr; }
 
-SoundEntity* EntityRegistry::Sound(int id) const
-{
-    return id >= 0 && id < EFFECT_COUNT ? m_sounds[id] : nullptr;
-}
+SoundEntity* EntityRegistry::Sound(int id) const { return id >= 0 && id < EFFECT_COUNT ? m_sounds[id] : nullptr; }

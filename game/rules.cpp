@@ -58,8 +58,8 @@ const NumberField numberFields[RULES_NUMBER_COUNT] = {
 };
 
 const char* const itemNames[ITEM_RULE_COUNT] = {
-    "itemDiamond", "itemLife", "itemSpeed", "itemInvulnerability",
-    "itemFreeze", "itemTeleport", "itemOverwhelm", "itemFastReload",
+    "itemDiamond", "itemLife",     "itemSpeed",     "itemInvulnerability",
+    "itemFreeze",  "itemTeleport", "itemOverwhelm", "itemFastReload",
 };
 
 void WriteInt(XmlNode* element, const char* name, int value)
@@ -69,27 +69,18 @@ void WriteInt(XmlNode* element, const char* name, int value)
     element->SetAttribute(name, text);
 }
 
-}
+}  // namespace
 
 const char* RulesNumberName(int index)
 {
     return index >= 0 && index < RULES_NUMBER_COUNT ? numberFields[index].name : "";
 }
 
-const char* ItemRuleName(int index)
-{
-    return index >= 0 && index < ITEM_RULE_COUNT ? itemNames[index] : "";
-}
+const char* ItemRuleName(int index) { return index >= 0 && index < ITEM_RULE_COUNT ? itemNames[index] : ""; }
 
-int& RulesNumber(Rules& record, int index)
-{
-    return record.*(numberFields[index].field);
-}
+int& RulesNumber(Rules& record, int index) { return record.*(numberFields[index].field); }
 
-int RulesNumber(const Rules& record, int index)
-{
-    return record.*(numberFields[index].field);
-}
+int RulesNumber(const Rules& record, int index) { return record.*(numberFields[index].field); }
 
 void ItemRule::Read(ItemRule& rule, XmlNode* element, GameRandom& random)
 {

@@ -31,12 +31,9 @@ uint64_t MillisecondsSinceStart()
 
 int framesDrawn = 0;
 
-} // namespace
+}  // namespace
 
-bool StandInGame::RunLauncher()
-{
-    return ::RunLauncher(engineCore, GetWorkDir().c_str());
-}
+bool StandInGame::RunLauncher() { return ::RunLauncher(engineCore, GetWorkDir().c_str()); }
 
 bool StandInGame::OnInit()
 {

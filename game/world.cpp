@@ -10,14 +10,11 @@ namespace {
 
 bool Inside(const Level& level, const CellPos& cell)
 {
-    return cell.x >= 0 && cell.y >= 0 && cell.x < level.m_width && cell.y < level.m_height &&
-           cell.x < CELL_MAP_SIZE && cell.y < CELL_MAP_SIZE;
+    return cell.x >= 0 && cell.y >= 0 && cell.x < level.m_width && cell.y < level.m_height && cell.x < CELL_MAP_SIZE &&
+           cell.y < CELL_MAP_SIZE;
 }
 
-int Distance(int a, int b)
-{
-    return a > b ? a - b : b - a;
-}
+int Distance(int a, int b) { return a > b ? a - b : b - a; }
 
 // Opens the side of cell with bit, resetting a pocket first.
 void OpenSide(uint32_t& code, uint32_t bit)
@@ -27,7 +24,7 @@ void OpenSide(uint32_t& code, uint32_t bit)
     code |= bit;
 }
 
-}
+}  // namespace
 
 World::World(const WorldServices& services, float floorHeight)
     : m_services(services), m_floorHeight(floorHeight), m_level(*this)
@@ -40,10 +37,7 @@ World::~World()
     m_level.Clear();
 }
 
-bool World::IsInside(const CellPos& cell) const
-{
-    return Inside(m_level, cell);
-}
+bool World::IsInside(const CellPos& cell) const { return Inside(m_level, cell); }
 
 uint32_t World::Cell(const CellPos& cell) const
 {
@@ -52,10 +46,7 @@ uint32_t World::Cell(const CellPos& cell) const
     return m_level.m_cells[cell.y * CELL_MAP_SIZE + cell.x];
 }
 
-bool World::IsCellOpen(const CellPos& cell) const
-{
-    return (Cell(cell) & CELL_ROCK) == 0;
-}
+bool World::IsCellOpen(const CellPos& cell) const { return (Cell(cell) & CELL_ROCK) == 0; }
 
 bool World::HasPassage(const CellPos& a, const CellPos& b) const
 {

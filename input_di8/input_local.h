@@ -86,7 +86,7 @@ public:
     HANDLE m_eventActivate;
     HANDLE m_threadH;
     InputSeams m_seams;
-    CoreServices* m_heap;   // the table that allocated the module and its ring
+    CoreServices* m_heap;  // the table that allocated the module and its ring
 
 private:
     ~DiInputModule() override {}

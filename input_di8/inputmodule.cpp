@@ -26,10 +26,7 @@ DWORD SystemWait(DWORD count, const HANDLE* handles, DWORD timeoutMs)
     return WaitForMultipleObjects(count, handles, FALSE, timeoutMs);
 }
 
-void SystemSleep(DWORD ms)
-{
-    Sleep(ms);
-}
+void SystemSleep(DWORD ms) { Sleep(ms); }
 
 InputSeams SystemSeams()
 {
@@ -39,17 +36,11 @@ InputSeams SystemSeams()
 
 InputSeams nextSeams = SystemSeams();
 
-int NextIndex(int i)
-{
-    return i + 1 == kKeyEventCount ? 0 : i + 1;
-}
+int NextIndex(int i) { return i + 1 == kKeyEventCount ? 0 : i + 1; }
 
 }  // namespace
 
-void SetInputSeams(const InputSeams* seams)
-{
-    nextSeams = seams ? *seams : SystemSeams();
-}
+void SetInputSeams(const InputSeams* seams) { nextSeams = seams ? *seams : SystemSeams(); }
 
 InputModule* CreateInputModule()
 {
@@ -57,8 +48,7 @@ InputModule* CreateInputModule()
     if (!block)
         return nullptr;
     DiInputModule* module = new (block) DiInputModule();
-    if (!module->m_keyEvents)
-    {
+    if (!module->m_keyEvents) {
         module->Release();
         return nullptr;
     }
@@ -68,9 +58,8 @@ InputModule* CreateInputModule()
 DiInputModule::DiInputModule()
     : m_mainWnd(nullptr), m_mouseButtons(0), m_joyButtons(0), m_active(1), m_keyStateMutex(nullptr),
       m_keyEventMutex(nullptr), m_mouseMutex(nullptr), m_directInput(nullptr), m_joystick(nullptr),
-      m_keyEvents(nullptr), m_keyEventWrite(0), m_keyEventRead(0), m_keyRepeat(200), m_cfg(nullptr),
-      m_log(nullptr), m_eventShutdown(nullptr), m_eventActivate(nullptr), m_threadH(nullptr),
-      m_seams(nextSeams), m_heap(coreServices)
+      m_keyEvents(nullptr), m_keyEventWrite(0), m_keyEventRead(0), m_keyRepeat(200), m_cfg(nullptr), m_log(nullptr),
+      m_eventShutdown(nullptr), m_eventActivate(nullptr), m_threadH(nullptr), m_seams(nextSeams), m_heap(coreServices)
 {
     memset(m_keyState, 0, sizeof(m_keyState));
     memset(m_mouseDelta, 0, sizeof(m_mouseDelta));
@@ -84,8 +73,7 @@ DiInputModule::DiInputModule()
 
 int DiInputModule::Init(EngineCore* cfg, LogCallback log)
 {
-    if (!cfg || !IsWindow(reinterpret_cast<HWND>(cfg->m_mainWnd)))
-    {
+    if (!cfg || !IsWindow(reinterpret_cast<HWND>(cfg->m_mainWnd))) {
         CoreServices* services = cfg ? &cfg->m_services : coreServices;
         services->Assert(String("input_di8"), String("IsWindow( cfg->m_mainWnd )"));
         return 0;
@@ -102,8 +90,7 @@ int DiInputModule::Init(EngineCore* cfg, LogCallback log)
     m_eventActivate = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     if (m_keyStateMutex && m_keyEventMutex && m_mouseMutex && m_eventActivate)
         m_threadH = CreateThread(nullptr, 0, InputThreadProc, this, 0, nullptr);
-    if (!(m_eventShutdown && m_threadH))
-    {
+    if (!(m_eventShutdown && m_threadH)) {
         cfg->m_services.Assert(String("input_di8"), String("eventShutdown && threadH"));
         return 0;
     }
@@ -114,8 +101,7 @@ void DiInputModule::Update()
 {
     {
         MutexLock lock(m_mouseMutex);
-        for (int i = 0; i < 3; ++i)
-        {
+        for (int i = 0; i < 3; ++i) {
             m_mouseDelta[i] = m_mouseAccum[i] - m_mouseLast[i];
             m_mouseLast[i] = m_mouseAccum[i];
         }
@@ -124,8 +110,7 @@ void DiInputModule::Update()
     if (!m_directInput.load() || !joy)
         return;
     bool ready = SUCCEEDED(joy->Poll());
-    for (int attempt = 0; !ready && attempt < kJoyAcquireTries; ++attempt)
-    {
+    for (int attempt = 0; !ready && attempt < kJoyAcquireTries; ++attempt) {
         if (attempt > 0)
             m_seams.sleep(1);
         ready = SUCCEEDED(joy->Acquire());
@@ -156,10 +141,7 @@ bool DiInputModule::ReadJoystick(IDirectInputDevice8A* joy)
     return true;
 }
 
-void DiInputModule::SetKeyRepeat(int ms)
-{
-    m_keyRepeat = ms < 100 ? 100 : (ms > 1000 ? 1000 : ms);
-}
+void DiInputModule::SetKeyRepeat(int ms) { m_keyRepeat = ms < 100 ? 100 : (ms > 1000 ? 1000 : ms); }
 
 void DiInputModule::ClearKeyEvents()
 {
@@ -244,20 +226,11 @@ int DiInputModule::GetMouseButton(int i)
     return (m_mouseButtons >> i) & 1;
 }
 
-int DiInputModule::GetJoyButton(int i)
-{
-    return i >= 0 && i < 32 ? (int)((m_joyButtons >> i) & 1) : 0;
-}
+int DiInputModule::GetJoyButton(int i) { return i >= 0 && i < 32 ? (int)((m_joyButtons >> i) & 1) : 0; }
 
-int DiInputModule::GetJoySlider(int i)
-{
-    return i >= 0 && i < 2 ? m_joySliders[i] : 0;
-}
+int DiInputModule::GetJoySlider(int i) { return i >= 0 && i < 2 ? m_joySliders[i] : 0; }
 
-int DiInputModule::GetJoyPov(int i)
-{
-    return i >= 0 && i < 4 ? m_joyPovs[i] : 0;
-}
+int DiInputModule::GetJoyPov(int i) { return i >= 0 && i < 4 ? m_joyPovs[i] : 0; }
 
 int DiInputModule::SetActive(int active)
 {
@@ -315,10 +288,9 @@ void DiInputModule::ReleaseJoystick()
 
 void DiInputModule::CloseHandles()
 {
-    HANDLE* handles[] = {&m_eventShutdown, &m_threadH, &m_eventActivate,
+    HANDLE* handles[] = {&m_eventShutdown, &m_threadH,       &m_eventActivate,
                          &m_keyStateMutex, &m_keyEventMutex, &m_mouseMutex};
-    for (HANDLE* h : handles)
-    {
+    for (HANDLE* h : handles) {
         if (*h)
             CloseHandle(*h);
         *h = nullptr;
@@ -332,15 +304,12 @@ void DiInputModule::Release()
         m_owner->Release();
     if (m_refCount > 0)
         return;
-    if (m_threadH)
-    {
+    if (m_threadH) {
         SetEvent(m_eventShutdown);
         Sleep(1);
-        if (WaitForSingleObject(m_threadH, kJoinMs) != WAIT_OBJECT_0)
-        {
+        if (WaitForSingleObject(m_threadH, kJoinMs) != WAIT_OBJECT_0) {
             LogLine("Di thread did not finished in given time");
-            if (WaitForSingleObject(m_threadH, kSecondJoinMs) != WAIT_OBJECT_0)
-            {
+            if (WaitForSingleObject(m_threadH, kSecondJoinMs) != WAIT_OBJECT_0) {
                 // The worker may still touch the module, its ring and its
                 // locks: they stay allocated for the rest of the process.
                 LogLine("input: worker thread still running, input module left allocated");

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-typedef HRESULT (WINAPI* DirectInputCreateFunction)(HINSTANCE, DWORD, REFIID, LPVOID*, LPUNKNOWN);
+typedef HRESULT(WINAPI* DirectInputCreateFunction)(HINSTANCE, DWORD, REFIID, LPVOID*, LPUNKNOWN);
 // WaitForMultipleObjects with bWaitAll FALSE.
 typedef DWORD (*InputWaitFunction)(DWORD count, const HANDLE* handles, DWORD timeoutMs);
 typedef void (*InputSleepFunction)(DWORD ms);

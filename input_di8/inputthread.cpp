@@ -10,7 +10,7 @@
 
 namespace {
 
-const int kStartAcquireTries = 1000;   // 10 ms apart: about 10 seconds
+const int kStartAcquireTries = 1000;  // 10 ms apart: about 10 seconds
 const DWORD kRetryMs = 10;
 const DWORD kBufferSize = 1023;
 
@@ -45,7 +45,7 @@ struct JoystickSetup
     IDirectInput8A* di;
     IDirectInputDevice8A* device;
     bool rangeFailed;
-    int axes[6];   // X, Y, Z, Rx, Ry, Rz present
+    int axes[6];  // X, Y, Z, Rx, Ry, Rz present
     int sliders;
     int povs;
 };
@@ -53,8 +53,7 @@ struct JoystickSetup
 BOOL CALLBACK EnumJoystickCallback(LPCDIDEVICEINSTANCEA instance, LPVOID context)
 {
     JoystickSetup* setup = static_cast<JoystickSetup*>(context);
-    if (FAILED(setup->di->CreateDevice(instance->guidInstance, &setup->device, nullptr)))
-    {
+    if (FAILED(setup->di->CreateDevice(instance->guidInstance, &setup->device, nullptr))) {
         setup->device = nullptr;
         return DIENUM_CONTINUE;
     }
@@ -72,8 +71,7 @@ BOOL CALLBACK EnumJoystickObjectsCallback(LPCDIDEVICEOBJECTINSTANCEA object, LPV
     range.diph.dwObj = object->dwType;
     range.lMin = -kMaxAxisValue;
     range.lMax = kMaxAxisValue;
-    if (FAILED(setup->device->SetProperty(DIPROP_RANGE, &range.diph)))
-    {
+    if (FAILED(setup->device->SetProperty(DIPROP_RANGE, &range.diph))) {
         setup->rangeFailed = true;
         return DIENUM_STOP;
     }
@@ -149,28 +147,25 @@ bool InputWorker::SetUp()
 {
     HRESULT hr = m->m_seams.create(GetModuleHandleA(nullptr), 0x0800, IID_IDirectInput8A,
                                    reinterpret_cast<void**>(&m_di), nullptr);
-    if (FAILED(hr) || !m_di)
-    {
+    if (FAILED(hr) || !m_di) {
         m_di = nullptr;
         Fatal("Cant create di8");
         return false;
     }
     HANDLE self = GetCurrentProcess();
-    if (!DuplicateHandle(self, m->m_eventShutdown, self, &m_waits[SLOT_SHUTDOWN], 0, FALSE, DUPLICATE_SAME_ACCESS))
-    {
+    if (!DuplicateHandle(self, m->m_eventShutdown, self, &m_waits[SLOT_SHUTDOWN], 0, FALSE, DUPLICATE_SAME_ACCESS)) {
         m_waits[SLOT_SHUTDOWN] = nullptr;
         Fatal("Cant duplicate handle 1");
         return false;
     }
-    if (!DuplicateHandle(self, m->m_eventActivate, self, &m_waits[SLOT_ACTIVATE], 0, FALSE, DUPLICATE_SAME_ACCESS))
-    {
+    if (!DuplicateHandle(self, m->m_eventActivate, self, &m_waits[SLOT_ACTIVATE], 0, FALSE, DUPLICATE_SAME_ACCESS)) {
         m_waits[SLOT_ACTIVATE] = nullptr;
         Fatal("Cant duplicate handle 2");
         return false;
     }
-    static const char* const kKeyboardTexts[6] = {"Cant create device", "Cant set dtf", "Cant set coop level",
-                                                  "Cant create event", "Cant set notify", "Cant set kbd buffersize"};
-    static const char* const kMouseTexts[6] = {"Cant create mouse", "Cant set ms dtf", "Cant set ms coop level",
+    static const char* const kKeyboardTexts[6] = {"Cant create device", "Cant set dtf",    "Cant set coop level",
+                                                  "Cant create event",  "Cant set notify", "Cant set kbd buffersize"};
+    static const char* const kMouseTexts[6] = {"Cant create mouse",    "Cant set ms dtf",   "Cant set ms coop level",
                                                "Cant create ms event", "Cant set ms notfi", "Cant set ms buffersize"};
     if (!SetUpDevice(&m_keyboard, GUID_SysKeyboard, &c_dfDIKeyboard, &m_waits[SLOT_KEYBOARD], kKeyboardTexts) ||
         !AcquireAtStart(m_keyboard, "kbd"))
@@ -184,31 +179,26 @@ bool InputWorker::SetUp()
 bool InputWorker::SetUpDevice(IDirectInputDevice8A** device, REFGUID guid, LPCDIDATAFORMAT format, HANDLE* event,
                               const char* const texts[6])
 {
-    if (FAILED(m_di->CreateDevice(guid, device, nullptr)) || !*device)
-    {
+    if (FAILED(m_di->CreateDevice(guid, device, nullptr)) || !*device) {
         *device = nullptr;
         Fatal(texts[0]);
         return false;
     }
     IDirectInputDevice8A* d = *device;
-    if (FAILED(d->SetDataFormat(format)))
-    {
+    if (FAILED(d->SetDataFormat(format))) {
         Fatal(texts[1]);
         return false;
     }
-    if (FAILED(d->SetCooperativeLevel(m->m_mainWnd, DISCL_EXCLUSIVE | DISCL_FOREGROUND)))
-    {
+    if (FAILED(d->SetCooperativeLevel(m->m_mainWnd, DISCL_EXCLUSIVE | DISCL_FOREGROUND))) {
         Fatal(texts[2]);
         return false;
     }
     *event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    if (!*event)
-    {
+    if (!*event) {
         Fatal(texts[3]);
         return false;
     }
-    if (FAILED(d->SetEventNotification(*event)))
-    {
+    if (FAILED(d->SetEventNotification(*event))) {
         Fatal(texts[4]);
         return false;
     }
@@ -218,8 +208,7 @@ bool InputWorker::SetUpDevice(IDirectInputDevice8A** device, REFGUID guid, LPCDI
     size.diph.dwHeaderSize = sizeof(size.diph);
     size.diph.dwHow = DIPH_DEVICE;
     size.dwData = kBufferSize;
-    if (FAILED(d->SetProperty(DIPROP_BUFFERSIZE, &size.diph)))
-    {
+    if (FAILED(d->SetProperty(DIPROP_BUFFERSIZE, &size.diph))) {
         Fatal(texts[5]);
         return false;
     }
@@ -228,17 +217,14 @@ bool InputWorker::SetUpDevice(IDirectInputDevice8A** device, REFGUID guid, LPCDI
 
 bool InputWorker::AcquireAtStart(IDirectInputDevice8A* device, const char* name)
 {
-    for (int attempt = 1; FAILED(device->Acquire()); ++attempt)
-    {
+    for (int attempt = 1; FAILED(device->Acquire()); ++attempt) {
         m->m_seams.sleep(kRetryMs);
-        if (ShutdownSignalled())
-        {
+        if (ShutdownSignalled()) {
             CleanUp();
             m->LogF("Di thread %s acquisition failed, leaving by command", name);
             return false;
         }
-        if (attempt >= kStartAcquireTries)
-        {
+        if (attempt >= kStartAcquireTries) {
             // The window has not come to the foreground: carry on
             // unacquired; the next activation acquires the device.
             m->LogF("Di thread %s acquisition failed, leaving by timeout", name);
@@ -254,8 +240,7 @@ bool InputWorker::SetUpJoystick()
     memset(&setup, 0, sizeof(setup));
     setup.di = m_di;
     m_di->EnumDevices(DI8DEVCLASS_GAMECTRL, EnumJoystickCallback, &setup, DIEDFL_ATTACHEDONLY);
-    if (!setup.device)
-    {
+    if (!setup.device) {
         m->Log("Joystick not found");
         return true;
     }
@@ -266,19 +251,16 @@ bool InputWorker::SetUpJoystick()
         failure = "Cant set joystick df";
     else if (FAILED(m_joystick->SetCooperativeLevel(m->m_mainWnd, DISCL_EXCLUSIVE | DISCL_FOREGROUND)))
         failure = "Cant set joystick coop level";
-    else
-    {
+    else {
         DIDEVCAPS caps;
         memset(&caps, 0, sizeof(caps));
         caps.dwSize = sizeof(caps);
         if (FAILED(m_joystick->GetCapabilities(&caps)))
             failure = "Cant get caps for joystick";
-        else if (FAILED(m_joystick->EnumObjects(EnumJoystickObjectsCallback, &setup, DIDFT_AXIS)) ||
-                 setup.rangeFailed)
+        else if (FAILED(m_joystick->EnumObjects(EnumJoystickObjectsCallback, &setup, DIDFT_AXIS)) || setup.rangeFailed)
             failure = "Cant setup axes";
     }
-    if (failure)
-    {
+    if (failure) {
         CleanUp();
         m->Log(failure);
         return false;
@@ -290,20 +272,15 @@ bool InputWorker::SetUpJoystick()
     return true;
 }
 
-bool InputWorker::ShutdownSignalled()
-{
-    return WaitForSingleObject(m_waits[SLOT_SHUTDOWN], 0) == WAIT_OBJECT_0;
-}
+bool InputWorker::ShutdownSignalled() { return WaitForSingleObject(m_waits[SLOT_SHUTDOWN], 0) == WAIT_OBJECT_0; }
 
 ReadResult InputWorker::Read(IDirectInputDevice8A* device, DWORD size, void* data, const char* fatalText)
 {
-    for (;;)
-    {
+    for (;;) {
         HRESULT hr = device->GetDeviceState(size, data);
         if (SUCCEEDED(hr))
             return READ_OK;
-        if (hr != DIERR_INPUTLOST && hr != DIERR_NOTACQUIRED)
-        {
+        if (hr != DIERR_INPUTLOST && hr != DIERR_NOTACQUIRED) {
             Fatal(fatalText);
             return READ_FATAL;
         }
@@ -330,14 +307,12 @@ void InputWorker::Push(int scan, int pressed)
 void InputWorker::OnKeyboardState(bool firstRead)
 {
     m->StoreKeyState(m_newState);
-    for (int scan = 0; scan < 256; ++scan)
-    {
+    for (int scan = 0; scan < 256; ++scan) {
         bool down = (m_newState[scan] & 0x80) != 0;
         if (firstRead ? !down : m_newState[scan] == m_oldState[scan])
             continue;
         Push(scan, down ? 1 : 0);
-        if (down)
-        {
+        if (down) {
             m_repeatKey = scan;
             m_timeout = (DWORD)m->m_keyRepeat.load();
         }
@@ -350,8 +325,7 @@ void InputWorker::OnActivate()
 {
     int active = m->m_active.load();
     IDirectInputDevice8A* devices[3] = {m_keyboard, m_mouse, m_joystick};
-    for (IDirectInputDevice8A* device : devices)
-    {
+    for (IDirectInputDevice8A* device : devices) {
         if (!device)
             continue;
         if (active)
@@ -362,8 +336,7 @@ void InputWorker::OnActivate()
     m->LogF("active: %d", active);
     // Keys released while inactive sent no notification: one read now
     // reports them (a failing read is left to the next notification).
-    if (active)
-    {
+    if (active) {
         m_stamp = m->Now();
         if (SUCCEEDED(m_keyboard->GetDeviceState(sizeof(m_newState), m_newState)))
             OnKeyboardState(m_firstRead);
@@ -372,8 +345,7 @@ void InputWorker::OnActivate()
 
 ReadResult InputWorker::OnRepeat()
 {
-    if (m_repeatKey < 0)
-    {
+    if (m_repeatKey < 0) {
         m_timeout = INFINITE;
         return READ_OK;
     }
@@ -381,8 +353,7 @@ ReadResult InputWorker::OnRepeat()
     ReadResult r = Read(m_keyboard, sizeof(m_newState), m_newState, "Sick shit");
     if (r != READ_OK)
         return r;
-    if (!(m_newState[m_repeatKey] & 0x80))
-    {
+    if (!(m_newState[m_repeatKey] & 0x80)) {
         m_repeatKey = -1;
         m_timeout = INFINITE;
         return READ_OK;
@@ -394,20 +365,17 @@ ReadResult InputWorker::OnRepeat()
 
 void InputWorker::Loop()
 {
-    for (;;)
-    {
+    for (;;) {
         DWORD result = m->m_seams.wait(SLOT_COUNT, m_waits, m_timeout);
         ReadResult r = READ_OK;
-        switch (result)
-        {
+        switch (result) {
         case WAIT_OBJECT_0 + SLOT_KEYBOARD:
             m_stamp = m->Now();
             r = Read(m_keyboard, sizeof(m_newState), m_newState, "Sick shit in input");
             if (r == READ_OK)
                 OnKeyboardState(m_firstRead);
             break;
-        case WAIT_OBJECT_0 + SLOT_MOUSE:
-        {
+        case WAIT_OBJECT_0 + SLOT_MOUSE: {
             DIMOUSESTATE2 state;
             memset(&state, 0, sizeof(state));
             r = Read(m_mouse, sizeof(state), &state, "Sick shit");
@@ -415,23 +383,14 @@ void InputWorker::Loop()
                 m->AddMouse(state);
             break;
         }
-        case WAIT_OBJECT_0 + SLOT_SHUTDOWN:
-            r = READ_SHUTDOWN;
-            break;
-        case WAIT_OBJECT_0 + SLOT_ACTIVATE:
-            OnActivate();
-            break;
-        case WAIT_TIMEOUT:
-            r = OnRepeat();
-            break;
-        default:
-            Fatal("Sick shit");
-            return;
+        case WAIT_OBJECT_0 + SLOT_SHUTDOWN: r = READ_SHUTDOWN; break;
+        case WAIT_OBJECT_0 + SLOT_ACTIVATE: OnActivate(); break;
+        case WAIT_TIMEOUT: r = OnRepeat(); break;
+        default: Fatal("Sick shit"); return;
         }
         if (r == READ_FATAL)
             return;
-        if (r == READ_SHUTDOWN)
-        {
+        if (r == READ_SHUTDOWN) {
             CleanUp();
             m->Log("Di thread leaving by command");
             return;
@@ -449,8 +408,7 @@ void InputWorker::CleanUp()
         m_keyboard->Release();
     if (m_mouse)
         m_mouse->Release();
-    if (!m_handedOver)
-    {
+    if (!m_handedOver) {
         if (m_joystick)
             m_joystick->Release();
         if (m_di)
@@ -458,8 +416,7 @@ void InputWorker::CleanUp()
     }
     m_keyboard = m_mouse = m_joystick = nullptr;
     m_di = nullptr;
-    for (HANDLE& h : m_waits)
-    {
+    for (HANDLE& h : m_waits) {
         if (h)
             CloseHandle(h);
         h = nullptr;

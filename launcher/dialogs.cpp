@@ -47,11 +47,10 @@ void LoadPicture(HWND dialog)
     unsigned got = data ? file.Read(data, size) : 0;
     file.Close();
     SetupPicture picture;
-    if (data && got == size && CheckSetupPicture(data, size, picture))
-    {
+    if (data && got == size && CheckSetupPicture(data, size, picture)) {
         HDC dc = GetDC(dialog);
-        state.picture = CreateDIBitmap(dc, &picture.header, CBM_INIT, picture.pixels, (BITMAPINFO*)&picture.header,
-                                       DIB_RGB_COLORS);
+        state.picture =
+            CreateDIBitmap(dc, &picture.header, CBM_INIT, picture.pixels, (BITMAPINFO*)&picture.header, DIB_RGB_COLORS);
         ReleaseDC(dialog, dc);
         if (state.picture)
             SendDlgItemMessageA(dialog, IDC_SETUP_PICTURE, STM_SETIMAGE, IMAGE_BITMAP, (LPARAM)state.picture);
@@ -61,24 +60,18 @@ void LoadPicture(HWND dialog)
 
 INT_PTR CALLBACK StartDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message)
-    {
-    case WM_INITDIALOG:
-        LoadPicture(dialog);
-        return 0;
-    case WM_COMMAND:
-    {
+    switch (message) {
+    case WM_INITDIALOG: LoadPicture(dialog); return 0;
+    case WM_COMMAND: {
         WORD id = LOWORD(wParam);
-        if (id == IDOK || id == IDCANCEL || id == ID_START_SETTINGS)
-        {
+        if (id == IDOK || id == IDCANCEL || id == ID_START_SETTINGS) {
             EndDialog(dialog, id);
             return 1;
         }
         return 0;
     }
     case WM_DESTROY:
-        if (state.picture)
-        {
+        if (state.picture) {
             DeleteObject(state.picture);
             state.picture = nullptr;
         }
@@ -129,32 +122,25 @@ int Selection(HWND dialog, int control)
 
 INT_PTR SettingsCommand(HWND dialog, WORD id, WORD code)
 {
-    if (id == IDC_VSYNC)
-    {
+    if (id == IDC_VSYNC) {
         state.choice.vsync = IsDlgButtonChecked(dialog, IDC_VSYNC) == BST_CHECKED ? 1 : 0;
         return 0;
     }
-    if (id == IDOK || id == IDCANCEL)
-    {
+    if (id == IDOK || id == IDCANCEL) {
         EndDialog(dialog, id);
         return 1;
     }
     if (code != CBN_SELCHANGE)
         return 0;
-    if (id == IDC_ADAPTER_LIST)
-    {
+    if (id == IDC_ADAPTER_LIST) {
         state.choice.adapter = Selection(dialog, id);
         state.choice.device = 0;
         state.choice.mode = 0;
         FillControls(dialog);
-    }
-    else if (id == IDC_DEVICE_LIST)
-    {
+    } else if (id == IDC_DEVICE_LIST) {
         state.choice.device = Selection(dialog, id);
         FillControls(dialog);
-    }
-    else if (id == IDC_MODE_LIST)
-    {
+    } else if (id == IDC_MODE_LIST) {
         state.choice.mode = Selection(dialog, id);
     }
     return 0;
@@ -162,8 +148,7 @@ INT_PTR SettingsCommand(HWND dialog, WORD id, WORD code)
 
 INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_INITDIALOG)
-    {
+    if (message == WM_INITDIALOG) {
         FillControls(dialog);
         return 0;
     }
@@ -184,7 +169,8 @@ bool CheckSetupPicture(const unsigned char* data, size_t size, SetupPicture& out
         return false;
     memcpy(&out.header, data + FILE_HEADER, sizeof(BITMAPINFOHEADER));
     const BITMAPINFOHEADER& h = out.header;
-    if (h.biPlanes != 1 || h.biCompression != BI_RGB || (h.biBitCount != 16 && h.biBitCount != 24 && h.biBitCount != 32))
+    if (h.biPlanes != 1 || h.biCompression != BI_RGB ||
+        (h.biBitCount != 16 && h.biBitCount != 24 && h.biBitCount != 32))
         return false;
     if (h.biWidth <= 0 || h.biHeight <= 0 || h.biWidth > MAX_PICTURE_SIDE || h.biHeight > MAX_PICTURE_SIDE)
         return false;
@@ -233,18 +219,16 @@ bool RunSettingsDialog(AdapterList& list, EngineCore& cfg, const char* workDir)
     state.choice.adapter = at < 0 ? 0 : at;
     state.choice.device = 0;
     state.choice.vsync = cfg.vidVSync.GetInt() ? 1 : 0;
-    if (state.choice.adapter < (int)list.size() && !list[state.choice.adapter].devices.empty())
-    {
+    if (state.choice.adapter < (int)list.size() && !list[state.choice.adapter].devices.empty()) {
         const std::vector<DisplayModeInfo>& modes = list[state.choice.adapter].devices[0].modes;
-        for (size_t k = 0; k < modes.size(); ++k)
-        {
+        for (size_t k = 0; k < modes.size(); ++k) {
             if (modes[k].format == cfg.vidBkFormat.GetInt() && (int)modes[k].width == cfg.vidWidth.GetInt() &&
                 (int)modes[k].height == cfg.vidHeight.GetInt())
                 state.choice.mode = (int)k;
         }
     }
-    INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETTINGS), nullptr,
-                                     SettingsDialogProc, 0);
+    INT_PTR result =
+        DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_SETTINGS), nullptr, SettingsDialogProc, 0);
     if (result != IDOK)
         return false;
     ApplySettings(list, state.choice, cfg);
@@ -258,16 +242,14 @@ bool RunLauncher(EngineCore& cfg, const char* workDir)
     if (!EnumerateAdapters(list))
         return false;
     LogAdapterList(list);
-    if (!IsConfiguredModeSupported(list, cfg))
-    {
+    if (!IsConfiguredModeSupported(list, cfg)) {
         LogLine("Unsupported mode specified in config, forcing 640x480x16");
         if (!ForceFallbackMode(list, cfg))
             return false;
     }
     state.list = &list;
     INT_PTR result = ShowStartDialog();
-    while (result == ID_START_SETTINGS)
-    {
+    while (result == ID_START_SETTINGS) {
         RunSettingsDialog(list, cfg, workDir);
         result = ShowStartDialog();
     }

@@ -35,16 +35,14 @@ DisplayModeInfo FromD3D(const D3DDISPLAYMODE& m)
 void KeepModes(IDirect3D8* d3d, unsigned a, AdapterInfo& adapter)
 {
     unsigned count = d3d->GetAdapterModeCount(a);
-    for (unsigned i = 0; i < count; ++i)
-    {
+    for (unsigned i = 0; i < count; ++i) {
         D3DDISPLAYMODE m = {};
         if (FAILED(d3d->EnumAdapterModes(a, i, &m)) || m.Width < 640 || m.Height < 480)
             continue;
         auto same = std::find_if(adapter.modes.rbegin(), adapter.modes.rend(), [&](const DisplayModeInfo& k) {
             return k.width == m.Width && k.height == m.Height && k.format == (int)m.Format;
         });
-        if (same != adapter.modes.rend())
-        {
+        if (same != adapter.modes.rend()) {
             same->refreshRate = std::max(same->refreshRate, (unsigned)m.RefreshRate);
             continue;
         }
@@ -86,29 +84,24 @@ DeviceInfo EnumerateHal(IDirect3D8* d3d, unsigned a, const AdapterInfo& adapter)
 
     size_t count = std::min(adapter.formats.size(), (size_t)MAX_ENUMERATED_FORMATS);
     std::vector<FormatChoice> choices(count);
-    for (size_t k = 0; k < count; ++k)
-    {
+    for (size_t k = 0; k < count; ++k) {
         D3DFORMAT f = (D3DFORMAT)adapter.formats[k];
         FormatChoice& c = choices[k];
-        if (SUCCEEDED(d3d->CheckDeviceType(a, D3DDEVTYPE_HAL, f, f, FALSE)))
-        {
+        if (SUCCEEDED(d3d->CheckDeviceType(a, D3DDEVTYPE_HAL, f, f, FALSE))) {
             c.behaviour = BehaviourOf(device.caps);
             c.usable = BuildDepthFormatList(d3d, a, D3DDEVTYPE_HAL, f, c.depths);
         }
     }
     LogToFile("Device supports following combinations of formats");
-    for (size_t k = 0; k < count; ++k)
-    {
+    for (size_t k = 0; k < count; ++k) {
         LogLine("%u", (unsigned)k);
         LogLine("\tTarget format: %s", FormatName(adapter.formats[k]));
         LogLine("\tBehaviour : %d", choices[k].behaviour);
         LogToFile("\tDepth buffer formats : " + DepthNames(choices[k].depths));
     }
     LogToFile("Bulding list of device valid video modes");
-    for (const DisplayModeInfo& m : adapter.modes)
-    {
-        for (size_t k = 0; k < count; ++k)
-        {
+    for (const DisplayModeInfo& m : adapter.modes) {
+        for (size_t k = 0; k < count; ++k) {
             if (adapter.formats[k] != m.format || !choices[k].usable)
                 continue;
             DisplayModeInfo copy = m;
@@ -146,7 +139,8 @@ void LogMode(const DisplayModeInfo& mode, unsigned k)
 {
     LogLine("\t\t\tMode # %u", k);
     LogToFile("\t\t\t\t" + DisplayModeToText(mode));
-    LogToFile(String::format("\t\t\t\tbehaviour = %d depth formats : ", mode.behaviour) + DepthNames(mode.depthFormats));
+    LogToFile(String::format("\t\t\t\tbehaviour = %d depth formats : ", mode.behaviour) +
+              DepthNames(mode.depthFormats));
 }
 
 // The mode check's line: "mode W x H x FORMAT x DEPTH is supported".
@@ -156,17 +150,13 @@ void LogModeCheck(const EngineCore& cfg, const char* verdict)
             FormatName(cfg.vidBkFormat.GetInt()), FormatName(cfg.vidDsFormat.GetInt()), verdict);
 }
 
-void SetInt(ConsoleVariable& variable, long long value)
-{
-    variable.Set(String::format("%lld", value).c_str());
-}
+void SetInt(ConsoleVariable& variable, long long value) { variable.Set(String::format("%lld", value).c_str()); }
 
 }  // namespace
 
 bool BuildDepthFormatList(IDirect3D8* d3d, unsigned adapter, D3DDEVTYPE type, int f, std::vector<int>& out)
 {
-    for (int d : DEPTH_FORMATS)
-    {
+    for (int d : DEPTH_FORMATS) {
         if (SUCCEEDED(d3d->CheckDeviceFormat(adapter, type, (D3DFORMAT)f, D3DUSAGE_DEPTHSTENCIL, D3DRTYPE_SURFACE,
                                              (D3DFORMAT)d)) &&
             SUCCEEDED(d3d->CheckDepthStencilMatch(adapter, type, (D3DFORMAT)f, (D3DFORMAT)f, (D3DFORMAT)d)))
@@ -179,16 +169,14 @@ bool EnumerateAdapters(AdapterList& list)
 {
     list.clear();
     IDirect3D8* d3d = CreateDirect3D8(D3D_SDK_VERSION, LogToFile);
-    if (!d3d)
-    {
+    if (!d3d) {
         LogToFile("Cannot create d3d 8.0 object. Check dx installation");
         return false;
     }
     LogToFile("Enumeration started");
     unsigned n = d3d->GetAdapterCount();
     LogLine("Num Adapters %u", n);
-    for (unsigned a = 0; a < n; ++a)
-    {
+    for (unsigned a = 0; a < n; ++a) {
         AdapterInfo adapter = EnumerateAdapter(d3d, a);
         if (!adapter.devices.empty())
             list.push_back(adapter);
@@ -201,11 +189,9 @@ void LogAdapterList(const AdapterList& list)
 {
     LogToFile("");
     LogToFile("AEEnumeration returned following data");
-    for (size_t i = 0; i < list.size(); ++i)
-    {
+    for (size_t i = 0; i < list.size(); ++i) {
         LogLine("\tAdapter # %u", (unsigned)i);
-        for (size_t j = 0; j < list[i].devices.size(); ++j)
-        {
+        for (size_t j = 0; j < list[i].devices.size(); ++j) {
             LogLine("\t\tDevice # %u", (unsigned)j);
             const std::vector<DisplayModeInfo>& modes = list[i].devices[j].modes;
             for (size_t k = 0; k < modes.size(); ++k)
@@ -216,8 +202,7 @@ void LogAdapterList(const AdapterList& list)
 
 int AdapterPosition(const AdapterList& list, int ordinal)
 {
-    for (size_t i = 0; i < list.size(); ++i)
-    {
+    for (size_t i = 0; i < list.size(); ++i) {
         if ((int)list[i].ordinal == ordinal)
             return (int)i;
     }
@@ -233,15 +218,12 @@ const AdapterInfo* FindConfiguredAdapter(const AdapterList& list, const EngineCo
 bool IsConfiguredModeSupported(const AdapterList& list, EngineCore& cfg)
 {
     const AdapterInfo* adapter = FindConfiguredAdapter(list, cfg);
-    if (!adapter)
-    {
+    if (!adapter) {
         LogToFile("Invalid adapter, mode is not supported");
         return false;
     }
-    for (const DeviceInfo& device : adapter->devices)
-    {
-        for (const DisplayModeInfo& m : device.modes)
-        {
+    for (const DeviceInfo& device : adapter->devices) {
+        for (const DisplayModeInfo& m : device.modes) {
             if ((int)m.width != cfg.vidWidth.GetInt() || (int)m.height != cfg.vidHeight.GetInt() ||
                 m.format != cfg.vidBkFormat.GetInt())
                 continue;
@@ -260,12 +242,9 @@ bool IsConfiguredModeSupported(const AdapterList& list, EngineCore& cfg)
 
 bool ForceFallbackMode(const AdapterList& list, EngineCore& cfg)
 {
-    for (const AdapterInfo& adapter : list)
-    {
-        for (const DeviceInfo& device : adapter.devices)
-        {
-            for (const DisplayModeInfo& m : device.modes)
-            {
+    for (const AdapterInfo& adapter : list) {
+        for (const DeviceInfo& device : adapter.devices) {
+            for (const DisplayModeInfo& m : device.modes) {
                 bool sixteen = m.format == D3DFMT_R5G6B5 || m.format == D3DFMT_X1R5G5B5 || m.format == D3DFMT_A1R5G5B5;
                 if (m.width != 640 || m.height != 480 || !sixteen)
                     continue;
@@ -299,16 +278,14 @@ int DisplayFormatBits(int format)
 
 int DepthFormatBits(int format)
 {
-    return (format == D3DFMT_D32 || format == D3DFMT_D24S8 || format == D3DFMT_D24X8 || format == D3DFMT_D24X4S4)
-               ? 32
-               : 16;
+    return (format == D3DFMT_D32 || format == D3DFMT_D24S8 || format == D3DFMT_D24X8 || format == D3DFMT_D24X4S4) ? 32
+                                                                                                                  : 16;
 }
 
 int ChooseDepthFormat(const DisplayModeInfo& mode)
 {
     int bits = DisplayFormatBits(mode.format);
-    for (int d : mode.depthFormats)
-    {
+    for (int d : mode.depthFormats) {
         if (DepthFormatBits(d) == bits)
             return d;
     }

@@ -19,13 +19,16 @@ class EngineCore;
 // Behaviour flags of device creation for a mode's format.
 enum
 {
-    BEHAVIOUR_HW_PURE = 80,   // hardware vertex processing, pure device
-    BEHAVIOUR_HW = 64,        // hardware vertex processing
-    BEHAVIOUR_SW = 32,        // software vertex processing
+    BEHAVIOUR_HW_PURE = 80,  // hardware vertex processing, pure device
+    BEHAVIOUR_HW = 64,       // hardware vertex processing
+    BEHAVIOUR_SW = 32,       // software vertex processing
 };
 
 // Formats of one adapter that take part in the device checks.
-enum { MAX_ENUMERATED_FORMATS = 20 };
+enum
+{
+    MAX_ENUMERATED_FORMATS = 20
+};
 
 struct DisplayModeInfo
 {
@@ -49,7 +52,7 @@ struct AdapterInfo
     D3DADAPTER_IDENTIFIER8 identifier = {};
     DisplayModeInfo currentMode;
     std::vector<DisplayModeInfo> modes;
-    std::vector<int> formats;   // ascending, no repeats
+    std::vector<int> formats;  // ascending, no repeats
     std::vector<DeviceInfo> devices;
     // The Direct3D adapter number; differs from the position in the list
     // once an earlier adapter was left out. vidAdapter holds this number.
@@ -112,7 +115,7 @@ bool CheckSetupPicture(const unsigned char* data, size_t size, SetupPicture& out
 // The settings dialog's choices, kept between two showings of the dialog.
 struct SettingsChoice
 {
-    int adapter = 0;   // position in the list
+    int adapter = 0;  // position in the list
     int device = 0;
     int mode = 0;
     int vsync = 0;

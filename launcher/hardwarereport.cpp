@@ -11,8 +11,8 @@ namespace {
 
 struct CapsFlag
 {
-    const char* name;   // the Direct3D name without its prefix
-    DWORD mask;         // a mask of several bits counts as set when any is
+    const char* name;  // the Direct3D name without its prefix
+    DWORD mask;        // a mask of several bits counts as set when any is
 };
 
 struct CapsField
@@ -45,12 +45,8 @@ const CapsFlag kCaps3Flags[] = {
 };
 
 const CapsFlag kPresentationIntervalsFlags[] = {
-    {"IMMEDIATE", D3DPRESENT_INTERVAL_IMMEDIATE},
-    {"ONE", D3DPRESENT_INTERVAL_ONE},
-    {"TWO", D3DPRESENT_INTERVAL_TWO},
-    {"THREE", D3DPRESENT_INTERVAL_THREE},
-    {"FOUR", D3DPRESENT_INTERVAL_FOUR},
-    {nullptr, 0},
+    {"IMMEDIATE", D3DPRESENT_INTERVAL_IMMEDIATE}, {"ONE", D3DPRESENT_INTERVAL_ONE},   {"TWO", D3DPRESENT_INTERVAL_TWO},
+    {"THREE", D3DPRESENT_INTERVAL_THREE},         {"FOUR", D3DPRESENT_INTERVAL_FOUR}, {nullptr, 0},
 };
 
 const CapsFlag kCursorCapsFlags[] = {
@@ -196,24 +192,14 @@ const CapsFlag kTextureAddressCapsFlags[] = {
 };
 
 const CapsFlag kLineCapsFlags[] = {
-    {"ALPHACMP", D3DLINECAPS_ALPHACMP},
-    {"BLEND", D3DLINECAPS_BLEND},
-    {"FOG", D3DLINECAPS_FOG},
-    {"TEXTURE", D3DLINECAPS_TEXTURE},
-    {"ZTEST", D3DLINECAPS_ZTEST},
-    {nullptr, 0},
+    {"ALPHACMP", D3DLINECAPS_ALPHACMP}, {"BLEND", D3DLINECAPS_BLEND}, {"FOG", D3DLINECAPS_FOG},
+    {"TEXTURE", D3DLINECAPS_TEXTURE},   {"ZTEST", D3DLINECAPS_ZTEST}, {nullptr, 0},
 };
 
 const CapsFlag kStencilCapsFlags[] = {
-    {"DECR", D3DSTENCILCAPS_DECR},
-    {"DECRSAT", D3DSTENCILCAPS_DECRSAT},
-    {"INCR", D3DSTENCILCAPS_INCR},
-    {"INCRSAT", D3DSTENCILCAPS_INCRSAT},
-    {"INVERT", D3DSTENCILCAPS_INVERT},
-    {"KEEP", D3DSTENCILCAPS_KEEP},
-    {"REPLACE", D3DSTENCILCAPS_REPLACE},
-    {"ZERO", D3DSTENCILCAPS_ZERO},
-    {nullptr, 0},
+    {"DECR", D3DSTENCILCAPS_DECR},       {"DECRSAT", D3DSTENCILCAPS_DECRSAT}, {"INCR", D3DSTENCILCAPS_INCR},
+    {"INCRSAT", D3DSTENCILCAPS_INCRSAT}, {"INVERT", D3DSTENCILCAPS_INVERT},   {"KEEP", D3DSTENCILCAPS_KEEP},
+    {"REPLACE", D3DSTENCILCAPS_REPLACE}, {"ZERO", D3DSTENCILCAPS_ZERO},       {nullptr, 0},
 };
 
 const CapsFlag kFVFCapsFlags[] = {
@@ -293,8 +279,7 @@ const CapsField kFlagFields[] = {
 
 const CapsField* FindField(const char* name)
 {
-    for (const CapsField& f : kFlagFields)
-    {
+    for (const CapsField& f : kFlagFields) {
         if (CompareText(f.name, name) == 0)
             return &f;
     }
@@ -320,8 +305,7 @@ void AppendFlags(String& out, const D3DCAPS8& caps, const char* name)
 void AppendFlagRun(String& out, const D3DCAPS8& caps, const char* first, const char* last)
 {
     bool on = false;
-    for (const CapsField& f : kFlagFields)
-    {
+    for (const CapsField& f : kFlagFields) {
         on = on || CompareText(f.name, first) == 0;
         if (on)
             AppendFlags(out, caps, f.name);
@@ -330,15 +314,9 @@ void AppendFlagRun(String& out, const D3DCAPS8& caps, const char* first, const c
     }
 }
 
-void AppendNumber(String& out, const char* name, unsigned value)
-{
-    out += String::format("%s = %u\n", name, value);
-}
+void AppendNumber(String& out, const char* name, unsigned value) { out += String::format("%s = %u\n", name, value); }
 
-void AppendFloat(String& out, const char* name, float value)
-{
-    out += String::format("%s = %.3f\n", name, value);
-}
+void AppendFloat(String& out, const char* name, float value) { out += String::format("%s = %.3f\n", name, value); }
 
 void AppendVersion(String& out, const char* name, DWORD version)
 {

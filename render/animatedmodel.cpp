@@ -10,8 +10,7 @@
 #include "stringkvx.h"
 #include "taggedfile.h"
 
-namespace
-{
+namespace {
 
 const char* const ANIMATION_NAMES[ANIM_NAME_COUNT] = {"STAND0", "STAND1", "MOVE_HORZ", "MOVE_VERT"};
 
@@ -52,26 +51,23 @@ bool MakeStrip(RenderDevice* device, ModelMesh* mesh)
     uint32_t* remap = nullptr;
     uint16_t* strip = nullptr;
     int vertexCount = 0, stripCount = 0;
-    bool ok = device && device->BuildStripMesh(VF_XYZ_NORMAL_TEX1, mesh->vertices, int(mesh->vertexCount),
-                                               mesh->triangles, int(mesh->triangleCount), 0, &vertices,
-                                               &vertexCount, &remap, &strip, &stripCount);
+    bool ok = device &&
+              device->BuildStripMesh(VF_XYZ_NORMAL_TEX1, mesh->vertices, int(mesh->vertexCount), mesh->triangles,
+                                     int(mesh->triangleCount), 0, &vertices, &vertexCount, &remap, &strip, &stripCount);
     ok = ok && vertices && strip && vertexCount > 0 && stripCount >= 3;
     for (int i = 0; ok && i < stripCount; ++i)
         ok = strip[i] < vertexCount;
-    if (ok && mesh->skinned)
-    {
+    if (ok && mesh->skinned) {
         ok = remap != nullptr;
         for (int i = 0; ok && i < vertexCount; ++i)
             ok = remap[i] < mesh->vertexCount;
-        if (ok)
-        {
+        if (ok) {
             mesh->skin = new SkinRecord[vertexCount];
             for (int i = 0; i < vertexCount; ++i)
                 mesh->skin[i] = mesh->fileSkin[remap[i]];
         }
     }
-    if (ok)
-    {
+    if (ok) {
         mesh->stripVertices = new ModelVertex[vertexCount];
         memcpy(mesh->stripVertices, vertices, sizeof(ModelVertex) * size_t(vertexCount));
         mesh->stripVertexCount = vertexCount;
@@ -89,8 +85,7 @@ bool MakeStrip(RenderDevice* device, ModelMesh* mesh)
 
 AnimatedModel::AnimatedModel()
     : m_boneCount(0), m_rigidMeshCount(0), m_skinnedMeshCount(0), m_animationCount(0), m_bones(nullptr),
-      m_inverseBind(nullptr), m_meshCount(0), m_meshes(nullptr), m_animations(nullptr), m_texture(-1),
-      m_static(false)
+      m_inverseBind(nullptr), m_meshCount(0), m_meshes(nullptr), m_animations(nullptr), m_texture(-1), m_static(false)
 {
     memset(m_textureName, 0, sizeof(m_textureName));
     for (int& entry : m_nameTable)
@@ -99,10 +94,7 @@ AnimatedModel::AnimatedModel()
     m_boxMax = Vec3Set(-10000.0f, -10000.0f, -10000.0f);
 }
 
-AnimatedModel::~AnimatedModel()
-{
-    FreeArrays();
-}
+AnimatedModel::~AnimatedModel() { FreeArrays(); }
 
 void AnimatedModel::FreeArrays()
 {
@@ -113,8 +105,7 @@ void AnimatedModel::FreeArrays()
     data.meshes = m_meshes;
     data.animationCount = m_animationCount;
     data.animations = m_animations;
-    for (int i = 0; m_meshes && i < m_meshCount; ++i)
-    {
+    for (int i = 0; m_meshes && i < m_meshCount; ++i) {
         delete[] m_meshes[i].stripVertices;
         delete[] m_meshes[i].stripIndices;
     }
@@ -146,8 +137,7 @@ bool AnimatedModel::Load(RenderDevice* device, const String& file, bool namedLoo
     m_boxMin = Vec3Set(10000.0f, 10000.0f, 10000.0f);
     m_boxMax = Vec3Set(-10000.0f, -10000.0f, -10000.0f);
     TaggedFile tagged;
-    if (tagged.Open(file.text(), TAGGED_READ) != TAGGED_OK)
-    {
+    if (tagged.Open(file.text(), TAGGED_READ) != TAGGED_OK) {
         LogLine("AnimatedModel::Load -- cannot open file %s", file.text());
         return false;
     }
@@ -155,19 +145,16 @@ bool AnimatedModel::Load(RenderDevice* device, const String& file, bool namedLoo
     unsigned version = 0;
     tagged.GetFormatName(format);
     tagged.GetVersion(version);
-    if (strcmp(format.text(), "SAM") != 0)
-    {
+    if (strcmp(format.text(), "SAM") != 0) {
         LogLine("AnimatedModel::Load -- tagged file format is wrong %s", file.text());
         return false;
     }
-    if (version != 1)
-    {
+    if (version != 1) {
         LogLine("AnimatedModel::Load -- tagged file version is wrong %s", file.text());
         return false;
     }
     SamChunk chunks[6];
-    for (uint32_t id = 0; id < 6; ++id)
-    {
+    for (uint32_t id = 0; id < 6; ++id) {
         const void* data = nullptr;
         unsigned size = 0;
         chunks[id].data = tagged.GetChunk(id, &data, &size) == TAGGED_OK ? static_cast<const uint8_t*>(data) : nullptr;
@@ -175,13 +162,11 @@ bool AnimatedModel::Load(RenderDevice* device, const String& file, bool namedLoo
     }
     SamData data;
     int result = SamDecode(chunks, &data);
-    if (result == SAM_NO_ANIMATIONS)
-    {
+    if (result == SAM_NO_ANIMATIONS) {
         LogLine("AnimatedModel::Load cannot find animations while there declared in headers");
         return false;
     }
-    if (result != SAM_OK)
-    {
+    if (result != SAM_OK) {
         LogLine("AnimatedModel::Load -- chunk %d is damaged in %s", result, file.text());
         return false;
     }
@@ -201,25 +186,21 @@ bool AnimatedModel::Load(RenderDevice* device, const String& file, bool namedLoo
 
 void AnimatedModel::BuildStrips(RenderDevice* device, const String& file)
 {
-    for (int i = 0; i < m_meshCount; ++i)
-    {
+    for (int i = 0; i < m_meshCount; ++i) {
         ModelMesh* mesh = &m_meshes[i];
-        if (!mesh->vertices || !mesh->triangles)
-        {
+        if (!mesh->vertices || !mesh->triangles) {
             DisableMesh(mesh);
             continue;
         }
         for (unsigned v = 0; v < mesh->vertexCount; ++v)
             WidenBox(&m_boxMin, &m_boxMax, mesh->vertices[v].position);
-        if (!MakeStrip(device, mesh))
-        {
+        if (!MakeStrip(device, mesh)) {
             LogLine("ERROR: SAM model %s cannot optimize %s mesh will not be displayed", file.text(), mesh->name);
             DisableMesh(mesh);
             continue;
         }
         int bone = FindBone(m_bones, m_boneCount, mesh->name);
-        if (bone < 0)
-        {
+        if (bone < 0) {
             LogLine("AnimatedModel::Load could not find any node connected to mesh %s", mesh->name);
             bone = 0;
         }
@@ -235,25 +216,22 @@ void AnimatedModel::FinishLoad(bool namedLoop)
     for (int i = 0; i < m_meshCount; ++i)
         if (m_meshes[i].bone >= 0)
             MoveToBoneSpace(&m_meshes[i], m_inverseBind);
-    for (int id = 0; id < ANIM_NAME_COUNT; ++id)
-    {
+    for (int id = 0; id < ANIM_NAME_COUNT; ++id) {
         m_nameTable[id] = 0;
         for (int a = 0; a < m_animationCount; ++a)
-            if (strcmp(m_animations[a].name, ANIMATION_NAMES[id]) == 0)
-            {
+            if (strcmp(m_animations[a].name, ANIMATION_NAMES[id]) == 0) {
                 m_nameTable[id] = a;
                 break;
             }
     }
-    for (int a = 0; a < m_animationCount; ++a)
-    {
+    for (int a = 0; a < m_animationCount; ++a) {
         bool named = false;
         for (int id = 0; id < ANIM_NAME_COUNT; ++id)
             named = named || m_nameTable[id] == a;
         m_animations[a].next = !namedLoop || named ? a : -1;
     }
-    m_static = !HasSkinnedMeshes() &&
-               (m_animationCount == 0 || (m_animationCount == 1 && m_animations[0].frameCount < 3));
+    m_static =
+        !HasSkinnedMeshes() && (m_animationCount == 0 || (m_animationCount == 1 && m_animations[0].frameCount < 3));
 }
 
 bool AnimatedModel::HasSkinnedMeshes() const
@@ -289,10 +267,8 @@ void AnimatedModel::ComputeBoneMatrix(AnimationState& state, int b, int stamp) c
     int* longChain = nullptr;
     int* path = chain;
     int at = b;
-    while (at >= 0 && state.m_bones[at].stamp != stamp && length < m_boneCount)
-    {
-        if (length == 64 && !longChain)
-        {
+    while (at >= 0 && state.m_bones[at].stamp != stamp && length < m_boneCount) {
+        if (length == 64 && !longChain) {
             longChain = new int[m_boneCount];
             memcpy(longChain, chain, sizeof(chain));
             path = longChain;
@@ -300,8 +276,7 @@ void AnimatedModel::ComputeBoneMatrix(AnimationState& state, int b, int stamp) c
         path[length++] = at;
         at = state.m_bones[at].parent;
     }
-    for (int i = length - 1; i >= 0; --i)
-    {
+    for (int i = length - 1; i >= 0; --i) {
         BoneState& bone = state.m_bones[path[i]];
         bone.matrix = BoneLocalMatrix(bone.rotation, bone.position);
         if (bone.parent >= 0 && bone.parent < m_boneCount)
@@ -319,8 +294,7 @@ int AnimatedModel::Skin(RenderDevice* device, AnimationState& state)
     state.ComputePose(stamp);
     for (int b = 0; b < m_boneCount; ++b)
         ComputeBoneMatrix(state, b, stamp);
-    for (int i = 0; i < m_meshCount; ++i)
-    {
+    for (int i = 0; i < m_meshCount; ++i) {
         const ModelMesh& mesh = m_meshes[i];
         if (!mesh.skinned || mesh.bone < 0 || state.m_buffers[i] < 0)
             continue;
@@ -339,8 +313,7 @@ int AnimatedModel::Draw(RenderDevice* device, const Matrix4& matrix, AnimationSt
     if (m_meshCount == 0)
         return 0;
     device->PushMultMatrix(&matrix);
-    for (int i = 0; state.m_bones && i < m_meshCount; ++i)
-    {
+    for (int i = 0; state.m_bones && i < m_meshCount; ++i) {
         ModelMesh& mesh = m_meshes[i];
         if (!mesh.skinned || mesh.bone < 0 || !state.m_bones[mesh.bone].visible)
             continue;
@@ -349,8 +322,7 @@ int AnimatedModel::Draw(RenderDevice* device, const Matrix4& matrix, AnimationSt
                                      mesh.stripIndexCount - 2);
     }
     bool boundShared = false;
-    for (int i = 0; state.m_bones && i < m_meshCount; ++i)
-    {
+    for (int i = 0; state.m_bones && i < m_meshCount; ++i) {
         ModelMesh& mesh = m_meshes[i];
         if (mesh.skinned || mesh.bone < 0 || !state.m_bones[mesh.bone].visible)
             continue;

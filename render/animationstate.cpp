@@ -5,8 +5,8 @@
 #include "modelmath.h"
 
 AnimationState::AnimationState()
-    : m_model(nullptr), m_bones(nullptr), m_animation(-1), m_frame(0), m_timeLeft(0), m_poseStamp(-1),
-      m_stopped(false), m_buffers(nullptr)
+    : m_model(nullptr), m_bones(nullptr), m_animation(-1), m_frame(0), m_timeLeft(0), m_poseStamp(-1), m_stopped(false),
+      m_buffers(nullptr)
 {
 }
 
@@ -40,8 +40,7 @@ void AnimationState::Bind(RenderDevice* device, const AnimatedModel& model)
     m_model = &model;
     int count = model.m_boneCount;
     m_bones = new BoneState[count ? count : 1];
-    for (int b = 0; b < count; ++b)
-    {
+    for (int b = 0; b < count; ++b) {
         BoneState& bone = m_bones[b];
         bone.stamp = -1;
         bone.matrix = MatrixIdentity();
@@ -51,8 +50,7 @@ void AnimationState::Bind(RenderDevice* device, const AnimatedModel& model)
         bone.parent = model.m_bones[b].parent;
     }
     m_buffers = new VertexBufferHandle[model.m_meshCount ? model.m_meshCount : 1];
-    for (int i = 0; i < model.m_meshCount; ++i)
-    {
+    for (int i = 0; i < model.m_meshCount; ++i) {
         m_buffers[i] = -1;
         const ModelMesh& mesh = model.m_meshes[i];
         if (mesh.skinned && mesh.bone >= 0 && device)
@@ -73,15 +71,13 @@ void AnimationState::SetAnimationIndex(int index)
     m_animation = index;
     m_frame = 0;
     m_stopped = false;
-    for (int b = 0; b < m_model->m_boneCount; ++b)
-    {
+    for (int b = 0; b < m_model->m_boneCount; ++b) {
         m_bones[b].visible = true;
         m_bones[b].parent = m_model->m_bones[b].parent;
         m_bones[b].stamp = -1;
     }
     const ModelAnimation& a = m_model->m_animations[index];
-    for (int i = 0; i < a.overrideCount; ++i)
-    {
+    for (int i = 0; i < a.overrideCount; ++i) {
         const AnimationOverride& o = a.overrides[i];
         if (o.kind == OVERRIDE_PARENT)
             m_bones[o.bone].parent = o.value;
@@ -97,18 +93,14 @@ void AnimationState::Advance(int ms)
     m_timeLeft -= ms;
     // A stopped animation stays on its last frame; a next animation without
     // a duration ends the walk rather than spinning.
-    while (m_timeLeft <= 0 && !m_stopped)
-    {
+    while (m_timeLeft <= 0 && !m_stopped) {
         const ModelAnimation& a = m_model->m_animations[m_animation];
         ++m_frame;
-        if (m_frame >= a.frameCount - 1)
-        {
-            if (a.next < 0)
-            {
+        if (m_frame >= a.frameCount - 1) {
+            if (a.next < 0) {
                 m_stopped = true;
                 m_frame = a.frameCount - 1;
-            }
-            else if (a.next == m_animation)
+            } else if (a.next == m_animation)
                 m_frame = 0;
             else
                 SetAnimationIndex(a.next);
@@ -130,18 +122,15 @@ void AnimationState::ComputePose(int stamp)
     int frame = m_frame < a.frameCount ? m_frame : a.frameCount - 1;
     int next = (frame + 1) % a.frameCount;
     float t = a.frameDuration > 0 ? 1.0f - float(m_timeLeft) / float(a.frameDuration) : 0.0f;
-    if (m_stopped)
-    {
+    if (m_stopped) {
         next = frame;
         t = 0.0f;
     }
     const AnimationKey* keysA = a.keys + size_t(frame) * size_t(a.trackCount);
     const AnimationKey* keysB = a.keys + size_t(next) * size_t(a.trackCount);
-    for (int k = 0; k < a.trackCount; ++k)
-    {
+    for (int k = 0; k < a.trackCount; ++k) {
         BoneState& bone = m_bones[keysA[k].bone];
-        bone.position = Vec3Add(keysA[k].position,
-                                Vec3Scale(Vec3Subtract(keysB[k].position, keysA[k].position), t));
+        bone.position = Vec3Add(keysA[k].position, Vec3Scale(Vec3Subtract(keysB[k].position, keysA[k].position), t));
         bone.rotation = SlerpShortArc(keysA[k].rotation, keysB[k].rotation, t);
     }
 }

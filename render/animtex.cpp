@@ -15,8 +15,7 @@ FramePattern SplitFramePattern(const char* pattern)
     out.digits = 0;
     const char* p = pattern ? pattern : "";
     const char* run = strchr(p, '%');
-    if (!run)
-    {
+    if (!run) {
         out.prefix = p;
         return out;
     }
@@ -40,8 +39,7 @@ int LastFrameNumber(const FramePattern& pattern)
 std::string FrameName(const FramePattern& pattern, int number)
 {
     std::string digits;
-    if (pattern.digits > 0)
-    {
+    if (pattern.digits > 0) {
         digits = std::to_string(number < 0 ? 0 : number);
         if ((int)digits.size() < pattern.digits)
             digits.insert(0, (size_t)pattern.digits - digits.size(), '0');

@@ -9,8 +9,7 @@
 #include "frametimer.h"
 #include "stringkvx.h"
 
-namespace
-{
+namespace {
 
 const char* const RULE = "---------------------------------------------------------";
 const char* const TEST_TEXTURE = "data\\env\\bgmount.tga";
@@ -21,9 +20,9 @@ const int CALLS_PER_FRAME = 20;
 struct FillTest
 {
     const char* label;
-    int texture0;        // 1 the test texture, 0 none
+    int texture0;  // 1 the test texture, 0 none
     int texture1;
-    int stage0Op;        // colour and alpha
+    int stage0Op;  // colour and alpha
     int stage1Colour, stage1Alpha;
     int blend, depth, depthFunc;
 };
@@ -69,13 +68,11 @@ void ApplyFillTest(RenderDevice* device, const FillTest& t, TextureHandle* textu
 {
     BindTexture(device, 0, t.texture0, texture);
     BindTexture(device, 1, t.texture1, texture);
-    if (t.stage0Op >= 0)
-    {
+    if (t.stage0Op >= 0) {
         device->SetTextureStageOp(0, 1, t.stage0Op);
         device->SetTextureStageOp(0, 0, t.stage0Op);
     }
-    if (t.stage1Colour >= 0)
-    {
+    if (t.stage1Colour >= 0) {
         device->SetTextureStageOp(1, 1, t.stage1Colour);
         device->SetTextureStageOp(1, 0, t.stage1Alpha);
     }
@@ -96,8 +93,7 @@ double Measure(RenderDevice* device, FrameTimer* timer, DrawCall draw)
     uint32_t start = timer->Now();
     uint32_t elapsed = 0;
     double calls = 0.0;
-    do
-    {
+    do {
         device->BeginScene();
         for (int i = 0; i < CALLS_PER_FRAME; ++i)
             draw();
@@ -113,14 +109,12 @@ double Measure(RenderDevice* device, FrameTimer* timer, DrawCall draw)
 bool FillScene(RenderDevice* device, VertexBufferHandle* vb, IndexBufferHandle* ib)
 {
     ModelVertex* vertices = static_cast<ModelVertex*>(device->LockVertexBuffer(vb, BENCH_VERTICES, 0, 0));
-    if (vertices)
-    {
+    if (vertices) {
         BuildBenchmarkVertices(vertices);
         device->UnlockVertexBuffer(vb);
     }
     uint16_t* indices = static_cast<uint16_t*>(device->LockIndexBuffer(ib, BENCH_LIST_INDICES, 0, 0));
-    if (indices)
-    {
+    if (indices) {
         uint16_t strip[BENCH_STRIP_INDICES];
         BuildBenchmarkStrip(strip);
         StripToTriangleList(strip, BENCH_STRIP_INDICES, indices);
@@ -150,32 +144,27 @@ void RunFillTests(RenderDevice* device, FrameTimer* timer, VertexBufferHandle* w
            RULE);
     int first = 0;
     WorldQuadVertex* quad = static_cast<WorldQuadVertex*>(device->LockVertexBufferAppend(worldQuadVB, 4, &first));
-    if (quad)
-    {
+    if (quad) {
         BenchmarkQuad(quad);
         device->UnlockVertexBuffer(worldQuadVB);
     }
     device->SetVertexBuffer(worldQuadVB);
-    for (const FillTest& t : FILL_TESTS)
-    {
+    for (const FillTest& t : FILL_TESTS) {
         ApplyFillTest(device, t, texture);
         double rate = MeasureQuadRate(device, first, timer);
         Printf(print, context, "%s%.3f MB/sec", t.label, rate * fill);
     }
 }
 
-void RunTnlTests(RenderDevice* device, FrameTimer* timer, TextureHandle* texture, BenchmarkPrint print,
-                 void* context)
+void RunTnlTests(RenderDevice* device, FrameTimer* timer, TextureHandle* texture, BenchmarkPrint print, void* context)
 {
     Printf(print, context, "\n%s\nTnL (scene has %d vertices and %d triangles), vertex size %d\n%s", RULE,
            BENCH_VERTICES, BENCH_TRIANGLES, 32, RULE);
     VertexBufferHandle vb = -1;
     IndexBufferHandle ib = -1;
     TextureHandle none = -1;
-    for (int test = 0; test < 4; ++test)
-    {
-        if (test == 0 || test == 2)
-        {
+    for (int test = 0; test < 4; ++test) {
+        if (test == 0 || test == 2) {
             device->ReleaseVertexBuffer(&vb);
             device->ReleaseIndexBuffer(&ib);
             device->CreateVertexBuffer(&vb, VF_XYZ_NORMAL_TEX1, BENCH_VERTICES, test == 0 ? 0 : VB_DYNAMIC);
@@ -183,8 +172,7 @@ void RunTnlTests(RenderDevice* device, FrameTimer* timer, TextureHandle* texture
         }
         if (test != 3)
             FillScene(device, &vb, &ib);
-        if (test == 0)
-        {
+        if (test == 0) {
             device->SetTexture(0, &none, 0.0f);
             device->SetTexture(1, &none, 0.0f);
             device->SetTextureStageOp(0, 1, 2);
@@ -194,13 +182,11 @@ void RunTnlTests(RenderDevice* device, FrameTimer* timer, TextureHandle* texture
             device->SetBlendMode(0);
             device->SetDepthMode(1);
         }
-        if (test == 0 || test == 2)
-        {
+        if (test == 0 || test == 2) {
             device->SetVertexBuffer(&vb);
             device->SetIndices(&ib, 0);
         }
-        if (test >= 2)
-        {
+        if (test >= 2) {
             device->SetTexture(0, texture, 0.0f);
             device->SetTextureStageOp(0, 1, 3);
             device->SetTextureStageOp(0, 0, 3);
@@ -239,14 +225,12 @@ void BenchmarkCamera(Matrix4* view, Matrix4* projection)
 
 void BuildBenchmarkVertices(ModelVertex* out)
 {
-    for (int r = 0; r < BENCH_ROWS; ++r)
-    {
+    for (int r = 0; r < BENCH_ROWS; ++r) {
         float b = float(r) * 0.15707636f;
-        for (int c = 0; c < BENCH_COLUMNS; ++c)
-        {
+        for (int c = 0; c < BENCH_COLUMNS; ++c) {
             ModelVertex& v = out[r * BENCH_COLUMNS + c];
-            v.position = Vec3Set(float(c) * 0.008f + float(r) * 0.0027083333f - 1.625f, 0.05f * cosf(b),
-                                 0.05f * sinf(b));
+            v.position =
+                Vec3Set(float(c) * 0.008f + float(r) * 0.0027083333f - 1.625f, 0.05f * cosf(b), 0.05f * sinf(b));
             v.normal = Vec3Set(0, cosf(b), sinf(b));
             v.u = float(c) * 0.2f;
             v.v = float(r) * 0.00083333335f;
@@ -258,18 +242,15 @@ void BuildBenchmarkStrip(uint16_t* out)
 {
     int n = 0;
     out[n++] = 0;
-    for (int pair = 0; pair < (BENCH_ROWS - 1) / 2; ++pair)
-    {
+    for (int pair = 0; pair < (BENCH_ROWS - 1) / 2; ++pair) {
         int k = pair * 12;
         out[n++] = uint16_t(k + 6);
-        for (int c = 1; c < 6; ++c)
-        {
+        for (int c = 1; c < 6; ++c) {
             out[n++] = uint16_t(k + c);
             out[n++] = uint16_t(k + c + 6);
         }
         out[n++] = uint16_t(k + 17);
-        for (int c = 4; c >= 0; --c)
-        {
+        for (int c = 4; c >= 0; --c) {
             out[n++] = uint16_t(k + 6 + c);
             out[n++] = uint16_t(k + 12 + c);
         }
@@ -278,8 +259,7 @@ void BuildBenchmarkStrip(uint16_t* out)
 
 void StripToTriangleList(const uint16_t* strip, int stripCount, uint16_t* out)
 {
-    for (int i = 0; i + 2 < stripCount; ++i)
-    {
+    for (int i = 0; i + 2 < stripCount; ++i) {
         bool odd = (i & 1) != 0;
         out[3 * i] = strip[odd ? i + 1 : i];
         out[3 * i + 1] = strip[odd ? i : i + 1];

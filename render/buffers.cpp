@@ -60,8 +60,7 @@ int BufferManager::Create(IDirect3DDevice8* device, UINT size, DWORD usage, D3DP
         return -1;
     int index = -1;
     for (int i = 0; i < (int)m_records.size(); ++i)
-        if (m_records[i].state == BUFFER_FREE)
-        {
+        if (m_records[i].state == BUFFER_FREE) {
             index = i;
             break;
         }
@@ -76,8 +75,7 @@ int BufferManager::Create(IDirect3DDevice8* device, UINT size, DWORD usage, D3DP
         return -1;
     r.state = BUFFER_IN_USE;
     r.refCount = 1;
-    if (index < 0)
-    {
+    if (index < 0) {
         m_records.push_back(r);
         return (int)m_records.size() - 1;
     }
@@ -125,8 +123,7 @@ void* BufferManager::LockAppend(const int* handle, int count, int* first, int* r
     int start = r->cursor;
     int64_t end = (int64_t)r->cursor + count;
     r->cursor = (int)end;
-    if (end >= capacity)
-    {
+    if (end >= capacity) {
         start = 0;
         r->cursor = 0;
     }
@@ -157,15 +154,13 @@ int BufferManager::AddRef(const int* handle)
 
 void BufferManager::ReleaseBuffer(BufferRecord& r, IDirect3DDevice8* device, StateCache* cache)
 {
-    if (r.vb)
-    {
+    if (r.vb) {
         if (cache)
             cache->ForgetVertexBuffer(device, r.vb);
         r.vb->Release();
         r.vb = nullptr;
     }
-    if (r.ib)
-    {
+    if (r.ib) {
         if (cache)
             cache->ForgetIndexBuffer(device, r.ib);
         r.ib->Release();
@@ -182,8 +177,7 @@ int BufferManager::Release(int* handle, IDirect3DDevice8* device, StateCache* ca
     if (r.state == BUFFER_FREE)
         return 0;
     int count = --r.refCount;
-    if (count <= 0)
-    {
+    if (count <= 0) {
         ReleaseBuffer(r, device, cache);
         r.state = BUFFER_FREE;
         r.refCount = 0;
@@ -207,8 +201,7 @@ int BufferManager::FreeCount(const int* handle)
 void BufferManager::OnLost(IDirect3DDevice8* device, StateCache* cache, bool all)
 {
     for (BufferRecord& r : m_records)
-        if (r.state == BUFFER_IN_USE && (all || r.pool == D3DPOOL_DEFAULT))
-        {
+        if (r.state == BUFFER_IN_USE && (all || r.pool == D3DPOOL_DEFAULT)) {
             ReleaseBuffer(r, device, cache);
             r.state = BUFFER_RELEASED_FOR_RESET;
         }
@@ -217,14 +210,12 @@ void BufferManager::OnLost(IDirect3DDevice8* device, StateCache* cache, bool all
 void BufferManager::Restore(IDirect3DDevice8* device, LogCallback log)
 {
     int failures = 0;
-    for (BufferRecord& r : m_records)
-    {
+    for (BufferRecord& r : m_records) {
         if (r.state != BUFFER_RELEASED_FOR_RESET)
             continue;
         if (SUCCEEDED(CreateBuffer(device, r)) && (r.vb || r.ib))
             r.state = BUFFER_IN_USE;
-        else
-        {
+        else {
             r.state = BUFFER_DEAD;
             ++failures;
         }

@@ -73,11 +73,11 @@ public:
     bool CreateDevice() override;
     bool SetMode(HWND__* window, int width, int height, bool fullScreen, int refresh) override;
 
-#define D3D8_STATE_OPS(Name, Type)             \
-    void PushSet##Name(Type value) override;   \
-    void Push##Name() override;                \
-    void Pop##Name() override;                 \
-    void Set##Name(Type value) override;       \
+#define D3D8_STATE_OPS(Name, Type)           \
+    void PushSet##Name(Type value) override; \
+    void Push##Name() override;              \
+    void Pop##Name() override;               \
+    void Set##Name(Type value) override;     \
     Type Get##Name() override;
     RENDER_DEVICE_STATES(D3D8_STATE_OPS)
 #undef D3D8_STATE_OPS
@@ -185,9 +185,9 @@ public:
     int GetPrimitiveCount() override;
     void GetLockStats(int* vbLocks, int* ibLocks, int* vbDiscards) override;
 
-    bool BuildStripMesh(int format, const void* vertices, int vertexCount, const uint16_t* indices,
-                        int triangleCount, int unused, void** outVertices, int* outVertexCount,
-                        uint32_t** outRemap, uint16_t** outStrip, int* outStripCount) override;
+    bool BuildStripMesh(int format, const void* vertices, int vertexCount, const uint16_t* indices, int triangleCount,
+                        int unused, void** outVertices, int* outVertexCount, uint32_t** outRemap, uint16_t** outStrip,
+                        int* outStripCount) override;
     bool GetCapFlag(int index) override;
 
     // Internal operations used across the folder.

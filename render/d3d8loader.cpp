@@ -7,25 +7,20 @@
 
 static Direct3DCreate8Function replacement = nullptr;
 
-void SetDirect3DCreate8(Direct3DCreate8Function function)
-{
-    replacement = function;
-}
+void SetDirect3DCreate8(Direct3DCreate8Function function) { replacement = function; }
 
 static Direct3DCreate8Function LoadFromDll(LogCallback log)
 {
     static HMODULE module = nullptr;
     if (!module)
         module = LoadLibraryA("d3d8.dll");
-    if (!module)
-    {
+    if (!module) {
         if (log)
             log(String::format("cannot load d3d8.dll (LoadLibrary error %lu)", GetLastError()));
         return nullptr;
     }
     FARPROC address = GetProcAddress(module, "Direct3DCreate8");
-    if (!address)
-    {
+    if (!address) {
         if (log)
             log(String::format("d3d8.dll has no Direct3DCreate8 (GetProcAddress error %lu)", GetLastError()));
         return nullptr;

@@ -24,17 +24,14 @@ static_assert(sizeof(MaterialRecord) == sizeof(D3DMATERIAL8), "MaterialRecord mu
 static_assert(offsetof(MaterialRecord, power) == offsetof(D3DMATERIAL8, Power), "MaterialRecord.power");
 static_assert(sizeof(Matrix4) == sizeof(D3DMATRIX), "Matrix4 must match D3DMATRIX");
 
-RenderDevice* CreateRenderDevice()
-{
-    return new D3D8Device();
-}
+RenderDevice* CreateRenderDevice() { return new D3D8Device(); }
 
 D3D8Device::D3D8Device()
     : m_log(nullptr), m_cfg(nullptr), m_d3d(nullptr), m_device(nullptr), m_backFormat(D3DFMT_UNKNOWN),
-      m_depthFormat(D3DFMT_UNKNOWN), m_backWidth(1024), m_backHeight(768), m_cfgBackFormat(0),
-      m_cfgDepthFormat(0), m_stencil(false), m_maxLights(0), m_inScene(false), m_active(false),
-      m_lastResult(0), m_deviceReleased(false), m_primitives(0), m_modelviewTop(0), m_inverseStale(true),
-      m_deferredPop(true), m_projectionTop(0), m_vertexBuffers(false), m_indexBuffers(true)
+      m_depthFormat(D3DFMT_UNKNOWN), m_backWidth(1024), m_backHeight(768), m_cfgBackFormat(0), m_cfgDepthFormat(0),
+      m_stencil(false), m_maxLights(0), m_inScene(false), m_active(false), m_lastResult(0), m_deviceReleased(false),
+      m_primitives(0), m_modelviewTop(0), m_inverseStale(true), m_deferredPop(true), m_projectionTop(0),
+      m_vertexBuffers(false), m_indexBuffers(true)
 {
     memset(&m_present, 0, sizeof(m_present));
     memset(&m_caps, 0, sizeof(m_caps));
@@ -64,14 +61,12 @@ D3D8Device::~D3D8Device()
     m_texMan.Clear();
     m_indexBuffers.Clear();
     m_vertexBuffers.Clear();
-    if (m_device)
-    {
+    if (m_device) {
         SetGamma(0.5f, 0.5f, 0.5f);
         m_device->Release();
         m_device = nullptr;
     }
-    if (m_d3d)
-    {
+    if (m_d3d) {
         m_d3d->Release();
         m_d3d = nullptr;
     }
@@ -112,8 +107,7 @@ int D3D8Device::CfgInt(int which) const
 {
     if (!m_cfg)
         return 0;
-    switch (which)
-    {
+    switch (which) {
     case CFG_ADAPTER: return m_cfg->vidAdapter.GetInt();
     case CFG_WIDTH: return m_cfg->vidWidth.GetInt();
     case CFG_HEIGHT: return m_cfg->vidHeight.GetInt();
@@ -149,8 +143,7 @@ bool D3D8Device::Init(LogCallback log, EngineCore* cfg)
 // going away, so managed buffers go too.
 void D3D8Device::LoseResources(bool all)
 {
-    if (!m_deviceReleased)
-    {
+    if (!m_deviceReleased) {
         for (DeviceCallback callback : m_lostCallbacks)
             callback();
         m_deviceReleased = true;
@@ -188,15 +181,13 @@ void D3D8Device::ReleaseDevice()
 
 bool D3D8Device::CreateDevice()
 {
-    if (!m_d3d)
-    {
+    if (!m_d3d) {
         Log("ERROR: Device: no Direct3D object (Init failed or was not called)");
         return false;
     }
     UINT adapter = (UINT)CfgInt(CFG_ADAPTER);
     m_lastResult = m_d3d->GetAdapterDisplayMode(adapter, &m_desktop);
-    if (FAILED(m_lastResult))
-    {
+    if (FAILED(m_lastResult)) {
         Log("ERROR: Device: cannot get adapter display mode");
         return false;
     }
@@ -204,8 +195,7 @@ bool D3D8Device::CreateDevice()
     m_cfgDepthFormat = CfgInt(CFG_DEPTH_FORMAT);
     bool fullScreen = CfgInt(CFG_FULL_SCREEN) != 0;
     D3DFORMAT adapterFormat = fullScreen ? (D3DFORMAT)m_cfgBackFormat : m_desktop.Format;
-    if (!ChooseFormats(adapterFormat))
-    {
+    if (!ChooseFormats(adapterFormat)) {
         Log("ERROR: Device: cannot find texture format");
         return false;
     }
@@ -245,10 +235,9 @@ bool D3D8Device::CreateNewDevice()
     LogDriver();
     HWND focus = m_cfg ? (HWND)m_cfg->m_mainWnd : m_present.hDeviceWindow;
     IDirect3DDevice8* device = nullptr;
-    m_lastResult = m_d3d->CreateDevice((UINT)CfgInt(CFG_ADAPTER), D3DDEVTYPE_HAL, focus,
-                                       (DWORD)CfgInt(CFG_BEHAVIOUR), &m_present, &device);
-    if (FAILED(m_lastResult) || !device)
-    {
+    m_lastResult = m_d3d->CreateDevice((UINT)CfgInt(CFG_ADAPTER), D3DDEVTYPE_HAL, focus, (DWORD)CfgInt(CFG_BEHAVIOUR),
+                                       &m_present, &device);
+    if (FAILED(m_lastResult) || !device) {
         if (SUCCEEDED(m_lastResult))
             m_lastResult = D3DERR_NOTAVAILABLE;
         LogF("error creating device: %s", GetLastErrorName());
@@ -265,11 +254,9 @@ void D3D8Device::ReadDeviceDescription()
 {
     m_lastResult = m_device->GetDeviceCaps(&m_caps);
     IDirect3DSurface8* surface = nullptr;
-    if (SUCCEEDED(m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface)) && surface)
-    {
+    if (SUCCEEDED(m_device->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &surface)) && surface) {
         D3DSURFACE_DESC desc;
-        if (SUCCEEDED(surface->GetDesc(&desc)))
-        {
+        if (SUCCEEDED(surface->GetDesc(&desc))) {
             m_backFormat = desc.Format;
             m_backWidth = desc.Width;
             m_backHeight = desc.Height;
@@ -277,8 +264,7 @@ void D3D8Device::ReadDeviceDescription()
         surface->Release();
     }
     surface = nullptr;
-    if (SUCCEEDED(m_device->GetDepthStencilSurface(&surface)) && surface)
-    {
+    if (SUCCEEDED(m_device->GetDepthStencilSurface(&surface)) && surface) {
         D3DSURFACE_DESC desc;
         if (SUCCEEDED(surface->GetDesc(&desc)))
             m_depthFormat = desc.Format;
@@ -292,8 +278,8 @@ void D3D8Device::ReadDeviceDescription()
 void D3D8Device::LogCreationReport()
 {
     static const char* const labels[CHOSEN_FORMAT_COUNT] = {
-        "Rgba textures format: ", "Rgba no c. textures format: ", "RgbA textures format: ",
-        "RgbA no c. textures format: ", "Rt textures format: ", "Rt depth format: ",
+        "Rgba textures format: ",       "Rgba no c. textures format: ", "RgbA textures format: ",
+        "RgbA no c. textures format: ", "Rt textures format: ",         "Rt depth format: ",
     };
     Log("Creating or resetting the device");
     LogF("Back buffer format: %s", FormatName(m_backFormat));
@@ -311,14 +297,11 @@ bool D3D8Device::SetMode(HWND__* window, int width, int height, bool fullScreen,
     m_present.BackBufferWidth = (UINT)width;
     m_present.BackBufferHeight = (UINT)height;
     m_present.FullScreen_RefreshRateInHz = fullScreen ? (UINT)refresh : 0;
-    if (fullScreen)
-    {
+    if (fullScreen) {
         m_present.Windowed = FALSE;
         m_present.BackBufferFormat = (D3DFORMAT)CfgInt(CFG_BACK_FORMAT);
         m_present.AutoDepthStencilFormat = (D3DFORMAT)CfgInt(CFG_DEPTH_FORMAT);
-    }
-    else
-    {
+    } else {
         m_present.Windowed = TRUE;
         m_present.BackBufferFormat = m_desktop.Format;
         D3DFORMAT depth = D3DFMT_UNKNOWN;
@@ -326,13 +309,10 @@ bool D3D8Device::SetMode(HWND__* window, int width, int height, bool fullScreen,
             return false;
         m_present.AutoDepthStencilFormat = depth;
     }
-    if (!m_device)
-    {
+    if (!m_device) {
         if (!CreateNewDevice())
             return false;
-    }
-    else if (!RunResetProtocol())
-    {
+    } else if (!RunResetProtocol()) {
         LogF("Reset or CreateDevice error: %s", GetLastErrorName() ? GetLastErrorName() : "unknown");
         return false;
     }
@@ -349,14 +329,12 @@ bool D3D8Device::RunResetProtocol()
         return false;
     LoseResources(false);
     m_lastResult = m_device->Reset(&m_present);
-    if (FAILED(m_lastResult))
-    {
+    if (FAILED(m_lastResult)) {
         LogF("d3d device reset failed: %s", HResultName(m_lastResult));
         return false;
     }
     Log("Device reset ok");
-    for (int s = 0; s < STREAM_COUNT; ++s)
-    {
+    for (int s = 0; s < STREAM_COUNT; ++s) {
         m_cache.streamSent[s] = nullptr;
         m_cache.strideSent[s] = 0;
     }
@@ -377,10 +355,7 @@ bool D3D8Device::CheckDevice()
     return false;
 }
 
-void D3D8Device::SetActive(bool active)
-{
-    m_active = active;
-}
+void D3D8Device::SetActive(bool active) { m_active = active; }
 
 bool D3D8Device::BeginScene()
 {
@@ -400,10 +375,7 @@ bool D3D8Device::EndScene()
     return SUCCEEDED(m_lastResult);
 }
 
-bool D3D8Device::IsInScene()
-{
-    return m_inScene;
-}
+bool D3D8Device::IsInScene() { return m_inScene; }
 
 bool D3D8Device::Present()
 {
@@ -451,15 +423,9 @@ static void AddOnce(std::vector<DeviceCallback>& list, DeviceCallback callback)
     list.push_back(callback);
 }
 
-void D3D8Device::AddLostCallback(DeviceCallback callback)
-{
-    AddOnce(m_lostCallbacks, callback);
-}
+void D3D8Device::AddLostCallback(DeviceCallback callback) { AddOnce(m_lostCallbacks, callback); }
 
-void D3D8Device::AddRestoreCallback(DeviceCallback callback)
-{
-    AddOnce(m_restoreCallbacks, callback);
-}
+void D3D8Device::AddRestoreCallback(DeviceCallback callback) { AddOnce(m_restoreCallbacks, callback); }
 
 void D3D8Device::SetGamma(float gamma, float brightness, float contrast)
 {
@@ -473,15 +439,9 @@ void D3D8Device::SetGamma(float gamma, float brightness, float contrast)
     m_device->SetGammaRamp(GAMMA_NO_CALIBRATION, &ramp);
 }
 
-bool D3D8Device::HasStencil()
-{
-    return m_stencil;
-}
+bool D3D8Device::HasStencil() { return m_stencil; }
 
-float D3D8Device::GetMaxPointSize()
-{
-    return m_caps.MaxPointSize;
-}
+float D3D8Device::GetMaxPointSize() { return m_caps.MaxPointSize; }
 
 bool D3D8Device::DrawIndexedPrimitive(int type, int minIndex, int numVertices, int startIndex, int primCount)
 {
@@ -510,10 +470,7 @@ void D3D8Device::FlushStates()
         m_cache.Flush(m_device, &m_lastResult);
 }
 
-int D3D8Device::GetMaxLights()
-{
-    return m_maxLights;
-}
+int D3D8Device::GetMaxLights() { return m_maxLights; }
 
 int32_t D3D8Device::LightEnable(int index, int enable)
 {
@@ -562,24 +519,17 @@ void D3D8Device::ScreenToVirtual(float* x, float* y)
 const char* D3D8Device::GetBackBufferFormatName(int* bits)
 {
     snprintf(m_formatName, sizeof(m_formatName), "%s", FormatName(m_backFormat));
-    if (bits)
-    {
-        switch (m_backFormat)
-        {
+    if (bits) {
+        switch (m_backFormat) {
         case D3DFMT_R8G8B8:
         case D3DFMT_A8R8G8B8:
-        case D3DFMT_X8R8G8B8:
-            *bits = 32;
-            break;
+        case D3DFMT_X8R8G8B8: *bits = 32; break;
         case D3DFMT_R5G6B5:
         case D3DFMT_X1R5G5B5:
         case D3DFMT_A1R5G5B5:
         case D3DFMT_A4R4G4B4:
-        case D3DFMT_X4R4G4B4:
-            *bits = 16;
-            break;
-        default:
-            *bits = 0;
+        case D3DFMT_X4R4G4B4: *bits = 16; break;
+        default: *bits = 0;
         }
     }
     return m_formatName;
@@ -599,10 +549,7 @@ void D3D8Device::ResetStats()
     memset(&m_lockStats, 0, sizeof(m_lockStats));
 }
 
-int D3D8Device::GetPrimitiveCount()
-{
-    return m_primitives;
-}
+int D3D8Device::GetPrimitiveCount() { return m_primitives; }
 
 void D3D8Device::GetLockStats(int* vbLocks, int* ibLocks, int* vbDiscards)
 {

@@ -30,20 +30,14 @@ void* D3D8Device::LockIndexBufferAppend(IndexBufferHandle* buffer, int count, in
     return m_indexBuffers.LockAppend(buffer, count, first, restarted, &m_lockStats);
 }
 
-void D3D8Device::UnlockIndexBuffer(IndexBufferHandle* buffer)
-{
-    m_indexBuffers.Unlock(buffer);
-}
+void D3D8Device::UnlockIndexBuffer(IndexBufferHandle* buffer) { m_indexBuffers.Unlock(buffer); }
 
 int D3D8Device::ReleaseIndexBuffer(IndexBufferHandle* buffer)
 {
     return m_indexBuffers.Release(buffer, m_device, &m_cache);
 }
 
-int D3D8Device::AddRefIndexBuffer(IndexBufferHandle* buffer)
-{
-    return m_indexBuffers.AddRef(buffer);
-}
+int D3D8Device::AddRefIndexBuffer(IndexBufferHandle* buffer) { return m_indexBuffers.AddRef(buffer); }
 
 bool D3D8Device::CreateVertexBuffer(VertexBufferHandle* out, int format, int count, unsigned flags)
 {
@@ -57,8 +51,7 @@ bool D3D8Device::CreateVertexBuffer(VertexBufferHandle* out, int format, int cou
         return false;
     DWORD usage = D3DUSAGE_WRITEONLY;
     D3DPOOL pool = D3DPOOL_MANAGED;
-    if (flags & VB_DYNAMIC)
-    {
+    if (flags & VB_DYNAMIC) {
         usage |= D3DUSAGE_DYNAMIC;
         pool = D3DPOOL_DEFAULT;
     }
@@ -68,10 +61,7 @@ bool D3D8Device::CreateVertexBuffer(VertexBufferHandle* out, int format, int cou
     return *out >= 0;
 }
 
-void D3D8Device::SetVertexBuffer(VertexBufferHandle* buffer)
-{
-    SetStreamSource(0, buffer);
-}
+void D3D8Device::SetVertexBuffer(VertexBufferHandle* buffer) { SetStreamSource(0, buffer); }
 
 void D3D8Device::SetStreamSource(int stream, VertexBufferHandle* buffer)
 {
@@ -82,14 +72,9 @@ void D3D8Device::SetStreamSource(int stream, VertexBufferHandle* buffer)
     m_cache.DeferStreamSource(stream, r->vb, r->stride);
 }
 
-int D3D8Device::ReservedVertexOp1(int a, int b)
-{
-    return -1;
-}
+int D3D8Device::ReservedVertexOp1(int a, int b) { return -1; }
 
-void D3D8Device::ReservedVertexOp2()
-{
-}
+void D3D8Device::ReservedVertexOp2() {}
 
 void* D3D8Device::LockVertexBuffer(VertexBufferHandle* buffer, int count, int first, unsigned flags)
 {
@@ -101,25 +86,13 @@ void* D3D8Device::LockVertexBufferAppend(VertexBufferHandle* buffer, int count, 
     return m_vertexBuffers.LockAppend(buffer, count, first, nullptr, &m_lockStats);
 }
 
-int D3D8Device::GetFreeVertexCount(VertexBufferHandle* buffer)
-{
-    return m_vertexBuffers.FreeCount(buffer);
-}
+int D3D8Device::GetFreeVertexCount(VertexBufferHandle* buffer) { return m_vertexBuffers.FreeCount(buffer); }
 
-int D3D8Device::GetVertexCapacity(VertexBufferHandle* buffer)
-{
-    return m_vertexBuffers.Capacity(buffer);
-}
+int D3D8Device::GetVertexCapacity(VertexBufferHandle* buffer) { return m_vertexBuffers.Capacity(buffer); }
 
-void D3D8Device::UnlockVertexBuffer(VertexBufferHandle* buffer)
-{
-    m_vertexBuffers.Unlock(buffer);
-}
+void D3D8Device::UnlockVertexBuffer(VertexBufferHandle* buffer) { m_vertexBuffers.Unlock(buffer); }
 
-int D3D8Device::AddRefVertexBuffer(VertexBufferHandle* buffer)
-{
-    return m_vertexBuffers.AddRef(buffer);
-}
+int D3D8Device::AddRefVertexBuffer(VertexBufferHandle* buffer) { return m_vertexBuffers.AddRef(buffer); }
 
 int D3D8Device::ReleaseVertexBuffer(VertexBufferHandle* buffer)
 {

@@ -16,8 +16,7 @@ static Vector3 ToWorld(const Matrix4& m, const Vector3& d)
 void Frustum::Build(RenderDevice* device, float farDistance, float angleScale, float unused, float fov)
 {
     const float NEAR_DISTANCE = 5.0f;
-    if (!device)
-    {
+    if (!device) {
         m_planeCount = 0;
         return;
     }
@@ -29,24 +28,22 @@ void Frustum::Build(RenderDevice* device, float farDistance, float angleScale, f
     float wd = (float)vp.width, ht = (float)vp.height;
     float aspect = ht > 0.0f ? wd / ht : 1.0f;
     float h, v;
-    if (wd > ht)
-    {
+    if (wd > ht) {
         h = fov * aspect * angleScale;
         v = fov * angleScale;
-    }
-    else
-    {
+    } else {
         h = fov * angleScale;
         v = fov * aspect * angleScale;
     }
     float th = tanf(h * 0.5f) * NEAR_DISTANCE;
     float tv = tanf(v * 0.5f) * NEAR_DISTANCE;
     const Vector3 sides[4] = {
-        Vec3Set(0, NEAR_DISTANCE, -tv), Vec3Set(0, -NEAR_DISTANCE, -tv),
-        Vec3Set(-NEAR_DISTANCE, 0, -th), Vec3Set(NEAR_DISTANCE, 0, -th),
+        Vec3Set(0, NEAR_DISTANCE, -tv),
+        Vec3Set(0, -NEAR_DISTANCE, -tv),
+        Vec3Set(-NEAR_DISTANCE, 0, -th),
+        Vec3Set(NEAR_DISTANCE, 0, -th),
     };
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         m_planes[i].normal = ToWorld(m, sides[i]);
         m_planes[i].w = Vec3Dot(m_planes[i].normal, eye);
     }

@@ -9,7 +9,7 @@ const int LOG_STATE_SLOTS = 27;
 
 enum LogSlot
 {
-    LOG_STATE_STACK_FULL = 0,  // + engine state index
+    LOG_STATE_STACK_FULL = 0,                                        // + engine state index
     LOG_STATE_STACK_EMPTY = LOG_STATE_STACK_FULL + LOG_STATE_SLOTS,  // + engine state index
     LOG_MODELVIEW_FULL = LOG_STATE_STACK_EMPTY + LOG_STATE_SLOTS,
     LOG_MODELVIEW_EMPTY,

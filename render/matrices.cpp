@@ -20,10 +20,7 @@ void D3D8Device::RefreshView()
     m_inverseStale = true;
 }
 
-void D3D8Device::RefreshProjection()
-{
-    m_cache.DeferTransform(D3DTS_PROJECTION, ToD3D(m_projection[m_projectionTop]));
-}
+void D3D8Device::RefreshProjection() { m_cache.DeferTransform(D3DTS_PROJECTION, ToD3D(m_projection[m_projectionTop])); }
 
 // A push refused on a full stack also refuses the multiplication, so the
 // enclosing level keeps its matrix.
@@ -33,15 +30,11 @@ void D3D8Device::PushMultMatrix(const Matrix4* m)
         MultMatrix(m);
 }
 
-void D3D8Device::PushMatrix()
-{
-    PushModelview();
-}
+void D3D8Device::PushMatrix() { PushModelview(); }
 
 bool D3D8Device::PushModelview()
 {
-    if (m_modelviewTop >= STACK_DEPTH - 1)
-    {
+    if (m_modelviewTop >= STACK_DEPTH - 1) {
         LogOnce(LOG_MODELVIEW_FULL, "matrix stack full: push refused");
         return false;
     }
@@ -58,8 +51,7 @@ void D3D8Device::PopMatrix(bool defer)
         LogOnce(LOG_MODELVIEW_EMPTY, "matrix stack empty: pop refused");
     if (defer)
         m_deferredPop = true;
-    else
-    {
+    else {
         RefreshView();
         m_deferredPop = false;
     }
@@ -89,15 +81,11 @@ void D3D8Device::PostMultMatrix(const Matrix4* m)
     RefreshView();
 }
 
-const Matrix4* D3D8Device::GetMatrix()
-{
-    return &m_modelview[m_modelviewTop];
-}
+const Matrix4* D3D8Device::GetMatrix() { return &m_modelview[m_modelviewTop]; }
 
 const Matrix4* D3D8Device::GetInverseMatrix()
 {
-    if (m_inverseStale)
-    {
+    if (m_inverseStale) {
         m_inverse = InvertMatrix(m_modelview[m_modelviewTop]);
         m_inverseStale = false;
     }
@@ -167,15 +155,11 @@ void D3D8Device::LoadProjection(const Matrix4* m)
     RefreshProjection();
 }
 
-const Matrix4* D3D8Device::GetProjection()
-{
-    return &m_projection[m_projectionTop];
-}
+const Matrix4* D3D8Device::GetProjection() { return &m_projection[m_projectionTop]; }
 
 void D3D8Device::PushProjection()
 {
-    if (m_projectionTop >= STACK_DEPTH - 1)
-    {
+    if (m_projectionTop >= STACK_DEPTH - 1) {
         LogOnce(LOG_PROJECTION_FULL, "projection stack full: push refused");
         return;
     }

@@ -24,8 +24,7 @@ int D3D8Device::ReleaseMesh(int* index)
         return 0;
     MeshRecord& record = m_meshes[(size_t)*index];
     int count = --record.refs;
-    if (count <= 0)
-    {
+    if (count <= 0) {
         record.mesh->Release();
         record.mesh = nullptr;
         if (record.second)
@@ -43,8 +42,7 @@ int D3D8Device::ReleaseMesh(int* index)
 void D3D8Device::ReleaseAllMeshes()
 {
     for (MeshRecord& record : m_meshes)
-        if (record.mesh)
-        {
+        if (record.mesh) {
             record.refs = 0;
             int index = (int)(&record - m_meshes.data());
             ReleaseMesh(&index);
@@ -58,16 +56,13 @@ int D3D8Device::CreateMesh(int format, const void* vertices, int vertexCount, co
     DWORD fvf = 0;
     UINT stride = 0;
     VertexFormatToFvf(format, &fvf, &stride);
-    if (!vertices || !indices || vertexCount <= 0 || triangleCount <= 0 || !m_device)
-    {
+    if (!vertices || !indices || vertexCount <= 0 || triangleCount <= 0 || !m_device) {
         Log("ERROR: cannot create mesh, error: no device, vertices or triangles");
         return -1;
     }
-    for (int t = 0; t < triangleCount; ++t)
-    {
+    for (int t = 0; t < triangleCount; ++t) {
         const uint16_t* i = indices + 3 * (size_t)t;
-        if (i[0] >= vertexCount || i[1] >= vertexCount || i[2] >= vertexCount)
-        {
+        if (i[0] >= vertexCount || i[1] >= vertexCount || i[2] >= vertexCount) {
             LogF("ERROR: Incoming mesh have index outta vertices in tri # %d: (%u,%u,%u), while maximum vertex "
                  "index is %d",
                  t, i[0], i[1], i[2], vertexCount);
@@ -87,15 +82,13 @@ int D3D8Device::CreateMesh(int format, const void* vertices, int vertexCount, co
     record.vertexCount = vertexCount;
     record.vertices = CopyOut(vertices, vertexBytes);
     record.format = format;
-    HRESULT hr = D3DXCreateMeshFVF((DWORD)triangleCount, (DWORD)vertexCount, D3DXMESH_MANAGED, fvf, m_device,
-                                   &record.mesh);
-    if (FAILED(hr) || !record.mesh || !record.indices || !record.vertices)
-    {
+    HRESULT hr =
+        D3DXCreateMeshFVF((DWORD)triangleCount, (DWORD)vertexCount, D3DXMESH_MANAGED, fvf, m_device, &record.mesh);
+    if (FAILED(hr) || !record.mesh || !record.indices || !record.vertices) {
         LogF("ERROR: cannot create mesh, error: %s", HResultName(FAILED(hr) ? hr : E_OUTOFMEMORY));
         if (record.mesh)
             ReleaseMesh(&index);
-        else
-        {
+        else {
             coreServices->Free(record.vertices);
             coreServices->Free(record.indices);
             record = MeshRecord();
@@ -103,16 +96,14 @@ int D3D8Device::CreateMesh(int format, const void* vertices, int vertexCount, co
         return -1;
     }
     BYTE* data = nullptr;
-    if (FAILED(hr = record.mesh->LockIndexBuffer(0, &data)))
-    {
+    if (FAILED(hr = record.mesh->LockIndexBuffer(0, &data))) {
         LogF("ERROR: cannot lock ib for mesh, error: %s", HResultName(hr));
         ReleaseMesh(&index);
         return -1;
     }
     memcpy(data, indices, indexBytes);
     record.mesh->UnlockIndexBuffer();
-    if (FAILED(hr = record.mesh->LockVertexBuffer(D3DLOCK_NOSYSLOCK, &data)))
-    {
+    if (FAILED(hr = record.mesh->LockVertexBuffer(D3DLOCK_NOSYSLOCK, &data))) {
         LogF("ERROR: cannot lock vb for mesh, error: %s", HResultName(hr));
         ReleaseMesh(&index);
         return -1;
@@ -120,8 +111,7 @@ int D3D8Device::CreateMesh(int format, const void* vertices, int vertexCount, co
     memcpy(data, vertices, vertexBytes);
     record.mesh->UnlockVertexBuffer();
     std::vector<DWORD> adjacency((size_t)triangleCount * 3);
-    if (FAILED(hr = record.mesh->GenerateAdjacency(0.0f, adjacency.data())))
-    {
+    if (FAILED(hr = record.mesh->GenerateAdjacency(0.0f, adjacency.data()))) {
         LogF("ERROR: cannot generate adj, error: %s", HResultName(hr));
         ReleaseMesh(&index);
         return -1;
@@ -129,8 +119,7 @@ int D3D8Device::CreateMesh(int format, const void* vertices, int vertexCount, co
     ID3DXBuffer* remapBuffer = nullptr;
     hr = record.mesh->OptimizeInplace(D3DXMESHOPT_COMPACT | D3DXMESHOPT_STRIPREORDER, adjacency.data(),
                                       adjacency.data(), nullptr, &remapBuffer);
-    if (FAILED(hr) || !remapBuffer)
-    {
+    if (FAILED(hr) || !remapBuffer) {
         LogF("ERROR: could not optimize mesh, error: %s", HResultName(FAILED(hr) ? hr : E_FAIL));
         if (remapBuffer)
             remapBuffer->Release();
@@ -150,8 +139,7 @@ bool D3D8Device::BuildStripMesh(int format, const void* vertices, int vertexCoun
                                 int triangleCount, int unused, void** outVertices, int* outVertexCount,
                                 uint32_t** outRemap, uint16_t** outStrip, int* outStripCount)
 {
-    if (!outVertices || !outVertexCount || !outRemap || !outStrip || !outStripCount)
-    {
+    if (!outVertices || !outVertexCount || !outRemap || !outStrip || !outStripCount) {
         Log("ERROR: BuildStripMesh: an output is missing");
         return false;
     }
@@ -160,14 +148,12 @@ bool D3D8Device::BuildStripMesh(int format, const void* vertices, int vertexCoun
     *outStrip = nullptr;
     *outStripCount = 0;
     *outRemap = vertexCount > 0 ? (uint32_t*)coreServices->Alloc((unsigned)vertexCount * 4u) : nullptr;
-    if (!*outRemap)
-    {
+    if (!*outRemap) {
         Log("ERROR: cannot create mesh, error: no memory for the vertex remap");
         return false;
     }
     int index = CreateMesh(format, vertices, vertexCount, indices, triangleCount, *outRemap);
-    if (index < 0)
-    {
+    if (index < 0) {
         coreServices->Free(*outRemap);
         *outRemap = nullptr;
         return false;
@@ -175,15 +161,13 @@ bool D3D8Device::BuildStripMesh(int format, const void* vertices, int vertexCoun
     ID3DXMesh* mesh = m_meshes[(size_t)index].mesh;
     IDirect3DIndexBuffer8* strip = nullptr;
     DWORD stripCount = 0;
-    if (FAILED(D3DXConvertMeshSubsetToSingleStrip(mesh, 0, D3DXMESH_MANAGED, &strip, &stripCount)) || !strip)
-    {
+    if (FAILED(D3DXConvertMeshSubsetToSingleStrip(mesh, 0, D3DXMESH_MANAGED, &strip, &stripCount)) || !strip) {
         Log("ERROR: cannot convert mesh to single strip");
         return FailBuild(&index, outRemap);
     }
     BYTE* data = nullptr;
     HRESULT hr = strip->Lock(0, 0, &data, D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK);
-    if (FAILED(hr))
-    {
+    if (FAILED(hr)) {
         strip->Release();
         LogF("ERROR: cannot lock the strip index buffer, error: %s", HResultName(hr));
         return FailBuild(&index, outRemap);
@@ -195,8 +179,7 @@ bool D3D8Device::BuildStripMesh(int format, const void* vertices, int vertexCoun
     IDirect3DVertexBuffer8* vb = nullptr;
     D3DVERTEXBUFFER_DESC desc;
     memset(&desc, 0, sizeof(desc));
-    if (SUCCEEDED(mesh->GetVertexBuffer(&vb)) && vb)
-    {
+    if (SUCCEEDED(mesh->GetVertexBuffer(&vb)) && vb) {
         vb->GetDesc(&desc);
         vb->Release();
     }
@@ -204,8 +187,7 @@ bool D3D8Device::BuildStripMesh(int format, const void* vertices, int vertexCoun
     UINT stride = 0;
     VertexFormatToFvf(format, &fvf, &stride);
     hr = mesh->LockVertexBuffer(D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK, &data);
-    if (FAILED(hr) || !*outStrip)
-    {
+    if (FAILED(hr) || !*outStrip) {
         LogF("ERROR: cannot lock vb for mesh, error: %s", HResultName(FAILED(hr) ? hr : E_OUTOFMEMORY));
         if (SUCCEEDED(hr))
             mesh->UnlockVertexBuffer();
@@ -215,8 +197,7 @@ bool D3D8Device::BuildStripMesh(int format, const void* vertices, int vertexCoun
     *outVertexCount = *outVertices && stride ? (int)(desc.Size / stride) : 0;
     mesh->UnlockVertexBuffer();
     ReleaseMesh(&index);
-    if (!*outVertices)
-    {
+    if (!*outVertices) {
         Log("ERROR: cannot copy the mesh vertices: out of memory");
         FailBuild(&index, outRemap, outStrip, outStripCount);
         return false;
@@ -227,13 +208,11 @@ bool D3D8Device::BuildStripMesh(int format, const void* vertices, int vertexCoun
 bool D3D8Device::FailBuild(int* index, uint32_t** remap, uint16_t** strip, int* stripCount)
 {
     ReleaseMesh(index);
-    if (remap)
-    {
+    if (remap) {
         coreServices->Free(*remap);
         *remap = nullptr;
     }
-    if (strip)
-    {
+    if (strip) {
         coreServices->Free(*strip);
         *strip = nullptr;
     }

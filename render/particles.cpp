@@ -7,8 +7,7 @@
 #include "logfile.h"
 #include "psysformat.h"
 
-namespace
-{
+namespace {
 
 const char* const DEFAULT_TEXTURE = "data\\fx\\partAdd.tga";
 const int TEXTURE_FLAGS = 12;
@@ -57,13 +56,11 @@ void MoveLive(ParticlePool& pool, const PSystemParams& params, float dt)
 {
     Particle* previous = nullptr;
     Particle* p = pool.m_live;
-    while (p)
-    {
+    while (p) {
         Particle* next = p->next;
         p->acceleration = Vec3Add(p->acceleration, Vec3Scale(DrawRangeVector(params.force, pool.m_clock), dt));
         p->lifeLeft -= dt;
-        if (!(p->lifeLeft > 0.0f))
-        {
+        if (!(p->lifeLeft > 0.0f)) {
             p->lifeLeft = 0.0f;
             if (previous)
                 previous->next = next;
@@ -72,9 +69,7 @@ void MoveLive(ParticlePool& pool, const PSystemParams& params, float dt)
             p->next = pool.m_free;
             pool.m_free = p;
             --pool.m_liveCount;
-        }
-        else
-        {
+        } else {
             p->velocity = Vec3Add(p->velocity, Vec3Scale(p->acceleration, dt));
             p->position = Vec3Add(p->position, Vec3Scale(p->velocity, dt));
             previous = p;
@@ -93,8 +88,7 @@ Vector3 TransformDirection(const Vector3& v, const Matrix4& m)
 void Spawn(ParticlePool& pool, const PSystemParams& params, int count)
 {
     int limit = pool.m_liveCount + count;
-    while (pool.m_liveCount < pool.m_capacity && pool.m_liveCount < limit && pool.m_free)
-    {
+    while (pool.m_liveCount < pool.m_capacity && pool.m_liveCount < limit && pool.m_free) {
         Particle* p = pool.m_free;
         pool.m_free = p->next;
         p->next = pool.m_live;
@@ -112,22 +106,13 @@ void Spawn(ParticlePool& pool, const PSystemParams& params, int count)
 }
 
 // Ages outside 0..1 (and NaN) are read at the nearer end of the curve.
-float ClampAge(float x)
-{
-    return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f;
-}
+float ClampAge(float x) { return x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; }
 
 }  // namespace
 
-uint32_t ParticleRandomState()
-{
-    return randomState;
-}
+uint32_t ParticleRandomState() { return randomState; }
 
-void SetParticleRandomState(uint32_t state)
-{
-    randomState = state;
-}
+void SetParticleRandomState(uint32_t state) { randomState = state; }
 
 unsigned ParticleRandom()
 {
@@ -171,14 +156,12 @@ uint32_t ParticleColourAt(const PSystemParams& params, float x, float brightness
     int k = CurveIndex(x);
     int i = 0, j = PARTICLE_CURVE_SIZE - 1;
     for (int n = k; n >= 0; --n)
-        if (params.colourCurve[n] != PARTICLE_NO_KEY)
-        {
+        if (params.colourCurve[n] != PARTICLE_NO_KEY) {
             i = n;
             break;
         }
     for (int n = k + 1; n < PARTICLE_CURVE_SIZE; ++n)
-        if (params.colourCurve[n] != PARTICLE_NO_KEY)
-        {
+        if (params.colourCurve[n] != PARTICLE_NO_KEY) {
             j = n;
             break;
         }
@@ -206,8 +189,7 @@ int ParticleEmissionCount(const PSystemParams& params, float clock, float dt)
     step = toEnd ? params.activeFraction - phase : step;
     float spacing = params.activeFraction / params.particlesPerPeriod;
     float rate = 1.0f / spacing;
-    if (spacing < step)
-    {
+    if (spacing < step) {
         float n = rate * step;
         return n < float(PARTICLE_POOL_CAPACITY) ? int(n) : PARTICLE_POOL_CAPACITY;
     }
@@ -223,32 +205,24 @@ ParticlePool::ParticlePool()
       m_clock(0.0f), m_emitter(MatrixIdentity()), m_lastStartOffset(Vec3Set(0.0f, 0.0f, 0.0f))
 {
     memset(m_particles, 0, sizeof(m_particles));
-    for (int i = PARTICLE_POOL_CAPACITY - 1; i >= 0; --i)
-    {
+    for (int i = PARTICLE_POOL_CAPACITY - 1; i >= 0; --i) {
         m_particles[i].next = m_free;
         m_free = &m_particles[i];
     }
 }
 
-PSystem::PSystem() : m_texture(-1)
-{
-    PsysDefaults(this);
-}
+PSystem::PSystem() : m_texture(-1) { PsysDefaults(this); }
 
-PSystem::~PSystem()
-{
-}
+PSystem::~PSystem() {}
 
 int PSystem::Load(RenderDevice* device, const String& file)
 {
     FileStream stream;
-    if (!stream.Open(file.text(), OPEN_READ))
-    {
+    if (!stream.Open(file.text(), OPEN_READ)) {
         LogLine("psys: cannot open %s", file.text());
         return 0;
     }
-    if (!Read(device, stream))
-    {
+    if (!Read(device, stream)) {
         LogLine("psys: cannot read %s", file.text());
         return 0;
     }
@@ -268,12 +242,10 @@ int PSystem::Read(RenderDevice* device, Stream& stream)
     char* name = new char[nameLength + 1];
     bool complete = stream.Read(name, nameLength) == nameLength;
     name[complete ? nameLength : 0] = 0;
-    if (complete)
-    {
+    if (complete) {
         *static_cast<PSystemParams*>(this) = params;
         m_textureName = name;
-        if (!m_textureName.empty())
-        {
+        if (!m_textureName.empty()) {
             if (m_texture >= 0)
                 device->ReleaseTexture(&m_texture);
             m_texture = -1;
@@ -289,8 +261,7 @@ int PSystem::Update(ParticlePool& pool, float dt, float brightness)
     MoveLive(pool, *this, dt);
     Spawn(pool, *this, ParticleEmissionCount(*this, pool.m_clock, dt));
     pool.m_drawCount = 0;
-    for (Particle* p = pool.m_live; p && pool.m_drawCount < PARTICLE_POOL_CAPACITY; p = p->next)
-    {
+    for (Particle* p = pool.m_live; p && pool.m_drawCount < PARTICLE_POOL_CAPACITY; p = p->next) {
         float age = AgeOf(*p);
         p->colour = ParticleColourAt(*this, age, brightness);
         p->size = ParticleSizeAt(*this, age);
@@ -309,8 +280,7 @@ int PSystem::Render(RenderDevice* device, WorldQuadBatch& batch, ParticlePool& p
     device->GetViewAxes(&right, &up, &look);
     device->SetBlendMode(15);
     device->SetTexture(0, &m_texture, 0.0f);
-    for (int i = 0; i < pool.m_drawCount; ++i)
-    {
+    for (int i = 0; i < pool.m_drawCount; ++i) {
         const Particle& p = *pool.m_draw[i];
         Vector3 r = Vec3Scale(right, 2.0f * p.size), u = Vec3Scale(up, 2.0f * p.size);
         Vector3 corners[4] = {p.position, Vec3Add(p.position, r), Vec3Add(Vec3Add(p.position, r), u),

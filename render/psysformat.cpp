@@ -2,8 +2,7 @@
 
 #include <string.h>
 
-namespace
-{
+namespace {
 
 struct FieldReader
 {
@@ -48,8 +47,7 @@ struct FieldReader
 void PsysDefaults(PSystemParams* p)
 {
     memset(p, 0, sizeof(*p));
-    for (int i = 0; i < PARTICLE_CURVE_SIZE; ++i)
-    {
+    for (int i = 0; i < PARTICLE_CURVE_SIZE; ++i) {
         p->colourCurve[i] = PARTICLE_NO_KEY;
         p->sizeCurve[i] = 1.0f;
     }
@@ -75,8 +73,7 @@ bool PsysDecodeFixed(const uint8_t* bytes, uint64_t size, PSystemParams* out, un
     out->force.kind = int32_t(r.U32());
     out->startVelocity.kind = int32_t(r.U32());
     out->startOffset.kind = int32_t(r.U32());
-    for (int c = 0; c < 3; ++c)
-    {
+    for (int c = 0; c < 3; ++c) {
         r.Range(&out->force.component[c]);
         r.Range(&out->startVelocity.component[c]);
         r.Range(&out->startOffset.component[c]);

@@ -17,24 +17,20 @@ static int DepthClass(UINT width)
 IDirect3DSurface8* D3D8Device::RenderTargetDepth(UINT width, UINT height)
 {
     int c = DepthClass(width);
-    if (c < 0)
-    {
+    if (c < 0) {
         LogF("ERROR! RenderToTexStart:: rt is too large: %u", width);
         return nullptr;
     }
     // A surface made for a smaller texture of the class cannot serve this one.
-    if (m_rtDepth[c] && (m_rtDepthWidth[c] < width || m_rtDepthHeight[c] < height))
-    {
+    if (m_rtDepth[c] && (m_rtDepthWidth[c] < width || m_rtDepthHeight[c] < height)) {
         m_rtDepth[c]->Release();
         m_rtDepth[c] = nullptr;
     }
-    if (!m_rtDepth[c])
-    {
+    if (!m_rtDepth[c]) {
         IDirect3DSurface8* surface = nullptr;
         m_lastResult = m_device->CreateDepthStencilSurface(width, height, m_formats[TEX_RENDER_TARGET_DEPTH],
                                                            D3DMULTISAMPLE_NONE, &surface);
-        if (FAILED(m_lastResult) || !surface)
-        {
+        if (FAILED(m_lastResult) || !surface) {
             Log("ERROR! RenderToTexStart:: Cannot create zsurface");
             return nullptr;
         }
@@ -49,8 +45,7 @@ IDirect3DSurface8* D3D8Device::RenderTargetDepth(UINT width, UINT height)
 void D3D8Device::ReleaseRenderTargetDepth()
 {
     for (int c = 0; c < RT_DEPTH_CLASSES; ++c)
-        if (m_rtDepth[c])
-        {
+        if (m_rtDepth[c]) {
             m_rtDepth[c]->Release();
             m_rtDepth[c] = nullptr;
         }
@@ -67,29 +62,25 @@ bool D3D8Device::RenderToTexStart(TextureHandle* texture, bool useDepth)
 {
     if (!texture || *texture < 0)
         return false;
-    if (m_rtSurface)
-    {
+    if (m_rtSurface) {
         Log("ERROR! RenderToTexStart:: already rendering to a texture");
         return false;
     }
     TexEntry* entry = m_texMan.Entry(texture);
     IDirect3DSurface8* surface = nullptr;
     if (!m_device || !entry || !entry->frames[0]->texture ||
-        FAILED(entry->frames[0]->texture->GetSurfaceLevel(0, &surface)) || !surface)
-    {
+        FAILED(entry->frames[0]->texture->GetSurfaceLevel(0, &surface)) || !surface) {
         Log("ERROR! RenderToTexStart:: Cannot get surface level");
         return false;
     }
     UINT width = entry->frames[0]->desc.Width, height = entry->frames[0]->desc.Height;
-    if (FAILED(m_device->GetRenderTarget(&m_rtSavedTarget)) || !m_rtSavedTarget)
-    {
+    if (FAILED(m_device->GetRenderTarget(&m_rtSavedTarget)) || !m_rtSavedTarget) {
         m_rtSavedTarget = nullptr;
         surface->Release();
         Log("ERROR! RenderToTexStart:: Cannot get rt");
         return false;
     }
-    if (FAILED(m_device->GetDepthStencilSurface(&m_rtSavedDepth)) || !m_rtSavedDepth)
-    {
+    if (FAILED(m_device->GetDepthStencilSurface(&m_rtSavedDepth)) || !m_rtSavedDepth) {
         m_rtSavedDepth = nullptr;
         ReleaseSurface(&m_rtSavedTarget);
         surface->Release();
@@ -102,8 +93,7 @@ bool D3D8Device::RenderToTexStart(TextureHandle* texture, bool useDepth)
     if (!useDepth)
         PushSetDepthMode(0);
     m_lastResult = m_device->SetRenderTarget(surface, m_rtDepthInUse);
-    if (FAILED(m_lastResult))
-    {
+    if (FAILED(m_lastResult)) {
         Log("ERROR! RenderToTexStart:: Cannot set rt");
         if (!useDepth)
             PopDepthMode();

@@ -4,28 +4,21 @@
 #include <math.h>
 #include <string.h>
 
-static float Clamp01(float v)
-{
-    return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-}
+static float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
 
 void BuildGammaRamp(float gamma, float brightness, float contrast, uint16_t ramp[256])
 {
     float p = gamma <= 0.5f ? 2.0f - 2.0f * gamma : 1.5f - gamma;
     float o = brightness - 0.5f;
     float s = contrast <= 0.5f ? contrast + 0.5f : 2.0f * contrast;
-    for (int i = 0; i < 256; ++i)
-    {
+    for (int i = 0; i < 256; ++i) {
         float x = Clamp01(((float)i / 256.0f - 0.5f) * s + 0.5f);
         float v = Clamp01(powf(x, p) + o);
         ramp[i] = (uint16_t)(v * 65535.0f);
     }
 }
 
-int TgaBitsPerPixel(D3DFORMAT format)
-{
-    return (format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5) ? 32 : 24;
-}
+int TgaBitsPerPixel(D3DFORMAT format) { return (format == D3DFMT_A8R8G8B8 || format == D3DFMT_A1R5G5B5) ? 32 : 24; }
 
 static void Put555(uint16_t p, uint8_t* d)
 {
@@ -36,22 +29,17 @@ static void Put555(uint16_t p, uint8_t* d)
 
 bool ConvertTgaRow(D3DFORMAT format, const uint8_t* s, int width, uint8_t* d)
 {
-    switch (format)
-    {
-    case D3DFMT_A8R8G8B8:
-        memcpy(d, s, (size_t)width * 4);
-        return true;
+    switch (format) {
+    case D3DFMT_A8R8G8B8: memcpy(d, s, (size_t)width * 4); return true;
     case D3DFMT_X8R8G8B8:
-        for (int i = 0; i < width; ++i, s += 4, d += 3)
-        {
+        for (int i = 0; i < width; ++i, s += 4, d += 3) {
             d[0] = s[0];
             d[1] = s[1];
             d[2] = s[2];
         }
         return true;
     case D3DFMT_R5G6B5:
-        for (int i = 0; i < width; ++i, s += 2, d += 3)
-        {
+        for (int i = 0; i < width; ++i, s += 2, d += 3) {
             uint16_t p = (uint16_t)(s[0] | (s[1] << 8));
             d[0] = (uint8_t)((p << 3) & 0xF8);
             d[1] = (uint8_t)((p >> 3) & 0xFC);
@@ -63,15 +51,13 @@ bool ConvertTgaRow(D3DFORMAT format, const uint8_t* s, int width, uint8_t* d)
             Put555((uint16_t)(s[0] | (s[1] << 8)), d);
         return true;
     case D3DFMT_A1R5G5B5:
-        for (int i = 0; i < width; ++i, s += 2, d += 4)
-        {
+        for (int i = 0; i < width; ++i, s += 2, d += 4) {
             uint16_t p = (uint16_t)(s[0] | (s[1] << 8));
             Put555(p, d);
             d[3] = (p & 0x8000) ? 255 : 0;
         }
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -95,8 +81,7 @@ Matrix4 InvertMatrix(const Matrix4& m)
     Matrix4 id = MatrixIdentity();
     memcpy(a, m.m, sizeof(a));
     memcpy(b, id.m, sizeof(b));
-    for (int r = 0; r < 4; ++r)
-    {
+    for (int r = 0; r < 4; ++r) {
         scale[r] = 0.0f;
         for (int c = 0; c < 4; ++c)
             if (fabsf(a[r][c]) > scale[r])
@@ -104,23 +89,18 @@ Matrix4 InvertMatrix(const Matrix4& m)
         if (scale[r] == 0.0f)
             return id;
     }
-    for (int k = 0; k < 4; ++k)
-    {
+    for (int k = 0; k < 4; ++k) {
         int pivot = k;
         float best = fabsf(a[k][k]) / scale[k];
-        for (int r = k + 1; r < 4; ++r)
-        {
+        for (int r = k + 1; r < 4; ++r) {
             float ratio = fabsf(a[r][k]) / scale[r];
-            if (ratio > best)
-            {
+            if (ratio > best) {
                 best = ratio;
                 pivot = r;
             }
         }
-        if (pivot != k)
-        {
-            for (int c = 0; c < 4; ++c)
-            {
+        if (pivot != k) {
+            for (int c = 0; c < 4; ++c) {
                 float t = a[k][c];
                 a[k][c] = a[pivot][c];
                 a[pivot][c] = t;
@@ -134,23 +114,18 @@ Matrix4 InvertMatrix(const Matrix4& m)
         }
         if (a[k][k] == 0.0f)
             return id;
-        for (int r = k + 1; r < 4; ++r)
-        {
+        for (int r = k + 1; r < 4; ++r) {
             float f = a[r][k] / a[k][k];
-            for (int c = 0; c < 4; ++c)
-            {
+            for (int c = 0; c < 4; ++c) {
                 a[r][c] -= f * a[k][c];
                 b[r][c] -= f * b[k][c];
             }
         }
     }
-    for (int k = 3; k >= 0; --k)
-    {
-        for (int r = 0; r < k; ++r)
-        {
+    for (int k = 3; k >= 0; --k) {
+        for (int r = 0; r < k; ++r) {
             float f = a[r][k] / a[k][k];
-            for (int c = 0; c < 4; ++c)
-            {
+            for (int c = 0; c < 4; ++c) {
                 a[r][c] -= f * a[k][c];
                 b[r][c] -= f * b[k][c];
             }
@@ -171,17 +146,14 @@ Matrix4 RotationMatrix(float x, float y, float z, float angle)
     float qx = x * sh, qy = y * sh, qz = z * sh, qw = cosf(h);
     return MatrixSet(1 - 2 * (qy * qy + qz * qz), 2 * (qx * qy + qz * qw), 2 * (qx * qz - qy * qw), 0,
                      2 * (qx * qy - qz * qw), 1 - 2 * (qx * qx + qz * qz), 2 * (qy * qz + qx * qw), 0,
-                     2 * (qx * qz + qy * qw), 2 * (qy * qz - qx * qw), 1 - 2 * (qx * qx + qy * qy), 0,
-                     0, 0, 0, 1);
+                     2 * (qx * qz + qy * qw), 2 * (qy * qz - qx * qw), 1 - 2 * (qx * qx + qy * qy), 0, 0, 0, 0, 1);
 }
 
 Matrix4 AffineMultiply(const Matrix4& a, const Matrix4& b)
 {
     Matrix4 out;
-    for (int i = 0; i < 4; ++i)
-    {
-        for (int j = 0; j < 3; ++j)
-        {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 3; ++j) {
             out.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j];
             if (i == 3)
                 out.m[i][j] += b.m[3][j];
@@ -208,19 +180,10 @@ const FormatCandidate* FormatCandidates(FormatList list, int* count)
         {D3DFMT_D24S8, 32}, {D3DFMT_D15S1, 16}, {D3DFMT_D24X4S4, 32},
         {D3DFMT_D24X8, 32}, {D3DFMT_D16, 16},   {D3DFMT_D32, 32},
     };
-    switch (list)
-    {
-    case FORMATS_TEXTURE_A:
-        *count = 6;
-        return textureA;
-    case FORMATS_TEXTURE_B:
-        *count = 5;
-        return textureB;
-    case FORMATS_RENDER_TARGET:
-        *count = 7;
-        return renderTarget;
-    default:
-        *count = 6;
-        return depth;
+    switch (list) {
+    case FORMATS_TEXTURE_A: *count = 6; return textureA;
+    case FORMATS_TEXTURE_B: *count = 5; return textureB;
+    case FORMATS_RENDER_TARGET: *count = 7; return renderTarget;
+    default: *count = 6; return depth;
     }
 }

@@ -2,8 +2,7 @@
 
 #include <string.h>
 
-namespace
-{
+namespace {
 
 // Sequential little-endian reads that fail once and stay failed when the
 // chunk ends; a failed read yields 0.
@@ -81,10 +80,7 @@ struct ChunkReader
     }
 };
 
-ChunkReader ReaderOf(const SamChunk& chunk)
-{
-    return ChunkReader{chunk.data, chunk.data ? chunk.size : 0, 0, true};
-}
+ChunkReader ReaderOf(const SamChunk& chunk) { return ChunkReader{chunk.data, chunk.data ? chunk.size : 0, 0, true}; }
 
 bool DecodeHeader(const SamChunk& chunk, SamData* out)
 {
@@ -108,8 +104,7 @@ bool DecodeBones(const SamChunk& chunk, SamData* out)
     if (!r.Has(uint64_t(out->boneCount) * SAM_BONE_SIZE))
         return false;
     out->bones = new ModelBone[out->boneCount];
-    for (int i = 0; i < out->boneCount; ++i)
-    {
+    for (int i = 0; i < out->boneCount; ++i) {
         ModelBone& b = out->bones[i];
         r.Name(b.name, sizeof(b.name), 40);
         r.Skip(2);
@@ -127,12 +122,10 @@ bool DecodeBones(const SamChunk& chunk, SamData* out)
 // Heaviest first; the order of equal weights is kept.
 void SortInfluences(SkinInfluence* list, int count)
 {
-    for (int i = 1; i < count; ++i)
-    {
+    for (int i = 1; i < count; ++i) {
         SkinInfluence item = list[i];
         int j = i;
-        while (j > 0 && list[j - 1].weight < item.weight)
-        {
+        while (j > 0 && list[j - 1].weight < item.weight) {
             list[j] = list[j - 1];
             --j;
         }
@@ -147,8 +140,7 @@ bool DecodeSkin(ChunkReader& r, int boneCount, SkinRecord* out)
         return false;
     SkinInfluence stored[SAM_MAX_STORED_INFLUENCES];
     unsigned kept = count < SAM_MAX_STORED_INFLUENCES ? count : SAM_MAX_STORED_INFLUENCES;
-    for (unsigned i = 0; i < kept; ++i)
-    {
+    for (unsigned i = 0; i < kept; ++i) {
         memset(&stored[i], 0, sizeof(stored[i]));
         stored[i].bone = r.S16();
         stored[i].weight = r.F32();
@@ -171,13 +163,11 @@ bool DecodeMeshData(ChunkReader& r, int boneCount, ModelMesh* mesh)
     if (!r.Has(vertexBytes))
         return false;
     mesh->vertices = new ModelVertex[mesh->vertexCount];
-    if (mesh->skinned)
-    {
+    if (mesh->skinned) {
         mesh->fileSkin = new SkinRecord[mesh->vertexCount];
         memset(mesh->fileSkin, 0, sizeof(SkinRecord) * mesh->vertexCount);
     }
-    for (unsigned i = 0; i < mesh->vertexCount; ++i)
-    {
+    for (unsigned i = 0; i < mesh->vertexCount; ++i) {
         ModelVertex& v = mesh->vertices[i];
         v.position = r.Vec3();
         v.normal = r.Vec3();
@@ -190,8 +180,7 @@ bool DecodeMeshData(ChunkReader& r, int boneCount, ModelMesh* mesh)
     if (!r.Has(indexCount * 2))
         return false;
     mesh->triangles = new uint16_t[indexCount];
-    for (uint64_t i = 0; i < indexCount; ++i)
-    {
+    for (uint64_t i = 0; i < indexCount; ++i) {
         mesh->triangles[i] = r.U16();
         if (mesh->triangles[i] >= mesh->vertexCount)
             return false;
@@ -211,8 +200,7 @@ bool DecodeMeshes(const SamChunk& chunk, SamData* out)
     memset(out->meshes, 0, sizeof(ModelMesh) * out->meshCount);
     for (int i = 0; i < out->meshCount; ++i)
         out->meshes[i].bone = -1;
-    for (int i = 0; i < out->meshCount; ++i)
-    {
+    for (int i = 0; i < out->meshCount; ++i) {
         ModelMesh* mesh = &out->meshes[i];
         r.Name(mesh->name, sizeof(mesh->name), 40);
         mesh->vertexCount = r.U16();
@@ -243,8 +231,7 @@ bool DecodeAnimation(ChunkReader& r, int boneCount, ModelAnimation* a)
     if (!r.Has(uint64_t(a->overrideCount) * SAM_OVERRIDE_SIZE))
         return false;
     a->overrides = new AnimationOverride[a->overrideCount ? a->overrideCount : 1];
-    for (int i = 0; i < a->overrideCount; ++i)
-    {
+    for (int i = 0; i < a->overrideCount; ++i) {
         AnimationOverride& o = a->overrides[i];
         o.bone = r.S16();
         o.kind = int32_t(r.U32());
@@ -258,8 +245,7 @@ bool DecodeAnimation(ChunkReader& r, int boneCount, ModelAnimation* a)
     if (!r.Has(keyCount * SAM_KEY_SIZE))
         return false;
     a->keys = new AnimationKey[keyCount ? keyCount : 1];
-    for (uint64_t i = 0; i < keyCount; ++i)
-    {
+    for (uint64_t i = 0; i < keyCount; ++i) {
         AnimationKey& k = a->keys[i];
         k.bone = r.S16();
         k.position = r.Vec3();
@@ -292,11 +278,9 @@ bool ParentsAreATree(const int* parents, int boneCount, uint8_t* marks)
     if (boneCount <= 0)
         return true;
     memset(marks, 0, size_t(boneCount));
-    for (int start = 0; start < boneCount; ++start)
-    {
+    for (int start = 0; start < boneCount; ++start) {
         int b = start;
-        while (b >= 0 && marks[b] == 0)
-        {
+        while (b >= 0 && marks[b] == 0) {
             marks[b] = 1;
             b = parents[b];
         }
@@ -317,11 +301,9 @@ bool HierarchyIsATree(const SamData* data, int animation, int* parents, uint8_t*
         parents[b] = data->bones[b].parent;
     bool changed = animation < 0;
     if (animation >= 0)
-        for (int i = 0; i < data->animations[animation].overrideCount; ++i)
-        {
+        for (int i = 0; i < data->animations[animation].overrideCount; ++i) {
             const AnimationOverride& o = data->animations[animation].overrides[i];
-            if (o.kind == OVERRIDE_PARENT)
-            {
+            if (o.kind == OVERRIDE_PARENT) {
                 parents[o.bone] = o.value;
                 changed = true;
             }
@@ -368,8 +350,7 @@ void SamFree(SamData* data)
     for (int i = 0; data->meshes && i < data->meshCount; ++i)
         SamFreeMesh(&data->meshes[i]);
     delete[] data->meshes;
-    for (int i = 0; data->animations && i < data->animationCount; ++i)
-    {
+    for (int i = 0; data->animations && i < data->animationCount; ++i) {
         delete[] data->animations[i].overrides;
         delete[] data->animations[i].keys;
     }
@@ -393,8 +374,7 @@ int SamDecode(const SamChunk chunks[6], SamData* out)
         result = SAM_CHUNK_ANIMATIONS;
     else
         result = FindParentCycle(out);
-    if (result != SAM_OK)
-    {
+    if (result != SAM_OK) {
         // Counts of arrays not yet made must not be walked by SamFree.
         if (!out->meshes)
             out->meshCount = 0;

@@ -17,12 +17,10 @@
 // exclusive, so an existing file is never overwritten. Null on failure.
 static FILE* CreateScreenshotFile(char* name, size_t size)
 {
-    for (unsigned n = 0;; ++n)
-    {
+    for (unsigned n = 0;; ++n) {
         snprintf(name, size, "screen%02u.tga", n);
         int fd = _open(name, _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (fd >= 0)
-        {
+        if (fd >= 0) {
             FILE* file = _fdopen(fd, "wb");
             if (!file)
                 _close(fd);
@@ -39,8 +37,7 @@ static bool ConvertSurface(const D3DSURFACE_DESC& desc, const D3DLOCKED_RECT& lo
 {
     int bytes = TgaBitsPerPixel(desc.Format) / 8;
     pixels->resize((size_t)desc.Width * desc.Height * bytes);
-    for (UINT y = 0; y < desc.Height; ++y)
-    {
+    for (UINT y = 0; y < desc.Height; ++y) {
         const uint8_t* row = (const uint8_t*)locked.pBits + (size_t)y * (size_t)locked.Pitch;
         if (!ConvertTgaRow(desc.Format, row, (int)desc.Width, pixels->data() + (size_t)y * desc.Width * bytes))
             return false;
@@ -52,8 +49,7 @@ static HRESULT WriteScreenshot(const D3DSURFACE_DESC& desc, const std::vector<ui
 {
     char name[32];
     FILE* file = CreateScreenshotFile(name, sizeof(name));
-    if (!file)
-    {
+    if (!file) {
         if (log)
             log(String::format("screenshot: cannot create %s (errno %d)", name, errno));
         return E_FAIL;
@@ -64,8 +60,7 @@ static HRESULT WriteScreenshot(const D3DSURFACE_DESC& desc, const std::vector<ui
     WriteTgaHeader(header, (int)desc.Width, (int)desc.Height, TgaBitsPerPixel(desc.Format));
     bool ok = fwrite(header, 1, 18, file) == 18 && fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
     ok = fclose(file) == 0 && ok;
-    if (!ok)
-    {
+    if (!ok) {
         remove(name);
         if (log)
             log(String::format("screenshot: writing %s failed", name));
@@ -91,12 +86,10 @@ int32_t D3D8Device::SaveScreenshot()
         hr = m_device->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy);
     if (SUCCEEDED(hr) && copy)
         hr = m_device->CopyRects(target, nullptr, 0, copy, nullptr);
-    if (SUCCEEDED(hr) && copy)
-    {
+    if (SUCCEEDED(hr) && copy) {
         D3DLOCKED_RECT locked;
         hr = copy->LockRect(&locked, nullptr, D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK | D3DLOCK_NO_DIRTY_UPDATE);
-        if (SUCCEEDED(hr))
-        {
+        if (SUCCEEDED(hr)) {
             converted = ConvertSurface(desc, locked, &pixels);
             copy->UnlockRect();
         }
@@ -104,13 +97,11 @@ int32_t D3D8Device::SaveScreenshot()
     if (copy)
         copy->Release();
     target->Release();
-    if (FAILED(hr))
-    {
+    if (FAILED(hr)) {
         LogF("screenshot: cannot read the render target: %s", HResultName(hr));
         return hr;
     }
-    if (!converted)
-    {
+    if (!converted) {
         LogF("screenshot: back-buffer format %s has no conversion", FormatName(desc.Format));
         return E_FAIL;
     }

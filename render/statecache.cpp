@@ -22,8 +22,7 @@ void StateCache::DeferRenderState(int state, uint32_t value)
 {
     if (state < 0 || state >= RS_COUNT)
         return;
-    if (!rsKnown[state] || value != rsSent[state] || value != rsPending[state])
-    {
+    if (!rsKnown[state] || value != rsSent[state] || value != rsPending[state]) {
         rsPending[state] = value;
         rsDirty[state] = 1;
         rsGroup = 1;
@@ -35,8 +34,7 @@ void StateCache::DeferStageState(int stage, int type, uint32_t value)
 {
     if (stage < 0 || stage >= STAGE_COUNT || type < 0 || type >= TSS_COUNT)
         return;
-    if (!tssKnown[stage][type] || value != tssSent[stage][type] || value != tssPending[stage][type])
-    {
+    if (!tssKnown[stage][type] || value != tssSent[stage][type] || value != tssPending[stage][type]) {
         tssPending[stage][type] = value;
         tssDirty[stage][type] = 1;
         tssGroup = 1;
@@ -48,8 +46,7 @@ void StateCache::DeferTexture(int stage, IDirect3DBaseTexture8* texture)
 {
     if (stage < 0 || stage >= STAGE_COUNT)
         return;
-    if (texture != texSent[stage] || texture != texPending[stage])
-    {
+    if (texture != texSent[stage] || texture != texPending[stage]) {
         texPending[stage] = texture;
         texDirty[stage] = 1;
         texGroup = 1;
@@ -59,8 +56,7 @@ void StateCache::DeferTexture(int stage, IDirect3DBaseTexture8* texture)
 
 void StateCache::DeferVertexShader(DWORD fvf)
 {
-    if (fvf != fvfSent || fvf != fvfPending)
-    {
+    if (fvf != fvfSent || fvf != fvfPending) {
         fvfPending = fvf;
         anyPending = 1;
     }
@@ -96,12 +92,10 @@ void StateCache::DeferTransform(int transform, const D3DMATRIX& m)
 
 void StateCache::FlushRenderStates(IDirect3DDevice8* device, HRESULT* lastResult)
 {
-    for (int i = 0; i < RS_COUNT; ++i)
-    {
+    for (int i = 0; i < RS_COUNT; ++i) {
         if (!rsDirty[i])
             continue;
-        if (!rsKnown[i] || rsPending[i] != rsSent[i])
-        {
+        if (!rsKnown[i] || rsPending[i] != rsSent[i]) {
             rsSent[i] = rsPending[i];
             rsKnown[i] = 1;
             *lastResult = device->SetRenderState((D3DRENDERSTATETYPE)i, rsPending[i]);
@@ -113,12 +107,10 @@ void StateCache::FlushRenderStates(IDirect3DDevice8* device, HRESULT* lastResult
 void StateCache::FlushStageStates(IDirect3DDevice8* device, HRESULT* lastResult)
 {
     for (int s = 0; s < STAGE_COUNT; ++s)
-        for (int t = 0; t < TSS_COUNT; ++t)
-        {
+        for (int t = 0; t < TSS_COUNT; ++t) {
             if (!tssDirty[s][t])
                 continue;
-            if (!tssKnown[s][t] || tssPending[s][t] != tssSent[s][t])
-            {
+            if (!tssKnown[s][t] || tssPending[s][t] != tssSent[s][t]) {
                 tssSent[s][t] = tssPending[s][t];
                 tssKnown[s][t] = 1;
                 *lastResult = device->SetTextureStageState(s, (D3DTEXTURESTAGESTATETYPE)t, tssPending[s][t]);
@@ -129,26 +121,20 @@ void StateCache::FlushStageStates(IDirect3DDevice8* device, HRESULT* lastResult)
 
 void StateCache::FlushBindings(IDirect3DDevice8* device, HRESULT* lastResult)
 {
-    if (texGroup)
-    {
+    if (texGroup) {
         texGroup = 0;
-        for (int s = 0; s < STAGE_COUNT; ++s)
-        {
-            if (texDirty[s] && texPending[s] != texSent[s])
-            {
+        for (int s = 0; s < STAGE_COUNT; ++s) {
+            if (texDirty[s] && texPending[s] != texSent[s]) {
                 texSent[s] = texPending[s];
                 *lastResult = device->SetTexture(s, texPending[s]);
             }
             texDirty[s] = 0;
         }
     }
-    if (streamGroup)
-    {
+    if (streamGroup) {
         streamGroup = 0;
-        for (int s = 0; s < STREAM_COUNT; ++s)
-        {
-            if (streamDirty[s] && (streamPending[s] != streamSent[s] || stridePending[s] != strideSent[s]))
-            {
+        for (int s = 0; s < STREAM_COUNT; ++s) {
+            if (streamDirty[s] && (streamPending[s] != streamSent[s] || stridePending[s] != strideSent[s])) {
                 streamSent[s] = streamPending[s];
                 strideSent[s] = stridePending[s];
                 *lastResult = device->SetStreamSource(s, streamPending[s], stridePending[s]);
@@ -156,14 +142,12 @@ void StateCache::FlushBindings(IDirect3DDevice8* device, HRESULT* lastResult)
             streamDirty[s] = 0;
         }
     }
-    if (indicesPending != indicesSent || basePending != baseSent)
-    {
+    if (indicesPending != indicesSent || basePending != baseSent) {
         indicesSent = indicesPending;
         baseSent = basePending;
         *lastResult = device->SetIndices(indicesPending, basePending);
     }
-    if (fvfPending != fvfSent)
-    {
+    if (fvfPending != fvfSent) {
         fvfSent = fvfPending;
         *lastResult = device->SetVertexShader(fvfPending);
     }
@@ -176,22 +160,18 @@ void StateCache::Flush(IDirect3DDevice8* device, HRESULT* lastResult)
     if (!anyPending)
         return;
     anyPending = 0;
-    if (rsGroup)
-    {
+    if (rsGroup) {
         rsGroup = 0;
         FlushRenderStates(device, lastResult);
     }
-    if (tssGroup)
-    {
+    if (tssGroup) {
         tssGroup = 0;
         FlushStageStates(device, lastResult);
     }
     FlushBindings(device, lastResult);
-    if (xfGroup)
-    {
+    if (xfGroup) {
         xfGroup = 0;
-        for (int i = 0; i < TRANSFORM_COUNT; ++i)
-        {
+        for (int i = 0; i < TRANSFORM_COUNT; ++i) {
             if (!xfDirty[i])
                 continue;
             xfSent[i] = xfPending[i];
@@ -205,17 +185,14 @@ void StateCache::ForgetTexture(IDirect3DDevice8* device, IDirect3DBaseTexture8* 
 {
     if (!texture)
         return;
-    for (int s = 0; s < STAGE_COUNT; ++s)
-    {
-        if (texPending[s] == texture)
-        {
+    for (int s = 0; s < STAGE_COUNT; ++s) {
+        if (texPending[s] == texture) {
             texPending[s] = nullptr;
             texDirty[s] = 1;
             texGroup = 1;
             anyPending = 1;
         }
-        if (texSent[s] == texture)
-        {
+        if (texSent[s] == texture) {
             if (device)
                 device->SetTexture(s, nullptr);
             texSent[s] = nullptr;
@@ -227,17 +204,14 @@ void StateCache::ForgetVertexBuffer(IDirect3DDevice8* device, IDirect3DVertexBuf
 {
     if (!buffer)
         return;
-    for (int s = 0; s < STREAM_COUNT; ++s)
-    {
-        if (streamPending[s] == buffer)
-        {
+    for (int s = 0; s < STREAM_COUNT; ++s) {
+        if (streamPending[s] == buffer) {
             streamPending[s] = nullptr;
             streamDirty[s] = 1;
             streamGroup = 1;
             anyPending = 1;
         }
-        if (streamSent[s] == buffer)
-        {
+        if (streamSent[s] == buffer) {
             if (device)
                 device->SetStreamSource(s, nullptr, 0);
             streamSent[s] = nullptr;
@@ -252,8 +226,7 @@ void StateCache::ForgetIndexBuffer(IDirect3DDevice8* device, IDirect3DIndexBuffe
         return;
     if (indicesPending == buffer)
         indicesPending = nullptr;
-    if (indicesSent == buffer)
-    {
+    if (indicesSent == buffer) {
         if (device)
             device->SetIndices(nullptr, 0);
         indicesSent = nullptr;
@@ -263,8 +236,7 @@ void StateCache::ForgetIndexBuffer(IDirect3DDevice8* device, IDirect3DIndexBuffe
 
 void StateCache::UnbindResources(IDirect3DDevice8* device)
 {
-    for (int s = 0; s < STREAM_COUNT; ++s)
-    {
+    for (int s = 0; s < STREAM_COUNT; ++s) {
         if (device)
             device->SetStreamSource(s, nullptr, 0);
         streamSent[s] = streamPending[s] = nullptr;
@@ -275,8 +247,7 @@ void StateCache::UnbindResources(IDirect3DDevice8* device)
         device->SetIndices(nullptr, 0);
     indicesSent = indicesPending = nullptr;
     baseSent = basePending = 0;
-    for (int s = 0; s < STAGE_COUNT; ++s)
-    {
+    for (int s = 0; s < STAGE_COUNT; ++s) {
         if (device)
             device->SetTexture(s, nullptr);
         texSent[s] = texPending[s] = nullptr;

@@ -36,23 +36,39 @@ uint32_t ToBits(uint32_t v) { return v; }
 uint32_t ToBits(bool v) { return v ? 1u : 0u; }
 uint32_t ToBits(float v) { return FloatBits(v); }
 
-template <typename T> T FromBits(uint32_t u);
-template <> int FromBits<int>(uint32_t u) { return (int)u; }
-template <> uint32_t FromBits<uint32_t>(uint32_t u) { return u; }
-template <> bool FromBits<bool>(uint32_t u) { return u != 0; }
-template <> float FromBits<float>(uint32_t u) { return BitsFloat(u); }
+template <typename T>
+T FromBits(uint32_t u);
+template <>
+int FromBits<int>(uint32_t u)
+{
+    return (int)u;
+}
+template <>
+uint32_t FromBits<uint32_t>(uint32_t u)
+{
+    return u;
+}
+template <>
+bool FromBits<bool>(uint32_t u)
+{
+    return u != 0;
+}
+template <>
+float FromBits<float>(uint32_t u)
+{
+    return BitsFloat(u);
+}
 
 // Defaults in state order (floats as their bit patterns).
 const uint32_t STATE_DEFAULTS[ENGINE_STATE_COUNT] = {
-    0, 1, 0, 3, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0,
-    0x3F800000u, 0x3F800000u, 0x3F800000u, 0x3F800000u, 0, 0, 0, 0, 0, 0xFFFFFFFFu, 0,
+    0, 1, 0,           3,           0,           0,           0, 0, 0, 0, 0, 2,           0, 1,
+    0, 0, 0x3F800000u, 0x3F800000u, 0x3F800000u, 0x3F800000u, 0, 0, 0, 0, 0, 0xFFFFFFFFu, 0,
 };
 
 // The largest accepted value of the table-mapped states; others take any.
 uint32_t StateLimit(int state)
 {
-    switch (state)
-    {
+    switch (state) {
     case ES_BlendMode: return 123;
     case ES_DepthMode: return 3;
     case ES_CullMode: return 2;
@@ -67,8 +83,7 @@ uint32_t StateLimit(int state)
 // The single Direct3D render state of the directly mapped engine states.
 int DirectState(int state)
 {
-    switch (state)
-    {
+    switch (state) {
     case ES_Lighting: return D3DRS_LIGHTING;
     case ES_Ambient: return D3DRS_AMBIENT;
     case ES_FogEnable: return D3DRS_FOGENABLE;
@@ -103,52 +118,33 @@ bool D3D8Device::EngineStateValid(int state, uint32_t value) const
 void D3D8Device::ApplyEngineState(int state, uint32_t v)
 {
     StateCache& c = m_cache;
-    switch (state)
-    {
+    switch (state) {
     case ES_BlendMode:
         c.DeferRenderState(D3DRS_ALPHABLENDENABLE, v != 0);
-        if (v == 1)
-        {
+        if (v == 1) {
             c.DeferRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
             c.DeferRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-        }
-        else if (v == 2)
-        {
+        } else if (v == 2) {
             c.DeferRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
             c.DeferRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        }
-        else if (v >= 3)
-        {
+        } else if (v >= 3) {
             c.DeferRenderState(D3DRS_SRCBLEND, (v - 3) / 11 + 1);
             c.DeferRenderState(D3DRS_DESTBLEND, (v - 3) % 11 + 1);
         }
         break;
     case ES_DepthMode:
         c.DeferRenderState(D3DRS_ZENABLE, v != 0);
-        if (v != 0)
-        {
+        if (v != 0) {
             c.DeferRenderState(D3DRS_ZWRITEENABLE, v != 2);
             c.DeferRenderState(D3DRS_ZFUNC, v == 3 ? D3DCMP_ALWAYS : D3DCMP_LESSEQUAL);
         }
         break;
-    case ES_CullMode:
-        c.DeferRenderState(D3DRS_CULLMODE, v + 1);
-        break;
-    case ES_DepthFunc:
-        c.DeferRenderState(D3DRS_ZFUNC, v + 1);
-        break;
-    case ES_FogVertexMode:
-        c.DeferRenderState(D3DRS_FOGVERTEXMODE, v);
-        break;
-    case ES_FillMode:
-        c.DeferRenderState(D3DRS_FILLMODE, v + 1);
-        break;
-    case ES_ShadeMode:
-        c.DeferRenderState(D3DRS_SHADEMODE, v + 1);
-        break;
-    default:
-        c.DeferRenderState(DirectState(state), v);
-        break;
+    case ES_CullMode: c.DeferRenderState(D3DRS_CULLMODE, v + 1); break;
+    case ES_DepthFunc: c.DeferRenderState(D3DRS_ZFUNC, v + 1); break;
+    case ES_FogVertexMode: c.DeferRenderState(D3DRS_FOGVERTEXMODE, v); break;
+    case ES_FillMode: c.DeferRenderState(D3DRS_FILLMODE, v + 1); break;
+    case ES_ShadeMode: c.DeferRenderState(D3DRS_SHADEMODE, v + 1); break;
+    default: c.DeferRenderState(DirectState(state), v); break;
     }
 }
 
@@ -165,8 +161,7 @@ void D3D8Device::EngineSet(int state, uint32_t value)
 // pushes (only its Set is ignored), so the caller's Pop stays paired.
 bool D3D8Device::EnginePush(int state)
 {
-    if (m_stateTop[state] >= STACK_DEPTH - 1)
-    {
+    if (m_stateTop[state] >= STACK_DEPTH - 1) {
         LogOnce((LogSlot)(LOG_STATE_STACK_FULL + state), "render state stack full: push refused");
         return false;
     }
@@ -177,8 +172,7 @@ bool D3D8Device::EnginePush(int state)
 
 void D3D8Device::EnginePop(int state)
 {
-    if (m_stateTop[state] <= 0)
-    {
+    if (m_stateTop[state] <= 0) {
         LogOnce((LogSlot)(LOG_STATE_STACK_EMPTY + state), "render state stack empty: pop refused");
         return;
     }
@@ -186,23 +180,22 @@ void D3D8Device::EnginePop(int state)
     EngineSet(state, m_stateStack[state][m_stateTop[state]]);
 }
 
-#define D3D8_STATE_BODIES(Name, Type)                                                              \
-    void D3D8Device::PushSet##Name(Type value)                                                     \
-    {                                                                                              \
-        if (EnginePush(ES_##Name))                                                                 \
-            EngineSet(ES_##Name, ToBits(value));                                                   \
-    }                                                                                              \
-    void D3D8Device::Push##Name() { EnginePush(ES_##Name); }                                       \
-    void D3D8Device::Pop##Name() { EnginePop(ES_##Name); }                                         \
-    void D3D8Device::Set##Name(Type value) { EngineSet(ES_##Name, ToBits(value)); }                \
+#define D3D8_STATE_BODIES(Name, Type)                                               \
+    void D3D8Device::PushSet##Name(Type value)                                      \
+    {                                                                               \
+        if (EnginePush(ES_##Name))                                                  \
+            EngineSet(ES_##Name, ToBits(value));                                    \
+    }                                                                               \
+    void D3D8Device::Push##Name() { EnginePush(ES_##Name); }                        \
+    void D3D8Device::Pop##Name() { EnginePop(ES_##Name); }                          \
+    void D3D8Device::Set##Name(Type value) { EngineSet(ES_##Name, ToBits(value)); } \
     Type D3D8Device::Get##Name() { return FromBits<Type>(m_stateStack[ES_##Name][m_stateTop[ES_##Name]]); }
 RENDER_DEVICE_STATES(D3D8_STATE_BODIES)
 #undef D3D8_STATE_BODIES
 
 void D3D8Device::ResetRenderStates()
 {
-    for (int s = 0; s < ENGINE_STATE_COUNT; ++s)
-    {
+    for (int s = 0; s < ENGINE_STATE_COUNT; ++s) {
         m_stateTop[s] = 0;
         m_stateStack[s][0] = STATE_DEFAULTS[s];
         EngineSet(s, STATE_DEFAULTS[s]);
@@ -217,32 +210,84 @@ void D3D8Device::ApplyStateCache()
         uint32_t value;
     };
     static const Pair renderDefaults[] = {
-        {D3DRS_ZENABLE, 1}, {D3DRS_FILLMODE, 3}, {D3DRS_SHADEMODE, 2}, {D3DRS_LINEPATTERN, 0},
-        {D3DRS_ZWRITEENABLE, 1}, {D3DRS_ALPHATESTENABLE, 0}, {D3DRS_LASTPIXEL, 1}, {D3DRS_SRCBLEND, 2},
-        {D3DRS_DESTBLEND, 1}, {D3DRS_CULLMODE, 3}, {D3DRS_ZFUNC, 4}, {D3DRS_ALPHAREF, 0},
-        {D3DRS_ALPHAFUNC, 8}, {D3DRS_DITHERENABLE, 0}, {D3DRS_ALPHABLENDENABLE, 0}, {D3DRS_FOGENABLE, 0},
-        {D3DRS_SPECULARENABLE, 0}, {D3DRS_FOGCOLOR, 0}, {D3DRS_FOGTABLEMODE, 0}, {D3DRS_FOGSTART, 0},
-        {D3DRS_FOGEND, 0}, {D3DRS_FOGDENSITY, 0x3F800000u}, {D3DRS_EDGEANTIALIAS, 0}, {D3DRS_ZBIAS, 0},
-        {D3DRS_RANGEFOGENABLE, 0}, {D3DRS_STENCILENABLE, 0}, {D3DRS_STENCILFAIL, 1}, {D3DRS_STENCILZFAIL, 1},
-        {D3DRS_STENCILPASS, 1}, {D3DRS_STENCILFUNC, 8}, {D3DRS_STENCILREF, 0}, {D3DRS_STENCILMASK, 0xFFFFFFFFu},
-        {D3DRS_STENCILWRITEMASK, 0xFFFFFFFFu}, {D3DRS_TEXTUREFACTOR, 0}, {D3DRS_WRAP0, 0}, {D3DRS_WRAP1, 0},
-        {D3DRS_WRAP2, 0}, {D3DRS_WRAP3, 0}, {D3DRS_WRAP4, 0}, {D3DRS_WRAP5, 0}, {D3DRS_WRAP6, 0},
-        {D3DRS_WRAP7, 0}, {D3DRS_CLIPPING, 1}, {D3DRS_LIGHTING, 1}, {D3DRS_AMBIENT, 0},
-        {D3DRS_FOGVERTEXMODE, 0}, {D3DRS_COLORVERTEX, 1}, {D3DRS_LOCALVIEWER, 1}, {D3DRS_NORMALIZENORMALS, 0},
-        {D3DRS_DIFFUSEMATERIALSOURCE, 1}, {D3DRS_SPECULARMATERIALSOURCE, 2}, {D3DRS_AMBIENTMATERIALSOURCE, 2},
-        {D3DRS_EMISSIVEMATERIALSOURCE, 0}, {D3DRS_VERTEXBLEND, 0}, {D3DRS_CLIPPLANEENABLE, 0},
-        {D3DRS_SOFTWAREVERTEXPROCESSING, 0}, {D3DRS_POINTSIZE, 0x3F800000u}, {D3DRS_POINTSIZE_MIN, 0x3F800000u},
-        {D3DRS_POINTSPRITEENABLE, 0}, {D3DRS_POINTSCALEENABLE, 0}, {D3DRS_POINTSCALE_A, 0x3F800000u},
-        {D3DRS_POINTSCALE_B, 0}, {D3DRS_POINTSCALE_C, 0}, {D3DRS_MULTISAMPLEANTIALIAS, 1},
-        {D3DRS_MULTISAMPLEMASK, 0xFFFFFFFFu}, {D3DRS_PATCHEDGESTYLE, 0}, {D3DRS_PATCHSEGMENTS, 0},
-        {D3DRS_DEBUGMONITORTOKEN, 0}, {D3DRS_POINTSIZE_MAX, 0x3F800000u}, {D3DRS_INDEXEDVERTEXBLENDENABLE, 0},
-        {D3DRS_COLORWRITEENABLE, 15}, {D3DRS_TWEENFACTOR, 0}, {D3DRS_BLENDOP, 1},
+        {D3DRS_ZENABLE, 1},
+        {D3DRS_FILLMODE, 3},
+        {D3DRS_SHADEMODE, 2},
+        {D3DRS_LINEPATTERN, 0},
+        {D3DRS_ZWRITEENABLE, 1},
+        {D3DRS_ALPHATESTENABLE, 0},
+        {D3DRS_LASTPIXEL, 1},
+        {D3DRS_SRCBLEND, 2},
+        {D3DRS_DESTBLEND, 1},
+        {D3DRS_CULLMODE, 3},
+        {D3DRS_ZFUNC, 4},
+        {D3DRS_ALPHAREF, 0},
+        {D3DRS_ALPHAFUNC, 8},
+        {D3DRS_DITHERENABLE, 0},
+        {D3DRS_ALPHABLENDENABLE, 0},
+        {D3DRS_FOGENABLE, 0},
+        {D3DRS_SPECULARENABLE, 0},
+        {D3DRS_FOGCOLOR, 0},
+        {D3DRS_FOGTABLEMODE, 0},
+        {D3DRS_FOGSTART, 0},
+        {D3DRS_FOGEND, 0},
+        {D3DRS_FOGDENSITY, 0x3F800000u},
+        {D3DRS_EDGEANTIALIAS, 0},
+        {D3DRS_ZBIAS, 0},
+        {D3DRS_RANGEFOGENABLE, 0},
+        {D3DRS_STENCILENABLE, 0},
+        {D3DRS_STENCILFAIL, 1},
+        {D3DRS_STENCILZFAIL, 1},
+        {D3DRS_STENCILPASS, 1},
+        {D3DRS_STENCILFUNC, 8},
+        {D3DRS_STENCILREF, 0},
+        {D3DRS_STENCILMASK, 0xFFFFFFFFu},
+        {D3DRS_STENCILWRITEMASK, 0xFFFFFFFFu},
+        {D3DRS_TEXTUREFACTOR, 0},
+        {D3DRS_WRAP0, 0},
+        {D3DRS_WRAP1, 0},
+        {D3DRS_WRAP2, 0},
+        {D3DRS_WRAP3, 0},
+        {D3DRS_WRAP4, 0},
+        {D3DRS_WRAP5, 0},
+        {D3DRS_WRAP6, 0},
+        {D3DRS_WRAP7, 0},
+        {D3DRS_CLIPPING, 1},
+        {D3DRS_LIGHTING, 1},
+        {D3DRS_AMBIENT, 0},
+        {D3DRS_FOGVERTEXMODE, 0},
+        {D3DRS_COLORVERTEX, 1},
+        {D3DRS_LOCALVIEWER, 1},
+        {D3DRS_NORMALIZENORMALS, 0},
+        {D3DRS_DIFFUSEMATERIALSOURCE, 1},
+        {D3DRS_SPECULARMATERIALSOURCE, 2},
+        {D3DRS_AMBIENTMATERIALSOURCE, 2},
+        {D3DRS_EMISSIVEMATERIALSOURCE, 0},
+        {D3DRS_VERTEXBLEND, 0},
+        {D3DRS_CLIPPLANEENABLE, 0},
+        {D3DRS_SOFTWAREVERTEXPROCESSING, 0},
+        {D3DRS_POINTSIZE, 0x3F800000u},
+        {D3DRS_POINTSIZE_MIN, 0x3F800000u},
+        {D3DRS_POINTSPRITEENABLE, 0},
+        {D3DRS_POINTSCALEENABLE, 0},
+        {D3DRS_POINTSCALE_A, 0x3F800000u},
+        {D3DRS_POINTSCALE_B, 0},
+        {D3DRS_POINTSCALE_C, 0},
+        {D3DRS_MULTISAMPLEANTIALIAS, 1},
+        {D3DRS_MULTISAMPLEMASK, 0xFFFFFFFFu},
+        {D3DRS_PATCHEDGESTYLE, 0},
+        {D3DRS_PATCHSEGMENTS, 0},
+        {D3DRS_DEBUGMONITORTOKEN, 0},
+        {D3DRS_POINTSIZE_MAX, 0x3F800000u},
+        {D3DRS_INDEXEDVERTEXBLENDENABLE, 0},
+        {D3DRS_COLORWRITEENABLE, 15},
+        {D3DRS_TWEENFACTOR, 0},
+        {D3DRS_BLENDOP, 1},
     };
     m_cache.fvfSent = 0xFFFFFFFFu;
     m_cache.streamSent[0] = nullptr;
     m_cache.indicesSent = nullptr;
-    for (int s = 0; s < STAGE_COUNT; ++s)
-    {
+    for (int s = 0; s < STAGE_COUNT; ++s) {
         m_cache.texSent[s] = nullptr;
         if (m_device)
             m_device->SetTexture(s, nullptr);
@@ -250,16 +295,20 @@ void D3D8Device::ApplyStateCache()
     m_cache.ForgetSentStates();
     for (const Pair& p : renderDefaults)
         m_cache.DeferRenderState(p.state, p.value);
-    for (int s = 0; s < STAGE_COUNT; ++s)
-    {
+    for (int s = 0; s < STAGE_COUNT; ++s) {
         static const Pair stageDefaults[] = {
-            {D3DTSS_COLORARG1, 2}, {D3DTSS_COLORARG2, 1}, {D3DTSS_ALPHAARG1, 0}, {D3DTSS_ALPHAARG2, 1},
-            {D3DTSS_BUMPENVMAT00, 0}, {D3DTSS_BUMPENVMAT01, 0}, {D3DTSS_BUMPENVMAT10, 0},
-            {D3DTSS_BUMPENVMAT11, 0}, {D3DTSS_ADDRESSU, 1}, {D3DTSS_ADDRESSV, 1}, {D3DTSS_BORDERCOLOR, 0},
-            {D3DTSS_MAGFILTER, 1}, {D3DTSS_MINFILTER, 1}, {D3DTSS_MIPFILTER, 0}, {D3DTSS_MIPMAPLODBIAS, 0},
-            {D3DTSS_MAXMIPLEVEL, 0}, {D3DTSS_MAXANISOTROPY, 1}, {D3DTSS_BUMPENVLSCALE, 0},
-            {D3DTSS_BUMPENVLOFFSET, 0}, {D3DTSS_TEXTURETRANSFORMFLAGS, 0}, {D3DTSS_ADDRESSW, 1},
-            {D3DTSS_COLORARG0, 0}, {D3DTSS_ALPHAARG0, 0}, {D3DTSS_RESULTARG, 1},
+            {D3DTSS_COLORARG1, 2},      {D3DTSS_COLORARG2, 1},
+            {D3DTSS_ALPHAARG1, 0},      {D3DTSS_ALPHAARG2, 1},
+            {D3DTSS_BUMPENVMAT00, 0},   {D3DTSS_BUMPENVMAT01, 0},
+            {D3DTSS_BUMPENVMAT10, 0},   {D3DTSS_BUMPENVMAT11, 0},
+            {D3DTSS_ADDRESSU, 1},       {D3DTSS_ADDRESSV, 1},
+            {D3DTSS_BORDERCOLOR, 0},    {D3DTSS_MAGFILTER, 1},
+            {D3DTSS_MINFILTER, 1},      {D3DTSS_MIPFILTER, 0},
+            {D3DTSS_MIPMAPLODBIAS, 0},  {D3DTSS_MAXMIPLEVEL, 0},
+            {D3DTSS_MAXANISOTROPY, 1},  {D3DTSS_BUMPENVLSCALE, 0},
+            {D3DTSS_BUMPENVLOFFSET, 0}, {D3DTSS_TEXTURETRANSFORMFLAGS, 0},
+            {D3DTSS_ADDRESSW, 1},       {D3DTSS_COLORARG0, 0},
+            {D3DTSS_ALPHAARG0, 0},      {D3DTSS_RESULTARG, 1},
         };
         m_cache.DeferStageState(s, D3DTSS_COLOROP, s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
         m_cache.DeferStageState(s, D3DTSS_ALPHAOP, s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
@@ -275,13 +324,11 @@ void D3D8Device::ApplyStateCache()
 
 void D3D8Device::SetAlphaTest(int ref)
 {
-    if (ref > 0 && (m_caps.AlphaCmpCaps & D3DPCMPCAPS_GREATEREQUAL))
-    {
+    if (ref > 0 && (m_caps.AlphaCmpCaps & D3DPCMPCAPS_GREATEREQUAL)) {
         m_cache.DeferRenderState(D3DRS_ALPHATESTENABLE, TRUE);
         m_cache.DeferRenderState(D3DRS_ALPHAREF, (uint32_t)ref);
         m_cache.DeferRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
-    }
-    else
+    } else
         m_cache.DeferRenderState(D3DRS_ALPHATESTENABLE, FALSE);
 }
 

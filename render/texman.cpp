@@ -69,13 +69,11 @@ void TexMan::ReleaseObject(TexObject* object)
     if (--object->refs > 0)
         return;
     for (size_t i = 0; i < m_objects.size(); ++i)
-        if (m_objects[i] == object)
-        {
+        if (m_objects[i] == object) {
             m_objects.erase(m_objects.begin() + (long)i);
             break;
         }
-    if (object->texture)
-    {
+    if (object->texture) {
         Forget(object->texture);
         object->texture->Release();
     }
@@ -98,8 +96,7 @@ int TexMan::ReleaseEntry(TextureHandle* handle)
     // must not be touched after its last reference is gone.
     std::vector<TexObject*> frames = entry->frames;
     int count = --entry->refs;
-    if (count > 0)
-    {
+    if (count > 0) {
         for (TexObject* frame : frames)
             --frame->refs;
         return count;
@@ -117,8 +114,7 @@ int TexMan::ReleaseEntry(TextureHandle* handle)
 void TexMan::OnLost()
 {
     for (TexObject* object : m_objects)
-        if (object->pool == D3DPOOL_DEFAULT && object->texture)
-        {
+        if (object->pool == D3DPOOL_DEFAULT && object->texture) {
             Forget(object->texture);
             object->texture->Release();
             object->texture = nullptr;
@@ -135,8 +131,7 @@ void TexMan::Restore(LogCallback log)
 {
     IDirect3DDevice8* device = m_device ? *m_device : nullptr;
     int failed = 0;
-    for (size_t i = 0; i < m_objects.size(); ++i)
-    {
+    for (size_t i = 0; i < m_objects.size(); ++i) {
         TexObject* object = m_objects[i];
         if (object->pool != D3DPOOL_DEFAULT || object->texture)
             continue;
@@ -145,8 +140,7 @@ void TexMan::Restore(LogCallback log)
                                                     object->isRenderTarget ? D3DUSAGE_RENDERTARGET : 0,
                                                     object->desc.Format, D3DPOOL_DEFAULT, &texture)
                             : D3DERR_INVALIDCALL;
-        if (FAILED(hr) || !texture)
-        {
+        if (FAILED(hr) || !texture) {
             if (log)
                 log(String::format("cannot restore texmap %u", (unsigned)i));
             object->texture = nullptr;
@@ -161,10 +155,8 @@ void TexMan::Restore(LogCallback log)
 
 void TexMan::Clear()
 {
-    for (TexObject* object : m_objects)
-    {
-        if (object->texture)
-        {
+    for (TexObject* object : m_objects) {
+        if (object->texture) {
             Forget(object->texture);
             object->texture->Release();
         }
@@ -183,16 +175,13 @@ int SelectFrame(TexEntry* entry, int frameCount, float t, uint32_t now)
         f = t < 1.0f ? t : 1.0f;
     else if (entry->fps <= 0)
         return 0;
-    else if (entry->looped != 0)
-    {
+    else if (entry->looped != 0) {
         // A period that rounds to 0 ms (very high fps) counts as 1 ms.
         uint32_t period = (uint32_t)((int64_t)frameCount * 1000 / entry->fps);
         if (period == 0)
             period = 1;
         f = (float)(now % period) / (float)period;
-    }
-    else
-    {
+    } else {
         if (entry->startTime == 0.0f)
             entry->startTime = (float)now;
         float duration = (float)((int64_t)frameCount * 1000 / entry->fps);

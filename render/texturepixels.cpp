@@ -12,14 +12,11 @@ namespace {
 bool FillPixel(D3DFORMAT format, int kind, uint32_t v, uint32_t* out)
 {
     uint32_t a = v >> 24, r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
-    switch (format)
-    {
+    switch (format) {
     case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-        *out = kind == 2 ? 0xFF000000u | v * 0x010101u : kind == 3 ? v * 0x01010101u : v;
-        return true;
+    case D3DFMT_X8R8G8B8: *out = kind == 2 ? 0xFF000000u | v * 0x010101u : kind == 3 ? v * 0x01010101u : v; return true;
     case D3DFMT_R5G6B5:
-        *out = kind == 2 ? (v >> 3) << 11 | ((v >> 3) * 2) << 5 | v >> 3
+        *out = kind == 2   ? (v >> 3) << 11 | ((v >> 3) * 2) << 5 | v >> 3
                : kind == 3 ? 0
                            : (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
         return true;
@@ -35,15 +32,11 @@ bool FillPixel(D3DFORMAT format, int kind, uint32_t v, uint32_t* out)
                : kind == 3 ? (v >> 4) * 0x1111u
                            : (a >> 4) << 12 | (r >> 4) << 8 | (g >> 4) << 4 | b >> 4;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
-int BytesOf(D3DFORMAT format)
-{
-    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 ? 4 : 2;
-}
+int BytesOf(D3DFORMAT format) { return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8 ? 4 : 2; }
 
 }  // namespace
 
@@ -54,15 +47,13 @@ bool D3D8Device::FillTexture(TextureHandle* texture, int width, int height, cons
     D3DSURFACE_DESC desc;
     D3DLOCKED_RECT locked;
     if (!t || level < 0 || FAILED(t->GetLevelDesc((UINT)level, &desc)) ||
-        FAILED(t->LockRect((UINT)level, &locked, nullptr, D3DLOCK_NOSYSLOCK)))
-    {
+        FAILED(t->LockRect((UINT)level, &locked, nullptr, D3DLOCK_NOSYSLOCK))) {
         Log("cannot lock texture surface");
         return false;
     }
     uint32_t probe;
     bool ok = pixels && width > 0 && height > 0 && kind >= 2 && kind <= 4 && FillPixel(desc.Format, kind, 0, &probe);
-    if (ok)
-    {
+    if (ok) {
         // The source rows are width pixels apart; only the part that fits
         // the locked level is written.
         int w = width < (int)desc.Width ? width : (int)desc.Width;
@@ -70,12 +61,10 @@ bool D3D8Device::FillTexture(TextureHandle* texture, int width, int height, cons
         int sourceBytes = kind == 4 ? 4 : 1;
         int bytes = BytesOf(desc.Format);
         const uint8_t* source = (const uint8_t*)pixels;
-        for (int y = 0; y < h; ++y)
-        {
+        for (int y = 0; y < h; ++y) {
             const uint8_t* row = source + (size_t)y * (size_t)width * sourceBytes;
             uint8_t* out = (uint8_t*)locked.pBits + (int64_t)y * locked.Pitch;
-            for (int x = 0; x < w; ++x)
-            {
+            for (int x = 0; x < w; ++x) {
                 uint32_t v;
                 if (kind == 4)
                     memcpy(&v, row + (size_t)x * 4, 4);
@@ -102,16 +91,14 @@ bool D3D8Device::ReadTexturePixels(void* buffer, TextureHandle* texture, int wid
 {
     TexEntry* entry = m_texMan.Entry(texture);
     IDirect3DSurface8* source = nullptr;
-    if (!entry || !entry->frames[0]->texture || FAILED(entry->frames[0]->texture->GetSurfaceLevel(0, &source)))
-    {
+    if (!entry || !entry->frames[0]->texture || FAILED(entry->frames[0]->texture->GetSurfaceLevel(0, &source))) {
         Log("cannot get surface for tex");
         return false;
     }
     IDirect3DTexture8* temp = nullptr;
     if (!m_device || !buffer || width <= 0 || height <= 0 ||
         FAILED(m_device->CreateTexture((UINT)width, (UINT)height, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &temp)) ||
-        !temp)
-    {
+        !temp) {
         source->Release();
         Log("Cannot create temp texture");
         return false;
@@ -121,13 +108,11 @@ bool D3D8Device::ReadTexturePixels(void* buffer, TextureHandle* texture, int wid
     D3DLOCKED_RECT locked;
     if (FAILED(temp->GetSurfaceLevel(0, &target)))
         Log("Cannot get surface2");
-    else if (FAILED(D3DXLoadSurfaceFromSurface(target, nullptr, nullptr, source, nullptr, nullptr, D3DX_FILTER_BOX,
-                                               0)))
+    else if (FAILED(D3DXLoadSurfaceFromSurface(target, nullptr, nullptr, source, nullptr, nullptr, D3DX_FILTER_BOX, 0)))
         Log("Cannot get out texture");
     else if (FAILED(target->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
         Log("cannot lock surf");
-    else
-    {
+    else {
         for (int y = 0; y < height; ++y)
             memcpy((uint8_t*)buffer + (size_t)y * width * 4, (const uint8_t*)locked.pBits + (int64_t)y * locked.Pitch,
                    (size_t)width * 4);

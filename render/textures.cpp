@@ -26,11 +26,19 @@ bool IsDxt(D3DFORMAT f)
 // The image loader's mip levels and filter for flag bits 0-1.
 void MipChoice(int flags, UINT* levels, DWORD* filter)
 {
-    switch (flags & 3)
-    {
-    case 0: *levels = 0; *filter = D3DX_FILTER_NONE; break;
-    case 1: *levels = D3DX_DEFAULT; *filter = D3DX_FILTER_POINT; break;
-    default: *levels = D3DX_DEFAULT; *filter = D3DX_FILTER_LINEAR; break;
+    switch (flags & 3) {
+    case 0:
+        *levels = 0;
+        *filter = D3DX_FILTER_NONE;
+        break;
+    case 1:
+        *levels = D3DX_DEFAULT;
+        *filter = D3DX_FILTER_POINT;
+        break;
+    default:
+        *levels = D3DX_DEFAULT;
+        *filter = D3DX_FILTER_LINEAR;
+        break;
     }
 }
 
@@ -41,19 +49,16 @@ TexObject* D3D8Device::LoadImage(const String& name, int flags, bool quietMissin
     if (name.empty())
         return nullptr;
     m_texMan.Attach(&m_cache, &m_device);
-    if (TexObject* found = m_texMan.Find(name))
-    {
+    if (TexObject* found = m_texMan.Find(name)) {
         ++found->refs;
         return found;
     }
-    if (!DataFileNameAllowed(name.text()))
-    {
+    if (!DataFileNameAllowed(name.text())) {
         LogF("refused texture file name (absolute, drive or network path): %s", name.text());
         return nullptr;
     }
     char* data = VfsLoadFile(name.text());
-    if (!data)
-    {
+    if (!data) {
         if (!quietMissing)
             LogF("Cannot open %s", name.text());
         return nullptr;
@@ -77,8 +82,7 @@ TexObject* D3D8Device::LoadImage(const String& name, int flags, bool quietMissin
     HRESULT hr = D3DXCreateTextureFromFileInMemoryEx(m_device, data, size, width, height, levels, 0, format,
                                                      D3DPOOL_MANAGED, filter, filter, 0, nullptr, nullptr, &texture);
     VfsFreeFile(data);
-    if (FAILED(hr) || !texture)
-    {
+    if (FAILED(hr) || !texture) {
         LogF("D3DXCreateTextureFromFileInMemoryEx error: %s file: %s", HResultName(FAILED(hr) ? hr : E_FAIL),
              name.text());
         return nullptr;
@@ -95,8 +99,7 @@ int D3D8Device::LoadAnimated(const String& name, int flags)
     if (stream.Peek(marker, sizeof(marker)) != sizeof(marker) || !IsAnimatedTextureFile(marker, sizeof(marker)))
         return -1;
     XmlIni* ini = coreServices->CreateXmlIni ? coreServices->CreateXmlIni() : nullptr;
-    if (!ini)
-    {
+    if (!ini) {
         LogF("parse error: file: %s err: no XML-ini factory", name.text());
         return -1;
     }
@@ -114,22 +117,17 @@ int D3D8Device::LoadFrames(const String& name, XmlIni* ini)
     int fps = ini->GetInt("MAPS", "FPS");
     String frame = ini->GetString("MAPS", "FRAME");
     int looped = ini->GetInt("MAPS", "LOOPED");
-    if (frame.empty())
-    {
+    if (frame.empty()) {
         LogF("shader: %s tex frames are not specified", name.text());
         return -1;
     }
     std::vector<TexObject*> frames;
     FramePattern pattern = SplitFramePattern(frame.text());
-    if (pattern.digits == 0)
-    {
+    if (pattern.digits == 0) {
         if (TexObject* object = LoadImage(frame, 2, false))
             frames.push_back(object);
-    }
-    else
-    {
-        for (int i = 0; i <= LastFrameNumber(pattern); ++i)
-        {
+    } else {
+        for (int i = 0; i <= LastFrameNumber(pattern); ++i) {
             TexObject* object = LoadImage(String(FrameName(pattern, i).c_str()), 2, true);
             if (!object)
                 break;
@@ -139,8 +137,7 @@ int D3D8Device::LoadFrames(const String& name, XmlIni* ini)
     if (frames.empty())
         return -1;
     if (looped == 2)
-        for (size_t i = frames.size(); i-- > 0;)
-        {
+        for (size_t i = frames.size(); i-- > 0;) {
             ++frames[i]->refs;
             frames.push_back(frames[i]);
         }
@@ -159,17 +156,14 @@ bool D3D8Device::LoadTexture(TextureHandle* out, const String& name, int flags)
 {
     if (out)
         *out = -1;
-    if (name.empty())
-    {
+    if (name.empty()) {
         Log("invalid filename for tex");
         return false;
     }
     int index = LoadAnimated(name, flags);
-    if (index < 0)
-    {
+    if (index < 0) {
         TexObject* object = LoadImage(name, flags, false);
-        if (!object)
-        {
+        if (!object) {
             LogF("texmap failed to load: %s", name.text());
             return false;
         }
@@ -190,8 +184,7 @@ bool D3D8Device::CreateTexture(TextureHandle* out, int width, int height, int ki
     if (out)
         *out = -1;
     int base = kind & 0x7FFF;
-    if (base > 4 || kind < 0)
-    {
+    if (base > 4 || kind < 0) {
         LogF("failed to create dynamic texture: unknown kind %d", kind);
         return false;
     }
@@ -204,8 +197,7 @@ bool D3D8Device::CreateTexture(TextureHandle* out, int width, int height, int ki
     IDirect3DTexture8* texture = nullptr;
     HRESULT hr = D3DXCreateTexture(m_device, (UINT)width, (UINT)height, (kind & 0x8000) ? 0 : 1,
                                    target ? D3DUSAGE_RENDERTARGET : 0, format, pool, &texture);
-    if (FAILED(hr) || !texture)
-    {
+    if (FAILED(hr) || !texture) {
         LogF("failed to create dynamic texture:sx = %d sy = %dusage = %sfmt = %spool = %serror = %s", width, height,
              target ? "rt" : "generic", FormatName(format), target ? "default" : "managed",
              HResultName(FAILED(hr) ? hr : E_FAIL));
@@ -227,8 +219,7 @@ bool D3D8Device::SetTexture(int stage, TextureHandle* texture, float t)
 {
     if (stage < 0 || stage >= STAGE_COUNT)
         return false;
-    if (!texture || *texture < 0)
-    {
+    if (!texture || *texture < 0) {
         m_cache.DeferTexture(stage, nullptr);
         return true;
     }
@@ -260,10 +251,7 @@ int D3D8Device::AddRefTexture(TextureHandle* texture)
     return entry ? m_texMan.AddEntryReference(entry) : 0;
 }
 
-int D3D8Device::ReleaseTexture(TextureHandle* texture)
-{
-    return m_texMan.ReleaseEntry(texture);
-}
+int D3D8Device::ReleaseTexture(TextureHandle* texture) { return m_texMan.ReleaseEntry(texture); }
 
 void D3D8Device::SetTextureParam(TextureHandle* texture, int code, int value)
 {
@@ -271,8 +259,7 @@ void D3D8Device::SetTextureParam(TextureHandle* texture, int code, int value)
     if (!e)
         return;
     const uint32_t P = D3DTEXF_POINT, L = D3DTEXF_LINEAR, N = D3DTEXF_NONE;
-    switch (code)
-    {
+    switch (code) {
     case 0:
         e->magFilter = e->minFilter = (value >= 2 && value <= 4) ? L : P;
         e->mipFilter = value == 3 ? P : value == 4 ? L : N;
@@ -318,8 +305,7 @@ bool D3D8Device::CopyTexture(TextureHandle* destination, TextureHandle* source)
     IDirect3DSurface8* s = nullptr;
     if (!m_device || !to || !from || !to->frames[0]->texture || !from->frames[0]->texture ||
         FAILED(to->frames[0]->texture->GetSurfaceLevel(0, &d)) ||
-        FAILED(from->frames[0]->texture->GetSurfaceLevel(0, &s)))
-    {
+        FAILED(from->frames[0]->texture->GetSurfaceLevel(0, &s))) {
         if (d)
             d->Release();
         Log("cannot acquire surfaces to copy");
@@ -328,8 +314,7 @@ bool D3D8Device::CopyTexture(TextureHandle* destination, TextureHandle* source)
     m_lastResult = m_device->CopyRects(s, nullptr, 0, d, nullptr);
     s->Release();
     d->Release();
-    if (FAILED(m_lastResult))
-    {
+    if (FAILED(m_lastResult)) {
         Log("texcopy failed");
         return false;
     }

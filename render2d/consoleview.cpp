@@ -17,15 +17,10 @@ const int FONT_BOLD = 1;
 const int ALPHA_REF = 32;
 const int STAGE_PRESET = 3;
 
-uint32_t SystemClock()
-{
-    return timeGetTime();
-}
-}
+uint32_t SystemClock() { return timeGetTime(); }
+}  // namespace
 
-ConsoleView::ConsoleView() : m_device(nullptr), m_batch(nullptr), m_text(nullptr), m_clock(SystemClock)
-{
-}
+ConsoleView::ConsoleView() : m_device(nullptr), m_batch(nullptr), m_text(nullptr), m_clock(SystemClock) {}
 
 void ConsoleView::Init(RenderDevice* device, QuadBatch* batch, TextService* text, Clock clock)
 {

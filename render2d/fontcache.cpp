@@ -13,15 +13,9 @@ namespace {
 const uint64_t HEADER_SIZE = 14;
 const uint64_t GLYPH_BYTES = Font::GLYPH_COUNT * 4 * 4;
 
-uint32_t Read16(const uint8_t* p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8;
-}
+uint32_t Read16(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
 
-uint32_t Read32(const uint8_t* p)
-{
-    return Read16(p) | Read16(p + 2) << 16;
-}
+uint32_t Read32(const uint8_t* p) { return Read16(p) | Read16(p + 2) << 16; }
 
 void Put16(std::vector<uint8_t>& out, uint32_t v)
 {
@@ -35,11 +29,8 @@ void Put32(std::vector<uint8_t>& out, uint32_t v)
     Put16(out, v >> 16);
 }
 
-uint32_t Crc32(const void* bytes, uint64_t length)
-{
-    return (uint32_t)crc32(0, (const Bytef*)bytes, (uInt)length);
-}
-}
+uint32_t Crc32(const void* bytes, uint64_t length) { return (uint32_t)crc32(0, (const Bytef*)bytes, (uInt)length); }
+}  // namespace
 
 uint16_t FontKeyHash(const String& key)
 {

@@ -97,19 +97,14 @@ struct GlyphCanvas
 
     static int Stride(int width) { return (width * 3 + 3) & ~3; }
 };
-}
+}  // namespace
 
 const uint32_t TextService::CARET_COLOURS[8] = {0xFF000000u, 0xFF0000FFu, 0xFF00FF00u, 0xFF00FFFFu,
                                                 0xFFFF0000u, 0xFFFF00FFu, 0xFFFFFF00u, 0xFFFFFFFFu};
 
-TextService::TextService() : m_device(nullptr), m_batch(nullptr), m_current(-1)
-{
-}
+TextService::TextService() : m_device(nullptr), m_batch(nullptr), m_current(-1) {}
 
-TextService::~TextService()
-{
-    ReleaseFonts();
-}
+TextService::~TextService() { ReleaseFonts(); }
 
 void TextService::Init(RenderDevice* device, QuadBatch* batch)
 {
@@ -117,18 +112,14 @@ void TextService::Init(RenderDevice* device, QuadBatch* batch)
     m_batch = batch;
 }
 
-String TextService::CacheFileName(const String& key)
-{
-    return String(".\\data\\fonts\\") + key;
-}
+String TextService::CacheFileName(const String& key) { return String(".\\data\\fonts\\") + key; }
 
 // The hash map gives the candidate; the key decides, so that two keys with
 // one CRC-16 never share a font.
 FontHandle TextService::Find(const String& key)
 {
     int index = -1;
-    if (m_table.Get(FontKeyHash(key), index) && index >= 0 && index < (int)m_fonts.size() &&
-        m_fonts[index]->key == key)
+    if (m_table.Get(FontKeyHash(key), index) && index >= 0 && index < (int)m_fonts.size() && m_fonts[index]->key == key)
         return index;
     for (size_t i = 0; i < m_fonts.size(); ++i)
         if (m_fonts[i]->key == key)
@@ -209,8 +200,8 @@ void TextService::MakeTexture(Font* font, const uint8_t* pixels)
     if (!m_device)
         return;
     if (m_device->CreateTexture(&font->texture, font->textureWidth, font->textureHeight, TEXTURE_KIND_INTENSITY))
-        m_device->FillTexture(&font->texture, font->textureWidth, font->textureHeight, pixels,
-                              TEXTURE_KIND_INTENSITY, 0);
+        m_device->FillTexture(&font->texture, font->textureWidth, font->textureHeight, pixels, TEXTURE_KIND_INTENSITY,
+                              0);
 }
 
 // A file that is missing, short, damaged or made for another key is not used.
@@ -241,8 +232,8 @@ void TextService::WriteFontCache(const Font& font, const std::vector<uint8_t>& p
     FileStream stream;
     if (!stream.Open(CacheFileName(font.key).text(), OPEN_WRITE))
         return;
-    FontCacheImage image = {font.textureWidth, font.textureHeight, font.size, font.style,
-                            pixels.data(), font.glyphs, font.key.text()};
+    FontCacheImage image = {font.textureWidth, font.textureHeight, font.size,      font.style,
+                            pixels.data(),     font.glyphs,        font.key.text()};
     std::vector<uint8_t> bytes = BuildFontCache(image);
     stream.Write(bytes.data(), (unsigned)bytes.size());
     stream.Close();

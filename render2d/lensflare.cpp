@@ -26,10 +26,7 @@ const float MIN_INTENSITY = 0.003921569f;  // 1/255: below it nothing shows
 const int BLEND_ADDITIVE = 15;
 const int FLARE_TEXTURE_FLAGS = 2;
 
-uint32_t SystemClock()
-{
-    return timeGetTime();
-}
+uint32_t SystemClock() { return timeGetTime(); }
 
 // A channel of byte x intensity; intensities above 1 (brightness over 1)
 // saturate instead of spilling into the next channel.
@@ -43,11 +40,9 @@ bool Overlaps(float x, float y, float half, int width, int height)
 {
     return x + half >= 0.0f && x - half <= (float)width && y + half >= 0.0f && y - half <= (float)height;
 }
-}
+}  // namespace
 
-LensFlares::LensFlares() : m_device(nullptr), m_batch(nullptr), m_clock(SystemClock)
-{
-}
+LensFlares::LensFlares() : m_device(nullptr), m_batch(nullptr), m_clock(SystemClock) {}
 
 void LensFlares::Init(RenderDevice* device, QuadBatch* batch, Clock clock)
 {
@@ -76,8 +71,7 @@ void LensFlares::ReleaseLensFlares()
     }
 }
 
-int LensFlares::DrawLensFlare(FlareState& state, int flags, const Vector3& position, float sizeFactor,
-                              float brightness)
+int LensFlares::DrawLensFlare(FlareState& state, int flags, const Vector3& position, float sizeFactor, float brightness)
 {
     if (!m_device || !m_batch)
         return RESULT_NONE;
@@ -154,8 +148,8 @@ int LensFlares::DrawChain(FlareState& state, int flags, float s, int width, int 
         return RESULT_NONE;
     for (int i = 0; i < FlareTextures::COUNT; ++i) {
         const ChainElement& e = CHAIN[i];
-        uint32_t colour = 0xFF000000u | Channel(e.r, intensity) << 16 | Channel(e.g, intensity) << 8 |
-                          Channel(e.b, intensity);
+        uint32_t colour =
+            0xFF000000u | Channel(e.r, intensity) << 16 | Channel(e.g, intensity) << 8 | Channel(e.b, intensity);
         m_device->SetTexture(0, &m_textures.handles[i], -1.0f);
         m_batch->AddSquare(cx + dx * e.position, cy + dy * e.position, s * e.size, colour);
     }

@@ -13,11 +13,8 @@ int FrameSlot()
     return timer ? (int)(timer->m_frameCount % QuadVertexBuffers::BUFFER_COUNT) : 0;
 }
 
-int Min(int a, int b)
-{
-    return a < b ? a : b;
-}
-}
+int Min(int a, int b) { return a < b ? a : b; }
+}  // namespace
 
 QuadVertexBuffers::QuadVertexBuffers()
 {
@@ -168,15 +165,9 @@ void* QuadBatch::Reserve(void* array, int stride)
     return slot;
 }
 
-ScreenVertex* QuadBatch::ReserveQuad()
-{
-    return (ScreenVertex*)Reserve(m_screenVertices, sizeof(ScreenVertex));
-}
+ScreenVertex* QuadBatch::ReserveQuad() { return (ScreenVertex*)Reserve(m_screenVertices, sizeof(ScreenVertex)); }
 
-WorldVertex* QuadBatch::ReserveWorldQuad()
-{
-    return (WorldVertex*)Reserve(m_worldVertices, sizeof(WorldVertex));
-}
+WorldVertex* QuadBatch::ReserveWorldQuad() { return (WorldVertex*)Reserve(m_worldVertices, sizeof(WorldVertex)); }
 
 void QuadBatch::AddSprite(float cx, float cy, float h, uint32_t colour)
 {

@@ -9,15 +9,9 @@
 namespace {
 const float SCREEN_WIDTH = 1024.0f;
 
-float GlyphWidth(const Font& font, const float* g)
-{
-    return (g[2] - g[0]) * (float)font.textureWidth;
-}
+float GlyphWidth(const Font& font, const float* g) { return (g[2] - g[0]) * (float)font.textureWidth; }
 
-float GlyphHeight(const Font& font, const float* g)
-{
-    return (g[3] - g[1]) * (float)font.textureHeight;
-}
+float GlyphHeight(const Font& font, const float* g) { return (g[3] - g[1]) * (float)font.textureHeight; }
 
 void PutQuad(ScreenVertex* v, float x0, float y0, float x1, float y1, float z, float rhw, uint32_t colour,
              const float* uv)
@@ -50,7 +44,7 @@ int CaretColourIndex(char d)
     int index = (signed char)d - '0';
     return index < 0 ? 0 : (index > 7 ? 7 : index);
 }
-}
+}  // namespace
 
 const float* TextService::Glyph(const Font& font, unsigned char c) const
 {
@@ -140,8 +134,7 @@ void TextService::PrintCellsPixels(float x, float y, float cellWidth, const char
     m_batch->Flush();
 }
 
-int TextService::MeasureText(const char* text, float* size, FontHandle handle, const Rect* clip, int* first,
-                             int* end)
+int TextService::MeasureText(const char* text, float* size, FontHandle handle, const Rect* clip, int* first, int* end)
 {
     float width = 0.0f, height = 0.0f;
     if (!text || !text[0]) {
@@ -198,9 +191,10 @@ int TextService::DrawTextClipped(const float* position, const char* text, const 
     if (!apart) {
         float left = textRect.x > clip.x ? textRect.x : clip.x;
         float top = textRect.y > clip.y ? textRect.y : clip.y;
-        float right = textRect.x + textRect.width < clip.x + clip.width ? textRect.x + textRect.width : clip.x + clip.width;
-        float bottom = textRect.y + textRect.height < clip.y + clip.height ? textRect.y + textRect.height
-                                                                           : clip.y + clip.height;
+        float right =
+            textRect.x + textRect.width < clip.x + clip.width ? textRect.x + textRect.width : clip.x + clip.width;
+        float bottom =
+            textRect.y + textRect.height < clip.y + clip.height ? textRect.y + textRect.height : clip.y + clip.height;
         visible = Rect(left, top, right, bottom);
     }
     if (visible.width == 0.0f && visible.height == 0.0f)

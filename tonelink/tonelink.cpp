@@ -23,24 +23,30 @@ namespace {
 const int SLOT_COUNT = 255;
 const int VOICE_COUNT = 128;
 const size_t NAME_SIZE = 256;
-const float VOLUME_UNIT = 0.003921569f;  // 1/255
+const float VOLUME_UNIT = 0.003921569f;                                                    // 1/255
 const unsigned int LOAD_MODE = FSOUND_2D | FSOUND_MONO | FSOUND_16BITS | FSOUND_LOOP_OFF;  // 0x2031
 
-enum FadeState { FADE_NONE = 0, FADE_OUT = 1 };
-
-struct SampleSlot {
-    FSOUND_SAMPLE* sample;   // NULL = empty
-    char name[NAME_SIZE];    // the file name it was loaded from
-    int volume;              // 0..255
+enum FadeState
+{
+    FADE_NONE = 0,
+    FADE_OUT = 1
 };
 
-struct VoiceRecord {
-    int channel;             // -1 = unused
+struct SampleSlot
+{
+    FSOUND_SAMPLE* sample;  // NULL = empty
+    char name[NAME_SIZE];   // the file name it was loaded from
+    int volume;             // 0..255
+};
+
+struct VoiceRecord
+{
+    int channel;  // -1 = unused
     int slot;
-    int volume;              // 0..255
+    int volume;  // 0..255
     int fadeState;
-    DWORD fadeStart;         // timeGetTime at the start of the fade
-    long fadeDuration;       // ms, > 0
+    DWORD fadeStart;    // timeGetTime at the start of the fade
+    long fadeDuration;  // ms, > 0
     int startVolume;
 };
 
@@ -60,10 +66,7 @@ int StoredVolume(float v)
     return int(v * 255.0f);
 }
 
-bool IsSlot(long slot)
-{
-    return slot >= 0 && slot < sample_count;
-}
+bool IsSlot(long slot) { return slot >= 0 && slot < sample_count; }
 
 void reset_tables()
 {
@@ -184,15 +187,9 @@ void voice_set_volume(int voice, int volume)
     FSOUND_SetVolume(voice_table[voice].channel, volume);
 }
 
-void voice_stop(int voice)
-{
-    FSOUND_StopSound(voice_table[voice].channel);
-}
+void voice_stop(int voice) { FSOUND_StopSound(voice_table[voice].channel); }
 
-float bank_get_volume(long slot)
-{
-    return IsSlot(slot) ? float(sample_bank[slot].volume) * VOLUME_UNIT : 0.0f;
-}
+float bank_get_volume(long slot) { return IsSlot(slot) ? float(sample_bank[slot].volume) * VOLUME_UNIT : 0.0f; }
 
 int bank_set_volume(long slot, float v)
 {

@@ -12,12 +12,9 @@ namespace {
 
 const int WHEEL_STEP = 120;
 
-int Clamp(int v, int low, int high)
-{
-    return v < low ? low : v > high ? high : v;
-}
+int Clamp(int v, int low, int high) { return v < low ? low : v > high ? high : v; }
 
-} // namespace
+}  // namespace
 
 bool Application::CreateInput()
 {

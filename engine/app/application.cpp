@@ -55,13 +55,13 @@ String ModulePath()
     return String(n > 0 && n < sizeof buffer ? buffer : "");
 }
 
-} // namespace
+}  // namespace
 
 Application::Application()
     : m_device(nullptr), m_log(nullptr), m_windowStyle(0), m_windowRect{}, m_clientRect{}, m_title("Game"),
       m_screenshotPending(0), m_events(nullptr), m_eventWrite(0), m_eventRead(0), m_focus(nullptr), m_mouseX(100),
-      m_mouseY(100), m_codePage{}, m_consoleAllowed(0), m_input(nullptr), m_active(0), m_buttonMask(0),
-      m_exitLoop(0), m_mainThread(GetCurrentThreadId()), m_filterInstalled(false)
+      m_mouseY(100), m_codePage{}, m_consoleAllowed(0), m_input(nullptr), m_active(0), m_buttonMask(0), m_exitLoop(0),
+      m_mainThread(GetCurrentThreadId()), m_filterInstalled(false)
 {
     m_events = (Event*)coreServices->Alloc(EVENT_RING_SIZE * sizeof(Event));
     for (int i = 0; i < DYNAMIC_VB_COUNT; ++i)
@@ -201,8 +201,7 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
     }
     if (windowed)
         SetWindowPos(engineCore.m_mainWnd, HWND_NOTOPMOST, m_windowRect.left, m_windowRect.top,
-                     m_windowRect.right - m_windowRect.left, m_windowRect.bottom - m_windowRect.top,
-                     SWP_SHOWWINDOW);
+                     m_windowRect.right - m_windowRect.left, m_windowRect.bottom - m_windowRect.top, SWP_SHOWWINDOW);
     Viewport viewport = {};
     m_device->GetViewport(&viewport);
     console->Init((int)viewport.width, (int)viewport.height);

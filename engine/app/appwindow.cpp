@@ -20,7 +20,7 @@ const DWORD WINDOW_STYLE = 0x90CE0000u;
 const int KEY_ID_F12 = 20;
 const int KEY_BACKQUOTE = 0x60;
 
-} // namespace
+}  // namespace
 
 bool Application::CreateMainWindow(HINSTANCE__* instance, HICON__* icon)
 {
@@ -36,8 +36,7 @@ bool Application::CreateMainWindow(HINSTANCE__* instance, HICON__* icon)
     RECT rect = {0, 0, engineCore.vidWidth.GetInt(), engineCore.vidHeight.GetInt()};
     AdjustWindowRect(&rect, WINDOW_STYLE, FALSE);
     HWND window = CreateWindowExA(0, WINDOW_CLASS, m_title, WINDOW_STYLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance,
-                                  nullptr);
+                                  rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr, instance, nullptr);
     if (!window) {
         Logf("Cannot create the window (CreateWindowEx error %lu)", GetLastError());
         return false;
@@ -58,42 +57,31 @@ void Application::ReadWindowRects()
 intptr_t __stdcall Application::WndProc(HWND__* window, unsigned message, uintptr_t wParam, intptr_t lParam)
 {
     switch (message) {
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
+    case WM_CLOSE: DestroyWindow(window); return 0;
     case WM_ACTIVATEAPP:
         if (appPtr) {
             Event e = {appPtr->NowSeconds(), EVENT_ACTIVATE, (intptr_t)wParam, 0, 0, 0};
             appPtr->OnEvent(&e);
         }
         return 0;
-    case WM_SETCURSOR:
-        SetCursor(nullptr);
-        return 1;
+    case WM_SETCURSOR: SetCursor(nullptr); return 1;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER)
             return 0;
         break;
-    case WM_POWERBROADCAST:
-        return BROADCAST_QUERY_DENY;
+    case WM_POWERBROADCAST: return BROADCAST_QUERY_DENY;
     case INPUT_FATAL_MESSAGE:
         // The input thread's fatal error, handed over so that the report
         // runs on this thread (lParam: a static text).
         coreServices->Assert(String(""), String(lParam ? (const char*)lParam : ""));
         return 0;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-float Application::NowSeconds()
-{
-    return (float)m_timer.Now() * 0.001f;
-}
+float Application::NowSeconds() { return (float)m_timer.Now() * 0.001f; }
 
 void Application::Append(const Event& e)
 {
@@ -112,10 +100,7 @@ void Application::PostEvent(int type, intptr_t p1, intptr_t p2, intptr_t p3, int
     Append(e);
 }
 
-void Application::PostEventRecord(const Event* e)
-{
-    Append(*e);
-}
+void Application::PostEventRecord(const Event* e) { Append(*e); }
 
 bool Application::TakeEvent(Event* out)
 {
@@ -262,8 +247,7 @@ int Application::OnEvent(const Event* e)
             return 1;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     if ((e->type == EVENT_KEY_DOWN || e->type == EVENT_KEY_UP) && m_focus &&
         m_focus != static_cast<EventListener*>(this)) {

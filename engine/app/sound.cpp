@@ -20,17 +20,11 @@ const uint32_t SOUND_RATE = 44100;
 
 const SoundApi* soundApi = nullptr;
 
-} // namespace
+}  // namespace
 
-const SoundApi* GetSoundApi()
-{
-    return soundApi ? soundApi : LibrarySoundApi();
-}
+const SoundApi* GetSoundApi() { return soundApi ? soundApi : LibrarySoundApi(); }
 
-void SetSoundApi(const SoundApi* api)
-{
-    soundApi = api;
-}
+void SetSoundApi(const SoundApi* api) { soundApi = api; }
 
 bool Application::InitSound()
 {

@@ -93,9 +93,6 @@ int Update()
 
 const SoundApi LIBRARY = {GetVersion, Init, GetInfo, Start, Stop, Free, Update};
 
-} // namespace
+}  // namespace
 
-const SoundApi* LibrarySoundApi()
-{
-    return &LIBRARY;
-}
+const SoundApi* LibrarySoundApi() { return &LIBRARY; }

@@ -16,29 +16,17 @@ namespace {
 const unsigned CPUID_EDX_TSC = 1u << 4;
 const unsigned CPUID_EDX_MMX = 1u << 23;
 
-void ProcessorCpuid(unsigned leaf, unsigned regs[4])
-{
-    __cpuid(leaf, regs[0], regs[1], regs[2], regs[3]);
-}
+void ProcessorCpuid(unsigned leaf, unsigned regs[4]) { __cpuid(leaf, regs[0], regs[1], regs[2], regs[3]); }
 
 CpuidFunction cpuidFunction = ProcessorCpuid;
 
-} // namespace
+}  // namespace
 
-void SetCpuidFunction(CpuidFunction function)
-{
-    cpuidFunction = function ? function : ProcessorCpuid;
-}
+void SetCpuidFunction(CpuidFunction function) { cpuidFunction = function ? function : ProcessorCpuid; }
 
-void Cpuid(unsigned leaf, unsigned regs[4])
-{
-    cpuidFunction(leaf, regs);
-}
+void Cpuid(unsigned leaf, unsigned regs[4]) { cpuidFunction(leaf, regs); }
 
-String UInt64ToString(uint64_t value)
-{
-    return String::format("%" PRIu64, value);
-}
+String UInt64ToString(uint64_t value) { return String::format("%" PRIu64, value); }
 
 uint64_t MeasureCpuClock(unsigned ms)
 {

@@ -19,15 +19,9 @@ namespace {
 // WS_POPUP | WS_VISIBLE | WS_SYSMENU: no caption or frame in full screen.
 const LONG FULL_SCREEN_STYLE = (LONG)0x90080000u;
 
-void SetVariable(ConsoleVariable& variable, int value)
-{
-    variable.Set(String(value).text());
-}
+void SetVariable(ConsoleVariable& variable, int value) { variable.Set(String(value).text()); }
 
-int Clamp100(int v)
-{
-    return v < 0 ? 0 : v > 100 ? 100 : v;
-}
+int Clamp100(int v) { return v < 0 ? 0 : v > 100 ? 100 : v; }
 
 // EnumSystemCodePagesA has no context argument: the set being filled is
 // reached through this pointer while the enumeration runs (main thread).
@@ -40,7 +34,7 @@ BOOL CALLBACK CollectCodePage(LPSTR text)
     return TRUE;
 }
 
-} // namespace
+}  // namespace
 
 bool Application::SetVideoMode(HWND__* window, int width, int height, int fullScreen, int refresh)
 {
@@ -115,17 +109,10 @@ void Application::SetCodepage()
 void Application::OnCommand(int id, const CommandArgs& args)
 {
     switch (id) {
-    case 0:
-        PostEvent(EVENT_QUIT);
-        break;
-    case 1:
-        AppRunBenchmark();
-        break;
-    case 2:
-        CommandVideoMode(args);
-        break;
-    default:
-        break;
+    case 0: PostEvent(EVENT_QUIT); break;
+    case 1: AppRunBenchmark(); break;
+    case 2: CommandVideoMode(args); break;
+    default: break;
     }
 }
 
@@ -149,12 +136,6 @@ void Application::CommandVideoMode(const CommandArgs& args)
     SetVideoMode(engineCore.m_mainWnd, width, height, fullScreen, refresh);
 }
 
-void Application::SetMusicVolume(int volume)
-{
-    SetVariable(engineCore.musVolume, Clamp100(volume));
-}
+void Application::SetMusicVolume(int volume) { SetVariable(engineCore.musVolume, Clamp100(volume)); }
 
-void Application::SetSoundVolume(int volume)
-{
-    SetVariable(engineCore.sndVolume, Clamp100(volume));
-}
+void Application::SetSoundVolume(int volume) { SetVariable(engineCore.sndVolume, Clamp100(volume)); }

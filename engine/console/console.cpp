@@ -14,9 +14,9 @@ static const char* const BUILTIN_NAMES[] = {
 };
 
 Console::Console()
-    : m_commands(nullptr), m_variables(nullptr), m_pending(nullptr), m_pendingLast(nullptr),
-      m_input(nullptr), m_drawer(nullptr), m_state(STATE_DISABLED), m_width(0), m_height(0),
-      m_debugOverlay(false), m_debugRows(DEBUG_ROWS)
+    : m_commands(nullptr), m_variables(nullptr), m_pending(nullptr), m_pendingLast(nullptr), m_input(nullptr),
+      m_drawer(nullptr), m_state(STATE_DISABLED), m_width(0), m_height(0), m_debugOverlay(false),
+      m_debugRows(DEBUG_ROWS)
 {
     ClearRing(FALLBACK_COLUMNS, RING_SIZE / FALLBACK_COLUMNS);
     memset(m_lines, 0, sizeof(m_lines));
@@ -25,10 +25,7 @@ Console::Console()
     m_cursor = 0;
 }
 
-Console::~Console()
-{
-    FreeLists();
-}
+Console::~Console() { FreeLists(); }
 
 void Console::Draw()
 {
@@ -156,10 +153,8 @@ int Console::OnEvent(const Event* e)
         // p1 carries the scan code in its top byte; the editor takes the KeyChar.
         OnKey((int)(e->p1 & 0xFFFF));
         return 1;
-    case EVENT_KEY_UP:
-        return 1;
-    default:
-        return 0;
+    case EVENT_KEY_UP: return 1;
+    default: return 0;
     }
 }
 
@@ -178,10 +173,7 @@ void Console::Init(int width, int height)
     m_state = STATE_CLOSED;
 }
 
-void Console::Print(const String& text)
-{
-    Print(text.text());
-}
+void Console::Print(const String& text) { Print(text.text()); }
 
 void Console::Print(const char* text)
 {
@@ -189,10 +181,7 @@ void Console::Print(const char* text)
         PrintText(text);
 }
 
-void Console::Execute()
-{
-    Execute(InputLine());
-}
+void Console::Execute() { Execute(InputLine()); }
 
 void Console::Execute(const char* line)
 {
@@ -256,7 +245,7 @@ struct NameMatch
     }
     const char* Result() const { return exact ? exact : prefix; }
 };
-}
+}  // namespace
 
 // Commands are searched before variables; an empty token finds nothing.
 const char* Console::CompleteName(const char* token) const
@@ -298,15 +287,9 @@ void Console::Complete()
 void Console::OnCommand(int id, const CommandArgs& args)
 {
     switch (id) {
-    case CMD_TEST:
-        Print("Yeeeaahhh!!! It works!\n");
-        break;
-    case CMD_CLEAR:
-        memset(m_ring, ' ', sizeof(m_ring));
-        break;
-    case CMD_DUMP:
-        CommandDump(args);
-        break;
+    case CMD_TEST: Print("Yeeeaahhh!!! It works!\n"); break;
+    case CMD_CLEAR: memset(m_ring, ' ', sizeof(m_ring)); break;
+    case CMD_DUMP: CommandDump(args); break;
     case CMD_CVAR_LIST:
         for (VariableEntry* v = m_variables; v; v = v->next)
             Print(String::format("%s\n", v->variable->Name()));
@@ -315,11 +298,8 @@ void Console::OnCommand(int id, const CommandArgs& args)
         for (CommandEntry* c = m_commands; c; c = c->next)
             Print(String::format("%s\n", c->name.text()));
         break;
-    case CMD_DEBUG:
-        CommandDebug(args);
-        break;
-    default:
-        break;
+    case CMD_DEBUG: CommandDebug(args); break;
+    default: break;
     }
 }
 

@@ -23,7 +23,7 @@ struct Held
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
 };
-}
+}  // namespace
 
 bool Console::LoadConfig(const String& path)
 {
@@ -58,8 +58,7 @@ bool Console::LoadConfig(const String& path)
 
 bool Console::SaveConfig(const String& path)
 {
-    Held<XmlDocument> document(coreServices->CreateXmlDocument ? coreServices->CreateXmlDocument()
-                                                               : NewXmlDocument());
+    Held<XmlDocument> document(coreServices->CreateXmlDocument ? coreServices->CreateXmlDocument() : NewXmlDocument());
     Held<XmlNode> config(document.object ? document.object->CreateNode(XML_ELEMENT, "config") : nullptr);
     if (!config.object) {
         LogLine("Console:: cannot save %s err: cannot create the document", path.text());

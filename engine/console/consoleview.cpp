@@ -26,11 +26,8 @@ const int CTRL_FLAGS = 0x4000 | 0x8000;
 const int MAX_LINE = Console::LINE_SIZE - 1;
 
 // A byte that ends a word: its signed 8-bit value is at most 32.
-bool IsSeparator(char c)
-{
-    return (signed char)c <= 32;
-}
-}
+bool IsSeparator(char c) { return (signed char)c <= 32; }
+}  // namespace
 
 void Console::ClearRing(int columns, int rows)
 {

@@ -44,9 +44,7 @@ void ConsoleVariable::Set(const char* text)
         m_text = m_bool ? "1" : "0";
         break;
     }
-    default:
-        m_text = text;
-        break;
+    default: m_text = text; break;
     }
     if (m_defaultText.empty())
         m_defaultText = m_text;
@@ -66,10 +64,7 @@ CommandArgs::CommandArgs(const char* line) : m_line(nullptr), m_count(0)
     }
 }
 
-CommandArgs::~CommandArgs()
-{
-    coreServices->Free(m_line);
-}
+CommandArgs::~CommandArgs() { coreServices->Free(m_line); }
 
 int CommandArgs::Count(char separator) const
 {

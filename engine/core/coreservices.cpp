@@ -11,10 +11,7 @@
 
 #include "stringkvx.h"
 
-void* CoreAlloc(unsigned size)
-{
-    return malloc(size ? size : 1);
-}
+void* CoreAlloc(unsigned size) { return malloc(size ? size : 1); }
 
 void CoreFree(void* block)
 {
@@ -33,10 +30,7 @@ static CoreServices defaultServices = {CoreAlloc, CoreFree, CoreDefaultAssert, n
 
 CoreServices* coreServices = &defaultServices;
 
-CoreServices* DefaultCoreServices()
-{
-    return &defaultServices;
-}
+CoreServices* DefaultCoreServices() { return &defaultServices; }
 
 // operator new and delete in every form. Sizes that do not fit the table's
 // 32-bit size are refused rather than truncated.

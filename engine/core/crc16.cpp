@@ -18,7 +18,7 @@ struct Crc16Table
 
 constexpr Crc16Table table;
 
-}
+}  // namespace
 
 uint16_t Crc16(uint16_t initial, const void* bytes, unsigned length)
 {

@@ -5,10 +5,7 @@
 
 #include "coreservices.h"
 
-FormatBuffer::~FormatBuffer()
-{
-    coreServices->Free(m_heap);
-}
+FormatBuffer::~FormatBuffer() { coreServices->Free(m_heap); }
 
 bool FormatBuffer::Format(const char* fmt, va_list args)
 {

@@ -3,14 +3,11 @@
 #include <windows.h>
 #include <mmsystem.h>
 
-static uint32_t SystemClock()
-{
-    return timeGetTime();
-}
+static uint32_t SystemClock() { return timeGetTime(); }
 
 FrameTimer::FrameTimer(Clock clock)
-    : m_now(0), m_last(0), m_frameTime(0), m_fps(0.0f), m_frameCount(0),
-      m_windowFrames(0), m_windowStart(0), m_seconds(0.0), m_clock(clock ? clock : SystemClock)
+    : m_now(0), m_last(0), m_frameTime(0), m_fps(0.0f), m_frameCount(0), m_windowFrames(0), m_windowStart(0),
+      m_seconds(0.0), m_clock(clock ? clock : SystemClock)
 {
 }
 

@@ -8,10 +8,7 @@
 #include "formatbuffer.h"
 #include "kvxassert.h"
 
-static unsigned TextLength(const char* text)
-{
-    return text ? (unsigned)strlen(text) : 0;
-}
+static unsigned TextLength(const char* text) { return text ? (unsigned)strlen(text) : 0; }
 
 void String::Adopt(char* buffer, unsigned capacity)
 {
@@ -33,10 +30,7 @@ void String::CopyFrom(const char* text, unsigned n)
     Adopt(buffer, capacity);
 }
 
-String::String(const char* text) : m_charPtr(nullptr), m_capacity(0)
-{
-    CopyFrom(text, TextLength(text));
-}
+String::String(const char* text) : m_charPtr(nullptr), m_capacity(0) { CopyFrom(text, TextLength(text)); }
 
 String::String(const String& other) : m_charPtr(nullptr), m_capacity(0)
 {
@@ -82,20 +76,11 @@ String::String(unsigned value) : m_charPtr(nullptr), m_capacity(0)
     CopyFrom(text, TextLength(text));
 }
 
-String::String(float value) : m_charPtr(nullptr), m_capacity(0)
-{
-    *this = format("%.3f", value);
-}
+String::String(float value) : m_charPtr(nullptr), m_capacity(0) { *this = format("%.3f", value); }
 
-String::~String()
-{
-    clear();
-}
+String::~String() { clear(); }
 
-void String::clear()
-{
-    Adopt(nullptr, 0);
-}
+void String::clear() { Adopt(nullptr, 0); }
 
 String& String::assign(const String& other)
 {
@@ -158,10 +143,7 @@ String& String::append(const char* text)
     return *this;
 }
 
-String operator+(const String& a, const String& b)
-{
-    return a + b.c_str();
-}
+String operator+(const String& a, const String& b) { return a + b.c_str(); }
 
 String operator+(const String& a, const char* b)
 {
@@ -181,10 +163,7 @@ String operator+(const char* a, const String& b)
     return result;
 }
 
-int String::length() const
-{
-    return (int)TextLength(m_charPtr);
-}
+int String::length() const { return (int)TextLength(m_charPtr); }
 
 char& String::operator[](int i)
 {

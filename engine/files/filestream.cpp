@@ -11,8 +11,8 @@
 #include "vfs.h"
 
 FileStream::FileStream()
-    : m_handle(INVALID_HANDLE_VALUE), m_openFlags(OPEN_WRITE), m_lastError(0), m_memoryMode(false),
-      m_memSize(0), m_memBuffer(nullptr), m_memPos(0)
+    : m_handle(INVALID_HANDLE_VALUE), m_openFlags(OPEN_WRITE), m_lastError(0), m_memoryMode(false), m_memSize(0),
+      m_memBuffer(nullptr), m_memPos(0)
 {
 }
 
@@ -22,10 +22,7 @@ FileStream::~FileStream()
         Close();
 }
 
-bool FileStream::IsOpen() const
-{
-    return m_memoryMode ? m_memBuffer != nullptr : m_handle != INVALID_HANDLE_VALUE;
-}
+bool FileStream::IsOpen() const { return m_memoryMode ? m_memBuffer != nullptr : m_handle != INVALID_HANDLE_VALUE; }
 
 bool FileStream::Open(const char* name, int mode)
 {
@@ -36,7 +33,8 @@ bool FileStream::Open(const char* name, int mode)
     m_openFlags = mode;
     m_lastError = 0;
     if (mode == OPEN_WRITE) {
-        m_handle = CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        m_handle =
+            CreateFileA(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (m_handle == INVALID_HANDLE_VALUE) {
             m_lastError = GetLastError();
             return false;

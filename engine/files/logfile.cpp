@@ -23,10 +23,7 @@ static LogTime LocalClock()
     return LogTime{now.wHour, now.wMinute, now.wSecond};
 }
 
-void LogFile::SetClock(LogClock clock)
-{
-    logClock = clock;
-}
+void LogFile::SetClock(LogClock clock) { logClock = clock; }
 
 LogFile::LogFile(const char* name)
 {
@@ -47,15 +44,9 @@ LogFile::~LogFile()
     DeleteCriticalSection((CRITICAL_SECTION*)m_lock);
 }
 
-void LogFile::Write(const String& text)
-{
-    WriteLine(text.text());
-}
+void LogFile::Write(const String& text) { WriteLine(text.text()); }
 
-void LogFile::Write(const char* text)
-{
-    WriteLine(text ? text : "");
-}
+void LogFile::Write(const char* text) { WriteLine(text ? text : ""); }
 
 void LogFile::WriteLine(const char* text)
 {

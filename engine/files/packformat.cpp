@@ -10,10 +10,7 @@ uint32_t ReadLe32(const uint8_t* p)
     return (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) | ((uint32_t)p[3] << 24);
 }
 
-uint16_t ReadLe16(const uint8_t* p)
-{
-    return (uint16_t)(p[0] | (p[1] << 8));
-}
+uint16_t ReadLe16(const uint8_t* p) { return (uint16_t)(p[0] | (p[1] << 8)); }
 
 size_t PackMemoryReader::ReadAt(uint64_t offset, void* dst, size_t count)
 {

@@ -9,8 +9,8 @@
 
 static const unsigned PACK_HEADER_SIZE = 256;
 static const unsigned PACK_RECORD_SIZE = 22;
-static const unsigned PACK_NAME_MAX = 255;     // characters, without the zero
-static const unsigned PACK_MIN_NAME_READ = 14; // bytes that must follow a name offset
+static const unsigned PACK_NAME_MAX = 255;      // characters, without the zero
+static const unsigned PACK_MIN_NAME_READ = 14;  // bytes that must follow a name offset
 // No valid entry takes fewer bytes (record, empty name, smallest zlib stream
 // is more); bounds the entry count of a file of a given size.
 static const unsigned PACK_MIN_ENTRY_BYTES = 24;
@@ -53,8 +53,8 @@ struct PackRecord
 
 struct PackEntry
 {
-    char* name;            // zero-terminated heap copy, owned by the directory
-    uint64_t dataOffset;   // record offset + 22 + name length + 1
+    char* name;           // zero-terminated heap copy, owned by the directory
+    uint64_t dataOffset;  // record offset + 22 + name length + 1
     uint32_t nextOffset;
     uint32_t unpackedSize;
     uint32_t packedSize;

@@ -13,7 +13,7 @@
 
 struct TaggedPiece
 {
-    bool owned;            // allocated by the writer, freed once written
+    bool owned;  // allocated by the writer, freed once written
     unsigned size;
     const void* data;
 };
@@ -22,9 +22,9 @@ struct TaggedChunk
 {
     uint32_t id;
     uint32_t size;
-    const uint8_t* data;   // reading: inside the loaded buffer or the view
+    const uint8_t* data;  // reading: inside the loaded buffer or the view
     uint32_t crc;
-    TaggedPiece* pieces;   // writing
+    TaggedPiece* pieces;  // writing
     unsigned pieceCount;
     unsigned pieceCapacity;
 };
@@ -70,7 +70,7 @@ bool WriteAllBytes(HANDLE file, const void* data, unsigned size)
     return WriteFile(file, data, size, &written, nullptr) && written == size;
 }
 
-} // namespace
+}  // namespace
 
 TaggedFile::TaggedFile()
     : m_chunks(nullptr), m_chunkCount(0), m_chunkCapacity(0), m_open(false), m_mode(0), m_file(nullptr),
@@ -91,16 +91,12 @@ int TaggedFile::Open(const char* name, int mode)
         Close();
     switch (mode) {
     case 0:
-    case 2:
-        return OpenLoaded(name, mode);
+    case 2: return OpenLoaded(name, mode);
     case 1:
-    case 3:
-        return OpenMapped(name, mode);
+    case 3: return OpenMapped(name, mode);
     case 4:
-    case 5:
-        return OpenWrite(name, mode);
-    default:
-        return TAGGED_FAILED;
+    case 5: return OpenWrite(name, mode);
+    default: return TAGGED_FAILED;
     }
 }
 
@@ -122,7 +118,8 @@ int TaggedFile::OpenLoaded(const char* name, int mode)
 
 int TaggedFile::OpenMapped(const char* name, int mode)
 {
-    HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return TAGGED_CANNOT_MAP;
     LARGE_INTEGER size;

@@ -5,7 +5,11 @@
 
 const uint8_t TAGGED_MAGIC[TAGGED_MAGIC_SIZE] = {'e', 'c', 'b', 'n', 't', ',', 't'};
 
-enum : uint32_t { CHUNK_NAME = 0xF001, CHUNK_VERSION = 0xF002 };
+enum : uint32_t
+{
+    CHUNK_NAME = 0xF001,
+    CHUNK_VERSION = 0xF002
+};
 
 static uint32_t Le32(const uint8_t* p)
 {

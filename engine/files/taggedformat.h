@@ -8,8 +8,8 @@
 
 static const unsigned TAGGED_HEADER_SIZE = 12;
 static const unsigned TAGGED_RECORD_SIZE = 16;
-static const unsigned TAGGED_NAME_SIZE = 30;     // bytes of chunk 0xF001
-static const unsigned TAGGED_NAME_MAX = 29;      // characters of the format name
+static const unsigned TAGGED_NAME_SIZE = 30;  // bytes of chunk 0xF001
+static const unsigned TAGGED_NAME_MAX = 29;   // characters of the format name
 static const unsigned TAGGED_MAGIC_SIZE = 7;
 extern const uint8_t TAGGED_MAGIC[TAGGED_MAGIC_SIZE];
 
@@ -23,11 +23,11 @@ struct TaggedRecord
 
 struct TaggedInfo
 {
-    uint32_t count;                       // directory records
+    uint32_t count;  // directory records
     bool hasName;
-    char name[TAGGED_NAME_MAX + 1];       // from the first 0xF001, zero-terminated
+    char name[TAGGED_NAME_MAX + 1];  // from the first 0xF001, zero-terminated
     bool hasVersion;
-    uint32_t version;                     // from the first 0xF002 of at least 4 bytes
+    uint32_t version;  // from the first 0xF002 of at least 4 bytes
 };
 
 // Checks a whole file image: 3 when shorter than 12 bytes or the magic is

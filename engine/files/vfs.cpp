@@ -64,7 +64,7 @@ char* AllocFileBuffer(FileBufferPool& pool, uint64_t size)
     return buffer;
 }
 
-} // namespace
+}  // namespace
 
 // One opened pack file: its handle stays open while the pack is registered.
 class PackFile
@@ -107,7 +107,8 @@ bool PackFile::Open(const char* fileName)
     if (length > PACK_NAME_MAX)
         return false;
     memcpy(m_fileName, fileName, length + 1);
-    m_file = CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    m_file =
+        CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (m_file == INVALID_HANDLE_VALUE)
         return false;
     LARGE_INTEGER size;
@@ -175,10 +176,10 @@ namespace {
 
 struct Source
 {
-    char* prefix;       // never null; "" for none
+    char* prefix;  // never null; "" for none
     unsigned flags;
     unsigned ordinal;
-    PackFile* pack;     // null for a directory source
+    PackFile* pack;  // null for a directory source
     Source* next;
 };
 
@@ -194,7 +195,7 @@ bool JoinName(const char* prefix, const char* name, char* out)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 // The process-wide file system; built on first use, destroyed at exit.
 class PackFileSystem
@@ -298,7 +299,8 @@ char* PackFileSystem::Load(const char* name, bool skipPlain)
 
 char* PackFileSystem::LoadPlainFile(const char* name)
 {
-    HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return nullptr;
     LARGE_INTEGER size;
@@ -343,32 +345,14 @@ void* VfsAddSource(const char* path, const char* prefix, unsigned flags)
     return PackFileSystem::Instance().AddSource(path, prefix, flags);
 }
 
-char* VfsLoadFile(const char* name)
-{
-    return PackFileSystem::Instance().Load(name, false);
-}
+char* VfsLoadFile(const char* name) { return PackFileSystem::Instance().Load(name, false); }
 
-char* VfsLoadFromSources(const char* name)
-{
-    return PackFileSystem::Instance().Load(name, true);
-}
+char* VfsLoadFromSources(const char* name) { return PackFileSystem::Instance().Load(name, true); }
 
-unsigned VfsLastSize()
-{
-    return PackFileSystem::Instance().LastSize();
-}
+unsigned VfsLastSize() { return PackFileSystem::Instance().LastSize(); }
 
-void VfsFreeFile(void* buffer)
-{
-    PackFileSystem::Instance().FreeFile(buffer);
-}
+void VfsFreeFile(void* buffer) { PackFileSystem::Instance().FreeFile(buffer); }
 
-void VfsRemoveAllSources()
-{
-    PackFileSystem::Instance().RemoveAll();
-}
+void VfsRemoveAllSources() { PackFileSystem::Instance().RemoveAll(); }
 
-bool VfsFindPack(const char* path, unsigned* entries)
-{
-    return PackFileSystem::Instance().FindPack(path, entries);
-}
+bool VfsFindPack(const char* path, unsigned* entries) { return PackFileSystem::Instance().FindPack(path, entries); }

@@ -5,10 +5,7 @@
 
 #include "coreservices.h"
 
-static bool UsingCoreHeap()
-{
-    return coreServices->Alloc == CoreAlloc && coreServices->Free == CoreFree;
-}
+static bool UsingCoreHeap() { return coreServices->Alloc == CoreAlloc && coreServices->Free == CoreFree; }
 
 char* FileBufferPool::Take(unsigned size)
 {

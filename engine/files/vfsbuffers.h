@@ -16,7 +16,7 @@
 class FileBufferPool
 {
 public:
-    static const unsigned MIN_POOLED = 64 * 1024;   // smaller blocks are cheap
+    static const unsigned MIN_POOLED = 64 * 1024;  // smaller blocks are cheap
     static const unsigned MAX_BLOCKS = 4;
     static const uint64_t MAX_POOLED_BYTES = 16u << 20;
 

@@ -46,7 +46,7 @@ struct NodeRef
 
 const char* Text(const char* s) { return s ? s : ""; }
 
-} // namespace
+}  // namespace
 
 Object::Object()
     : m_classId(CLASS_OBJECT), m_name(NextDefaultName("Object")), m_extern(0), m_saved(1), m_parent(nullptr),
@@ -183,7 +183,8 @@ bool Object::ReadFromXmlNode(XmlDocument* document, XmlNode* element)
         LogLine("ReadFromXmlNode: out of memory for a node of %s", m_name.text());
         return false;
     }
-    for (bool more = element->FirstChild(child.node, "Node"); more; more = child.node->NextSibling(child.node, "Node")) {
+    for (bool more = element->FirstChild(child.node, "Node"); more;
+         more = child.node->NextSibling(child.node, "Node")) {
         if (!child.node->IsType(XML_ELEMENT))
             continue;
         if (!ChildNodeFromXmlNode(this, document, child.node))
@@ -196,12 +197,8 @@ Object* CreateClass(int id)
 {
     Object* object = nullptr;
     switch (id) {
-    case CLASS_WND:
-        object = new (std::nothrow) Wnd();
-        break;
-    case CLASS_MODAL_WND:
-        object = new (std::nothrow) ModalWnd();
-        break;
+    case CLASS_WND: object = new (std::nothrow) Wnd(); break;
+    case CLASS_MODAL_WND: object = new (std::nothrow) ModalWnd(); break;
     default:
         // The station exists once, as the Application's base; the widget
         // classes come with the skin server.
@@ -306,7 +303,7 @@ Object* NodeFromPrefabFile(Object* parent, const String& reference, const String
     return node;
 }
 
-} // namespace
+}  // namespace
 
 Object* ChildNodeFromXmlFile(Object* parent, const char* reference)
 {

@@ -13,9 +13,8 @@
 #include "xml.h"
 
 Wnd::Wnd()
-    : m_dragState(0), m_grabPoint{0, 0}, m_lastDragPoint{0, 0}, m_dragStart{0, 0}, m_dragPosition{0, 0},
-      m_tabOrder(0), m_style(WND_DEFAULT_STYLE), m_frameColour(0), m_focus(0), m_hover(0), m_id(0), m_endUnlink(0),
-      m_captionMode(2)
+    : m_dragState(0), m_grabPoint{0, 0}, m_lastDragPoint{0, 0}, m_dragStart{0, 0}, m_dragPosition{0, 0}, m_tabOrder(0),
+      m_style(WND_DEFAULT_STYLE), m_frameColour(0), m_focus(0), m_hover(0), m_id(0), m_endUnlink(0), m_captionMode(2)
 {
     m_classId = CLASS_WND;
 }

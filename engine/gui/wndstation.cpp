@@ -12,10 +12,7 @@ WndStation* wndStationPtr = nullptr;
 
 namespace {
 
-bool InSubtree(const Wnd* w, const Wnd* root)
-{
-    return w && (w == root || w->IsDescendantOf(root));
-}
+bool InSubtree(const Wnd* w, const Wnd* root) { return w && (w == root || w->IsDescendantOf(root)); }
 
 // Walks the subtree under root comparing pointers only: value may name a
 // window that no longer exists.
@@ -23,7 +20,7 @@ bool SubtreeHolds(const Object* root, intptr_t value)
 {
     if (!value)
         return false;
-    if ((intptr_t)static_cast<const Wnd*>(dynamic_cast<const Wnd*>(root)) == value)
+    if ((intptr_t) static_cast<const Wnd*>(dynamic_cast<const Wnd*>(root)) == value)
         return true;
     for (const Object* c = root->GetFirstChild(); c; c = c->GetNextSibling())
         if (SubtreeHolds(c, value))
@@ -37,11 +34,11 @@ const String emptyText;
 float Low16(intptr_t p) { return (float)(int16_t)(uint16_t)(p & 0xFFFF); }
 float High16(intptr_t p) { return (float)(int16_t)(uint16_t)(((uint32_t)p >> 16) & 0xFFFF); }
 
-} // namespace
+}  // namespace
 
 WndStation::WndStation()
-    : m_hoverWnd(this), m_capture(nullptr), m_focusWnd(this), m_active(this), m_modalResult(0),
-      m_cursor{-1, 0, 0, 0, 0}, m_stringPages{}, m_created(false)
+    : m_hoverWnd(this), m_capture(nullptr), m_focusWnd(this), m_active(this),
+      m_modalResult(0), m_cursor{-1, 0, 0, 0, 0}, m_stringPages{}, m_created(false)
 {
     wndStationPtr = this;
     m_style = 0;
@@ -117,13 +114,10 @@ bool WndStation::PostNotify(Wnd* sender, Wnd* listener, intptr_t parameter)
 bool WndStation::EventNamesSubtree(const Event& e, const Wnd* root)
 {
     switch (e.type) {
-    case EVENT_NOTIFY:
-        return SubtreeHolds(root, e.p1) || SubtreeHolds(root, e.p2);
+    case EVENT_NOTIFY: return SubtreeHolds(root, e.p1) || SubtreeHolds(root, e.p2);
     case EVENT_MODAL_END:
-    case EVENT_MODAL_ENDED:
-        return SubtreeHolds(root, e.p1);
-    default:
-        return false;
+    case EVENT_MODAL_ENDED: return SubtreeHolds(root, e.p1);
+    default: return false;
     }
 }
 
@@ -276,21 +270,11 @@ int WndStation::RouteMouse(const Event* e)
     Point2 motion = {dx, dy};
     bool handled = false;
     switch (e->type) {
-    case EVENT_MOUSE_MOVE:
-        handled = target->OnMouseMove(local, motion);
-        break;
-    case EVENT_MOUSE_BUTTON0:
-        handled = target->OnLButton((int)e->p2, local);
-        break;
-    case EVENT_MOUSE_BUTTON1:
-        handled = target->OnRButton((int)e->p2, local);
-        break;
-    case EVENT_MOUSE_BUTTON2:
-        handled = target->OnMButton((int)e->p2, local);
-        break;
-    default:
-        handled = target->OnWheel((int)e->p2, local);
-        break;
+    case EVENT_MOUSE_MOVE: handled = target->OnMouseMove(local, motion); break;
+    case EVENT_MOUSE_BUTTON0: handled = target->OnLButton((int)e->p2, local); break;
+    case EVENT_MOUSE_BUTTON1: handled = target->OnRButton((int)e->p2, local); break;
+    case EVENT_MOUSE_BUTTON2: handled = target->OnMButton((int)e->p2, local); break;
+    default: handled = target->OnWheel((int)e->p2, local); break;
     }
     if (target == this)
         return OnMessage(e);
@@ -323,24 +307,16 @@ int WndStation::HandleEvent(const Event* e)
 {
     int result = 0;
     switch (e->type) {
-    case EVENT_VIDEO_MODE:
-        VideoModeChanged(this);
-        break;
+    case EVENT_VIDEO_MODE: VideoModeChanged(this); break;
     case EVENT_FOCUS_LOST:
-    case EVENT_FOCUS_GAINED:
-        result = 1;
-        break;
+    case EVENT_FOCUS_GAINED: result = 1; break;
     case EVENT_KEY_DOWN:
-    case EVENT_KEY_UP:
-        result = RouteKey(e);
-        break;
+    case EVENT_KEY_UP: result = RouteKey(e); break;
     case EVENT_MOUSE_MOVE:
     case EVENT_MOUSE_BUTTON0:
     case EVENT_MOUSE_BUTTON1:
     case EVENT_MOUSE_BUTTON2:
-    case EVENT_MOUSE_WHEEL:
-        result = RouteMouse(e);
-        break;
+    case EVENT_MOUSE_WHEEL: result = RouteMouse(e); break;
     case EVENT_MODAL_END: {
         ModalWnd* window = reinterpret_cast<ModalWnd*>(e->p1);
         if (window && IsModal(window) && window->CanEndModal())
@@ -356,8 +332,7 @@ int WndStation::HandleEvent(const Event* e)
         result = 1;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (e->type > 0xFFFF) {
         OnMessage(e);

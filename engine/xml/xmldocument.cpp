@@ -148,17 +148,11 @@ char* CopyText(const char* text)
     return copy;
 }
 
-} // namespace
+}  // namespace
 
-XmlDocument::XmlDocument() : m_document(new (std::nothrow) TiXmlDocument())
-{
-    TiXmlBase::SetCondenseWhiteSpace(false);
-}
+XmlDocument::XmlDocument() : m_document(new (std::nothrow) TiXmlDocument()) { TiXmlBase::SetCondenseWhiteSpace(false); }
 
-XmlDocument::~XmlDocument()
-{
-    delete m_document;
-}
+XmlDocument::~XmlDocument() { delete m_document; }
 
 XmlDocument* NewXmlDocument()
 {
@@ -207,10 +201,7 @@ bool XmlDocument::Save(Stream& stream)
     return written && !m_document->Error();
 }
 
-const char* XmlDocument::ErrorText()
-{
-    return m_document->Error() ? m_document->ErrorDesc() : nullptr;
-}
+const char* XmlDocument::ErrorText() { return m_document->Error() ? m_document->ErrorDesc() : nullptr; }
 
 XmlNode* XmlDocument::CreateNode(int type, const char* value)
 {
@@ -218,24 +209,16 @@ XmlNode* XmlDocument::CreateNode(int type, const char* value)
         value = "";
     TiXmlNode* node = nullptr;
     switch (type) {
-    case 0:
-        return new (std::nothrow) XmlNode();
-    case XML_ELEMENT:
-        node = new (std::nothrow) TiXmlElement(value);
-        break;
-    case XML_COMMENT:
-        node = new (std::nothrow) TiXmlComment(value);
-        break;
+    case 0: return new (std::nothrow) XmlNode();
+    case XML_ELEMENT: node = new (std::nothrow) TiXmlElement(value); break;
+    case XML_COMMENT: node = new (std::nothrow) TiXmlComment(value); break;
     case XML_UNKNOWN:
         node = new (std::nothrow) TiXmlUnknown();
         if (node)
             node->SetValue(value);
         break;
-    case XML_TEXT:
-        node = new (std::nothrow) TiXmlText(value);
-        break;
-    default:
-        return nullptr;
+    case XML_TEXT: node = new (std::nothrow) TiXmlText(value); break;
+    default: return nullptr;
     }
     if (!node)
         return nullptr;
@@ -255,25 +238,16 @@ bool XmlDocument::LastChild(XmlNode* out, const char* name)
     return XmlPointAt(out, XmlSeek(m_document->LastChild(), false, name));
 }
 
-bool XmlDocument::AppendChild(XmlNode* node)
-{
-    return XmlLink(m_document, nullptr, node, true);
-}
+bool XmlDocument::AppendChild(XmlNode* node) { return XmlLink(m_document, nullptr, node, true); }
 
 bool XmlDocument::InsertBefore(XmlNode* child, XmlNode* node)
 {
     return child && XmlLink(m_document, child, node, false);
 }
 
-bool XmlDocument::InsertAfter(XmlNode* child, XmlNode* node)
-{
-    return child && XmlLink(m_document, child, node, true);
-}
+bool XmlDocument::InsertAfter(XmlNode* child, XmlNode* node) { return child && XmlLink(m_document, child, node, true); }
 
-bool XmlDocument::RemoveChild(XmlNode* node)
-{
-    return XmlUnlink(m_document, node);
-}
+bool XmlDocument::RemoveChild(XmlNode* node) { return XmlUnlink(m_document, node); }
 
 void XmlDocument::GetDeclaration(char** version, char** encoding, char** standalone)
 {

@@ -39,11 +39,9 @@ struct Navigator
     XmlNode* node;
 };
 
-} // namespace
+}  // namespace
 
-XmlIni::XmlIni() : m_document(coreServices->CreateXmlDocument ? coreServices->CreateXmlDocument() : nullptr)
-{
-}
+XmlIni::XmlIni() : m_document(coreServices->CreateXmlDocument ? coreServices->CreateXmlDocument() : nullptr) {}
 
 XmlIni::~XmlIni()
 {
@@ -61,20 +59,11 @@ XmlIni* NewXmlIni()
     return ini;
 }
 
-bool XmlIni::Load(Stream& stream)
-{
-    return m_document && m_document->Load(stream);
-}
+bool XmlIni::Load(Stream& stream) { return m_document && m_document->Load(stream); }
 
-bool XmlIni::Save(Stream& stream)
-{
-    return m_document && m_document->Save(stream);
-}
+bool XmlIni::Save(Stream& stream) { return m_document && m_document->Save(stream); }
 
-const char* XmlIni::ErrorText()
-{
-    return m_document ? m_document->ErrorText() : nullptr;
-}
+const char* XmlIni::ErrorText() { return m_document ? m_document->ErrorText() : nullptr; }
 
 XmlNode* XmlIni::NewNavigator()
 {
@@ -158,10 +147,7 @@ const char* XmlIni::GetString(const String& section, const String& key)
     return value ? value : "";
 }
 
-int XmlIni::GetInt(const String& section, const String& key)
-{
-    return atoi(GetString(section, key));
-}
+int XmlIni::GetInt(const String& section, const String& key) { return atoi(GetString(section, key)); }
 
 unsigned XmlIni::GetHex(const String& section, const String& key)
 {

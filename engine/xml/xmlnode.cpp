@@ -16,20 +16,11 @@ XmlNode::~XmlNode()
         delete m_node;
 }
 
-bool XmlNode::IsType(int type)
-{
-    return m_node && m_node->Type() + 1 == type;
-}
+bool XmlNode::IsType(int type) { return m_node && m_node->Type() + 1 == type; }
 
-bool XmlNode::IsNull()
-{
-    return !m_node;
-}
+bool XmlNode::IsNull() { return !m_node; }
 
-bool XmlNode::Parent(XmlNode* out)
-{
-    return m_node && XmlPointAt(out, m_node->Parent());
-}
+bool XmlNode::Parent(XmlNode* out) { return m_node && XmlPointAt(out, m_node->Parent()); }
 
 bool XmlNode::NextSibling(XmlNode* out, const char* name)
 {
@@ -51,30 +42,15 @@ bool XmlNode::LastChild(XmlNode* out, const char* name)
     return m_node && XmlPointAt(out, XmlSeek(m_node->LastChild(), false, name));
 }
 
-bool XmlNode::AppendChild(XmlNode* node)
-{
-    return XmlLink(m_node, nullptr, node, true);
-}
+bool XmlNode::AppendChild(XmlNode* node) { return XmlLink(m_node, nullptr, node, true); }
 
-bool XmlNode::InsertBefore(XmlNode* child, XmlNode* node)
-{
-    return child && XmlLink(m_node, child, node, false);
-}
+bool XmlNode::InsertBefore(XmlNode* child, XmlNode* node) { return child && XmlLink(m_node, child, node, false); }
 
-bool XmlNode::InsertAfter(XmlNode* child, XmlNode* node)
-{
-    return child && XmlLink(m_node, child, node, true);
-}
+bool XmlNode::InsertAfter(XmlNode* child, XmlNode* node) { return child && XmlLink(m_node, child, node, true); }
 
-bool XmlNode::RemoveChild(XmlNode* node)
-{
-    return m_node && XmlUnlink(m_node, node);
-}
+bool XmlNode::RemoveChild(XmlNode* node) { return m_node && XmlUnlink(m_node, node); }
 
-const char* XmlNode::Value()
-{
-    return m_node ? m_node->Value() : nullptr;
-}
+const char* XmlNode::Value() { return m_node ? m_node->Value() : nullptr; }
 
 void XmlNode::SetValue(const char* text)
 {
@@ -129,10 +105,7 @@ bool XmlNode::RemoveAttribute(const char* name)
     return true;
 }
 
-XmlAttributeIterator* XmlNode::CreateAttributeIterator()
-{
-    return new (std::nothrow) XmlAttributeIterator();
-}
+XmlAttributeIterator* XmlNode::CreateAttributeIterator() { return new (std::nothrow) XmlAttributeIterator(); }
 
 bool XmlNode::FirstAttribute(XmlAttributeIterator* iterator)
 {
@@ -143,10 +116,7 @@ bool XmlNode::FirstAttribute(XmlAttributeIterator* iterator)
     return iterator->m_attribute != nullptr;
 }
 
-const char* XmlAttributeIterator::Name()
-{
-    return m_attribute ? m_attribute->Name() : nullptr;
-}
+const char* XmlAttributeIterator::Name() { return m_attribute ? m_attribute->Name() : nullptr; }
 
 const char* XmlAttributeIterator::Value()
 {
@@ -164,7 +134,4 @@ bool XmlAttributeIterator::Next(XmlAttributeIterator* out)
     return out->m_attribute != nullptr;
 }
 
-bool XmlAttributeIterator::IsNull()
-{
-    return !m_attribute;
-}
+bool XmlAttributeIterator::IsNull() { return !m_attribute; }

@@ -50,7 +50,7 @@ void LinkBetween(TiXmlNode* parent, TiXmlNode* prev, TiXmlNode* next, TiXmlNode*
         Links::Last(parent) = node;
 }
 
-} // namespace
+}  // namespace
 
 bool XmlNodeAccess::Point(XmlNode* out, TiXmlNode* node)
 {
@@ -64,10 +64,7 @@ bool XmlNodeAccess::Point(XmlNode* out, TiXmlNode* node)
     return true;
 }
 
-void XmlNodeAccess::SetOwned(XmlNode* wrapper, bool owns)
-{
-    wrapper->m_ownsNode = owns;
-}
+void XmlNodeAccess::SetOwned(XmlNode* wrapper, bool owns) { wrapper->m_ownsNode = owns; }
 
 TiXmlNode* XmlSeek(TiXmlNode* start, bool forward, const char* name)
 {

@@ -105,12 +105,8 @@ static void WriteElement(XmlSink& sink, const TiXmlElement* element, int depth)
 void XmlWriteNode(XmlSink& sink, const TiXmlNode* node, int depth)
 {
     switch (node->Type()) {
-    case TiXmlNode::TINYXML_DOCUMENT:
-        XmlWriteDocument(sink, node->ToDocument());
-        break;
-    case TiXmlNode::TINYXML_ELEMENT:
-        WriteElement(sink, node->ToElement(), depth);
-        break;
+    case TiXmlNode::TINYXML_DOCUMENT: XmlWriteDocument(sink, node->ToDocument()); break;
+    case TiXmlNode::TINYXML_ELEMENT: WriteElement(sink, node->ToElement(), depth); break;
     case TiXmlNode::TINYXML_COMMENT:
         PutText(sink, "<!--");
         PutText(sink, node->Value());
@@ -121,14 +117,9 @@ void XmlWriteNode(XmlSink& sink, const TiXmlNode* node, int depth)
         PutText(sink, node->Value());
         PutText(sink, ">");
         break;
-    case TiXmlNode::TINYXML_TEXT:
-        XmlWriteEscaped(sink, node->Value(), 0);
-        break;
-    case TiXmlNode::TINYXML_DECLARATION:
-        WriteDeclaration(sink, node->ToDeclaration());
-        break;
-    default:
-        break;
+    case TiXmlNode::TINYXML_TEXT: XmlWriteEscaped(sink, node->Value(), 0); break;
+    case TiXmlNode::TINYXML_DECLARATION: WriteDeclaration(sink, node->ToDeclaration()); break;
+    default: break;
     }
 }
 

@@ -4,29 +4,23 @@
 void ComboMap::Add(const ImpulseSet& set, int action)
 {
     int found = FindSet(set);
-    if (found >= 0 && m_groups[found].action != action)
-    {
+    if (found >= 0 && m_groups[found].action != action) {
         std::vector<ImpulseSet>& sets = m_groups[found].sets;
-        for (size_t i = 0; i < sets.size(); ++i)
-        {
-            if (sets[i] == set)
-            {
+        for (size_t i = 0; i < sets.size(); ++i) {
+            if (sets[i] == set) {
                 sets.erase(sets.begin() + (long)i);
                 break;
             }
         }
     }
     Group* group = nullptr;
-    for (Group& g : m_groups)
-    {
-        if (g.action == action)
-        {
+    for (Group& g : m_groups) {
+        if (g.action == action) {
             group = &g;
             break;
         }
     }
-    if (!group)
-    {
+    if (!group) {
         m_groups.push_back(Group{action, {}});
         group = &m_groups.back();
     }
@@ -44,12 +38,9 @@ void ComboMap::Clear()
 int ComboMap::FindSet(const ImpulseSet& set)
 {
     ++m_findSetCalls;
-    for (size_t g = 0; g < m_groups.size(); ++g)
-    {
-        for (const ImpulseSet& candidate : m_groups[g].sets)
-        {
-            if (candidate == set)
-            {
+    for (size_t g = 0; g < m_groups.size(); ++g) {
+        for (const ImpulseSet& candidate : m_groups[g].sets) {
+            if (candidate == set) {
                 m_matched = candidate;
                 return (int)g;
             }
@@ -74,17 +65,14 @@ int ComboMap::Combine(Search& search, const ImpulseSet& others, int impulse)
 {
     if (!search.visited.insert(others).second)
         return -1;
-    if ((int)others.size() <= m_largest)
-    {
-        if (others.size() <= 1)
-        {
+    if ((int)others.size() <= m_largest) {
+        if (others.size() <= 1) {
             ImpulseSet with(others);
             with.insert(impulse);
             int group = Try(search, with);
             return group >= 0 ? group : Try(search, ImpulseSet{impulse});
         }
-        for (int s : others)
-        {
+        for (int s : others) {
             ImpulseSet with(others);
             with.erase(s);
             with.insert(impulse);
@@ -93,8 +81,7 @@ int ComboMap::Combine(Search& search, const ImpulseSet& others, int impulse)
                 return group;
         }
     }
-    for (int s : others)
-    {
+    for (int s : others) {
         ImpulseSet without(others);
         without.erase(s);
         int group = Combine(search, without, impulse);
@@ -122,16 +109,12 @@ int ComboMap::Lookup(const ImpulseSet& held, int impulse, ImpulseSet& matched)
     matched.clear();
     m_matched.clear();
     int group = -1;
-    if (impulse >= 0)
-    {
+    if (impulse >= 0) {
         ImpulseSet others(held);
         others.erase(impulse);
         group = FindCombination(others, impulse);
-    }
-    else
-    {
-        for (auto it = held.rbegin(); it != held.rend() && group < 0; ++it)
-        {
+    } else {
+        for (auto it = held.rbegin(); it != held.rend() && group < 0; ++it) {
             ImpulseSet others(held);
             others.erase(*it);
             group = FindCombination(others, *it);

@@ -6,28 +6,20 @@
 #include <limits.h>
 #include <string.h>
 
-namespace
-{
+namespace {
 const char* const kDefaultRow = "NoName|0";
 
 // Each stored byte is the password byte (zero-padded to 8) xor kMask.
 const unsigned char kMask = 0x5A;
 const unsigned char kPasswords[PASSWORD_COUNT][PASSWORD_LENGTH] = {
-    {0x31, 0x3F, 0x36, 0x2A, 0x5A, 0x5A, 0x5A, 0x5A},
-    {0x3B, 0x34, 0x39, 0x32, 0x35, 0x28, 0x5A, 0x5A},
-    {0x38, 0x3B, 0x28, 0x34, 0x3B, 0x39, 0x36, 0x3F},
-    {0x28, 0x33, 0x2A, 0x2E, 0x33, 0x3E, 0x3F, 0x5A},
-    {0x39, 0x35, 0x28, 0x3B, 0x36, 0x5A, 0x5A, 0x5A},
-    {0x2F, 0x34, 0x3E, 0x3F, 0x28, 0x2E, 0x35, 0x2D},
-    {0x36, 0x3B, 0x34, 0x2E, 0x3F, 0x28, 0x34, 0x5A},
-    {0x2E, 0x28, 0x3F, 0x34, 0x39, 0x32, 0x5A, 0x5A},
+    {0x31, 0x3F, 0x36, 0x2A, 0x5A, 0x5A, 0x5A, 0x5A}, {0x3B, 0x34, 0x39, 0x32, 0x35, 0x28, 0x5A, 0x5A},
+    {0x38, 0x3B, 0x28, 0x34, 0x3B, 0x39, 0x36, 0x3F}, {0x28, 0x33, 0x2A, 0x2E, 0x33, 0x3E, 0x3F, 0x5A},
+    {0x39, 0x35, 0x28, 0x3B, 0x36, 0x5A, 0x5A, 0x5A}, {0x2F, 0x34, 0x3E, 0x3F, 0x28, 0x2E, 0x35, 0x2D},
+    {0x36, 0x3B, 0x34, 0x2E, 0x3F, 0x28, 0x34, 0x5A}, {0x2E, 0x28, 0x3F, 0x34, 0x39, 0x32, 0x5A, 0x5A},
     {0x3B, 0x38, 0x23, 0x29, 0x29, 0x3B, 0x36, 0x5A},
 };
 
-int ClampScore(int score)
-{
-    return score < 0 ? 0 : (score > HISCORE_LIMIT ? HISCORE_LIMIT : score);
-}
+int ClampScore(int score) { return score < 0 ? 0 : (score > HISCORE_LIMIT ? HISCORE_LIMIT : score); }
 
 // "%d" without its overflow: blanks, a sign, digits; the value saturates at
 // the int range. false when no digit follows.
@@ -41,8 +33,7 @@ bool ReadDecimal(const char* text, int& out)
     if (*text < '0' || *text > '9')
         return false;
     long long value = 0;
-    for (; *text >= '0' && *text <= '9'; ++text)
-    {
+    for (; *text >= '0' && *text <= '9'; ++text) {
         if (value <= (long long)INT_MAX + 1)
             value = value * 10 + (*text - '0');
     }
@@ -51,7 +42,7 @@ bool ReadDecimal(const char* text, int& out)
     out = value < INT_MIN ? INT_MIN : (value > INT_MAX ? INT_MAX : (int)value);
     return true;
 }
-}
+}  // namespace
 
 bool ParseHiscore(const char* row, String& name, int& score)
 {
@@ -69,13 +60,11 @@ bool ParseHiscore(const char* row, String& name, int& score)
 int PasswordLevel(const char* text)
 {
     unsigned char typed[PASSWORD_LENGTH] = {};
-    for (int i = 0; i < PASSWORD_LENGTH && text && text[i]; ++i)
-    {
+    for (int i = 0; i < PASSWORD_LENGTH && text && text[i]; ++i) {
         unsigned char c = (unsigned char)text[i];
         typed[i] = (c >= 'A' && c <= 'Z') ? (unsigned char)(c - 'A' + 'a') : c;
     }
-    for (int entry = 0; entry < PASSWORD_COUNT; ++entry)
-    {
+    for (int entry = 0; entry < PASSWORD_COUNT; ++entry) {
         int i = 0;
         while (i < PASSWORD_LENGTH && (unsigned char)(typed[i] ^ kMask) == kPasswords[entry][i])
             ++i;
@@ -101,8 +90,7 @@ void Hiscores::Register(Console& console, const String& configPath)
 {
     m_console = &console;
     m_configPath = configPath;
-    for (ConsoleVariable* row : m_rows)
-    {
+    for (ConsoleVariable* row : m_rows) {
         row->Set(kDefaultRow);
         console.RegisterVariable(row);
     }
@@ -120,8 +108,7 @@ String Hiscores::RowText(int row) const
 {
     String name;
     int score = 0;
-    if (row < 0 || row >= HISCORE_ROWS || !ParseHiscore(m_rows[row]->GetString(), name, score))
-    {
+    if (row < 0 || row >= HISCORE_ROWS || !ParseHiscore(m_rows[row]->GetString(), name, score)) {
         name = "";
         score = 0;
     }
@@ -136,8 +123,7 @@ String Hiscores::RowText(int row) const
 bool Hiscores::IsHiscore(int score) const
 {
     int c = ClampScore(score);
-    for (int row = 0; row < HISCORE_ROWS; ++row)
-    {
+    for (int row = 0; row < HISCORE_ROWS; ++row) {
         if (RankScore(row) < c)
             return true;
     }

@@ -6,8 +6,7 @@
 
 #include <string.h>
 
-namespace
-{
+namespace {
 const int kEscape = 1;
 const int kEnter = 28;
 const int kSpace = 57;
@@ -29,7 +28,7 @@ const KeyVarDefault kKeyVars[5] = {
 
 // The six keys of the menus and of the free camera, in binding order.
 const int kMenuKeys[6][2] = {
-    {kUp, ACTION_UP},       {kDown, ACTION_DOWN}, {kLeft, ACTION_LEFT},
+    {kUp, ACTION_UP},       {kDown, ACTION_DOWN},  {kLeft, ACTION_LEFT},
     {kRight, ACTION_RIGHT}, {kSpace, ACTION_FIRE}, {kEnter, ACTION_ENTER},
 };
 
@@ -39,7 +38,7 @@ const int kModifierPairs[3][3] = {
     {56, 184, IMPULSE_ALT},
     {29, 157, IMPULSE_CTRL},
 };
-}
+}  // namespace
 
 InputActions::InputActions(ActionTarget& target) : m_target(target)
 {
@@ -67,8 +66,7 @@ void InputActions::ClearBindings()
 
 void InputActions::RegisterKeyVars(Console& console)
 {
-    for (int i = 0; i < 5; ++i)
-    {
+    for (int i = 0; i < 5; ++i) {
         m_keyVars[i]->Set(kKeyVars[i].text);
         console.RegisterVariable(m_keyVars[i]);
     }
@@ -87,8 +85,7 @@ void InputActions::SetDefaultBindings()
     for (int i = 0; i < 5; ++i)
         Bind(MODE_PLAY, {m_keyVars[i]->GetInt()}, kKeyVars[i].action, HANDLER_NONE);
 
-    for (int mode : {MODE_MAIN_MENU, MODE_LEVEL_SCREEN})
-    {
+    for (int mode : {MODE_MAIN_MENU, MODE_LEVEL_SCREEN}) {
         for (const auto& key : kMenuKeys)
             Bind(mode, {key[0]}, key[1], HANDLER_MENU_ACTION);
     }
@@ -106,8 +103,7 @@ void InputActions::Bind(int mode, const ImpulseSet& set, int action, ActionHandl
 
 bool InputActions::FoldModifiers(int& impulse, bool& pressed)
 {
-    for (int pair = 0; pair < 3; ++pair)
-    {
+    for (int pair = 0; pair < 3; ++pair) {
         const int* codes = kModifierPairs[pair];
         if (impulse != codes[0] && impulse != codes[1])
             continue;
@@ -135,8 +131,7 @@ int InputActions::DispatchInput(const Event& e)
     bool pressed = true;
     bool autoRelease = false;
     intptr_t p1 = 0, p2 = 0;
-    switch (e.type)
-    {
+    switch (e.type) {
     case EVENT_KEY_DOWN:
     case EVENT_KEY_UP:
         impulse = (int)((uintptr_t)e.p1 >> 24 & 0xFF);
@@ -161,13 +156,11 @@ int InputActions::DispatchInput(const Event& e)
         p2 = e.p2 & 0xFFFF;
         autoRelease = true;
         break;
-    default:
-        return 1;
+    default: return 1;
     }
     if (FoldModifiers(impulse, pressed))
         return 1;
-    if (pressed)
-    {
+    if (pressed) {
         if (m_held.count(impulse))
             return 1;
         Press(impulse, p1, p2);
@@ -196,8 +189,7 @@ void InputActions::Release(int impulse, intptr_t p1, intptr_t p2)
         return;
     ImpulseSet matched;
     int action = CurrentMap().Lookup(m_held, impulse, matched);
-    if (action != ACTION_NONE)
-    {
+    if (action != ACTION_NONE) {
         SetActionState(action, 0, p1, p2);
         matched.erase(impulse);
         SetRemainingActions(matched, 1);
@@ -207,8 +199,7 @@ void InputActions::Release(int impulse, intptr_t p1, intptr_t p2)
 
 void InputActions::SetRemainingActions(ImpulseSet remaining, int state)
 {
-    while (!remaining.empty())
-    {
+    while (!remaining.empty()) {
         ImpulseSet matched;
         int action = CurrentMap().Lookup(remaining, -1, matched);
         size_t before = remaining.size();
@@ -222,19 +213,11 @@ void InputActions::SetRemainingActions(ImpulseSet remaining, int state)
 
 void InputActions::Call(ActionHandler handler, int action, int state, intptr_t p1, intptr_t p2)
 {
-    switch (handler)
-    {
-    case HANDLER_MODE_ACTION:
-        m_target.OnModeAction(action, state, p1, p2);
-        break;
-    case HANDLER_MENU_ACTION:
-        m_target.OnMenuAction(action, state, p1, p2);
-        break;
-    case HANDLER_MOUSE_LOOK:
-        m_target.OnMouseLook(action, state, p1, p2);
-        break;
-    case HANDLER_NONE:
-        break;
+    switch (handler) {
+    case HANDLER_MODE_ACTION: m_target.OnModeAction(action, state, p1, p2); break;
+    case HANDLER_MENU_ACTION: m_target.OnMenuAction(action, state, p1, p2); break;
+    case HANDLER_MOUSE_LOOK: m_target.OnMouseLook(action, state, p1, p2); break;
+    case HANDLER_NONE: break;
     }
 }
 

@@ -98,8 +98,7 @@ public:
 
     // Brings the engine up; external is a window to render into (null: the
     // Application makes its own). false after one log line at the cause.
-    bool Init(HINSTANCE__* instance, HICON__* icon, const String& configPath, HWND__* external,
-              const String& logName);
+    bool Init(HINSTANCE__* instance, HICON__* icon, const String& configPath, HWND__* external, const String& logName);
     // The main loop; returns 1.
     int Run();
     // Takes the engine down; only after a successful Init.
@@ -184,7 +183,7 @@ protected:
     String m_exePath;
     FrameTimer m_timer;
     int m_screenshotPending;
-    Event* m_events;   // EVENT_RING_SIZE records on the heap
+    Event* m_events;  // EVENT_RING_SIZE records on the heap
     int m_eventWrite;
     int m_eventRead;
     EventListener* m_focus;

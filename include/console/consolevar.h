@@ -97,7 +97,8 @@ private:
     String m_defaultText;
     int m_type;
     CommandHandler* m_listener;
-    union {
+    union
+    {
         int m_int;
         float m_float;
         unsigned char m_bool;

@@ -7,5 +7,4 @@
 
 #include <assert.h>
 
-#define KVX_ASSERT(expr) \
-    ((expr) ? (void)0 : _assert(#expr, __FILE__, __LINE__))
+#define KVX_ASSERT(expr) ((expr) ? (void)0 : _assert(#expr, __FILE__, __LINE__))

@@ -60,17 +60,12 @@ inline Vector3 Vec3Normalize(const Vector3& v)
 }
 inline Vector4 Vec4Set(float a, float b, float c, float d) { return Vector4{a, b, c, d}; }
 
-inline Matrix4 MatrixSet(float m00, float m01, float m02, float m03,
-                         float m10, float m11, float m12, float m13,
-                         float m20, float m21, float m22, float m23,
-                         float m30, float m31, float m32, float m33)
+inline Matrix4 MatrixSet(float m00, float m01, float m02, float m03, float m10, float m11, float m12, float m13,
+                         float m20, float m21, float m22, float m23, float m30, float m31, float m32, float m33)
 {
     return Matrix4{{{m00, m01, m02, m03}, {m10, m11, m12, m13}, {m20, m21, m22, m23}, {m30, m31, m32, m33}}};
 }
-inline Matrix4 MatrixIdentity()
-{
-    return MatrixSet(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-}
+inline Matrix4 MatrixIdentity() { return MatrixSet(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1); }
 inline Matrix4 MatrixTranslation(float x, float y, float z)
 {
     return MatrixSet(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1);
@@ -96,8 +91,7 @@ inline Matrix4 MatrixMultiply(const Matrix4& a, const Matrix4& b)
     Matrix4 out;
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
-            out.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] +
-                          a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
+            out.m[i][j] = a.m[i][0] * b.m[0][j] + a.m[i][1] * b.m[1][j] + a.m[i][2] * b.m[2][j] + a.m[i][3] * b.m[3][j];
     return out;
 }
 // The row vector (p, 1) times m, without the projective divide.
@@ -114,8 +108,6 @@ inline Quaternion QuaternionRotationZ(float a) { return Quaternion{0.0f, 0.0f, s
 // The Hamilton product p * q, p on the left (the other order from D3DX).
 inline Quaternion QuaternionMultiply(const Quaternion& p, const Quaternion& q)
 {
-    return Quaternion{p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y,
-                      p.w * q.y - p.x * q.z + p.y * q.w + p.z * q.x,
-                      p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w,
-                      p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z};
+    return Quaternion{p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y, p.w * q.y - p.x * q.z + p.y * q.w + p.z * q.x,
+                      p.w * q.z + p.x * q.y - p.y * q.x + p.z * q.w, p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z};
 }

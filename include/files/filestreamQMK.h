@@ -16,7 +16,11 @@
 
 class String;
 
-enum { OPEN_WRITE = 0, OPEN_READ = 1 };
+enum
+{
+    OPEN_WRITE = 0,
+    OPEN_READ = 1
+};
 
 class Stream
 {
@@ -79,12 +83,12 @@ public:
 protected:
     unsigned ReadBytes(void* dst, unsigned count);
 
-    void* m_handle;          // Win32 HANDLE; INVALID_HANDLE_VALUE when closed
-    int m_openFlags;         // OPEN_WRITE or OPEN_READ
+    void* m_handle;   // Win32 HANDLE; INVALID_HANDLE_VALUE when closed
+    int m_openFlags;  // OPEN_WRITE or OPEN_READ
     unsigned m_lastError;
     bool m_memoryMode;
     unsigned m_memSize;
-    char* m_memBuffer;       // from VfsLoadFile, owned; freed by Close
+    char* m_memBuffer;  // from VfsLoadFile, owned; freed by Close
     unsigned m_memPos;
 
 private:

@@ -44,7 +44,7 @@ public:
 private:
     void WriteLine(const char* text);
 
-    alignas(8) unsigned char m_lock[48];   // the CRITICAL_SECTION
+    alignas(8) unsigned char m_lock[48];  // the CRITICAL_SECTION
 };
 
 // The current log of the process: null until the Application creates its log

@@ -21,24 +21,24 @@ class String;
 
 enum
 {
-    TAGGED_READ = 0,          // whole file through VfsLoadFile; 0xF001 and 0xF002 required
-    TAGGED_MAP = 1,           // disk file mapped read-only; 0xF001 and 0xF002 optional
-    TAGGED_READ_VFS = 2,      // as 0
-    TAGGED_MAP_DISK = 3,      // as 1
-    TAGGED_WRITE_CRC = 4,     // write, CRC-32 per chunk
-    TAGGED_WRITE = 5,         // write, CRC fields 0
+    TAGGED_READ = 0,       // whole file through VfsLoadFile; 0xF001 and 0xF002 required
+    TAGGED_MAP = 1,        // disk file mapped read-only; 0xF001 and 0xF002 optional
+    TAGGED_READ_VFS = 2,   // as 0
+    TAGGED_MAP_DISK = 3,   // as 1
+    TAGGED_WRITE_CRC = 4,  // write, CRC-32 per chunk
+    TAGGED_WRITE = 5,      // write, CRC fields 0
 };
 
 enum
 {
     TAGGED_OK = 0,
-    TAGGED_NOT_OPEN = 1,      // not open, or not allowed in the current mode
-    TAGGED_CANNOT_MAP = 2,    // modes 1, 3: the file cannot be opened or mapped
-    TAGGED_BAD_FORMAT = 3,    // too short or wrong magic; modes 0, 2: 0xF001 or 0xF002 missing
-    TAGGED_BAD_DIRECTORY = 4, // the directory, or a chunk, lies beyond the end of the file
-    TAGGED_NO_CHUNK = 6,      // no chunk with that id
-    TAGGED_FAILED = 100,      // Open: unknown mode; Close: a write failed
-    TAGGED_CANNOT_LOAD = 200, // modes 0, 2: cannot load; 1, 3: cannot map the view; 4, 5: cannot create
+    TAGGED_NOT_OPEN = 1,       // not open, or not allowed in the current mode
+    TAGGED_CANNOT_MAP = 2,     // modes 1, 3: the file cannot be opened or mapped
+    TAGGED_BAD_FORMAT = 3,     // too short or wrong magic; modes 0, 2: 0xF001 or 0xF002 missing
+    TAGGED_BAD_DIRECTORY = 4,  // the directory, or a chunk, lies beyond the end of the file
+    TAGGED_NO_CHUNK = 6,       // no chunk with that id
+    TAGGED_FAILED = 100,       // Open: unknown mode; Close: a write failed
+    TAGGED_CANNOT_LOAD = 200,  // modes 0, 2: cannot load; 1, 3: cannot map the view; 4, 5: cannot create
 };
 
 enum : uint32_t
@@ -106,8 +106,8 @@ private:
     unsigned m_chunkCapacity;
     bool m_open;
     int m_mode;
-    void* m_file;       // Win32 HANDLE: the file being written
-    void* m_mapping;    // Win32 HANDLE of the file mapping (modes 1, 3)
+    void* m_file;            // Win32 HANDLE: the file being written
+    void* m_mapping;         // Win32 HANDLE of the file mapping (modes 1, 3)
     const uint8_t* m_bytes;  // loaded buffer (modes 0, 2) or mapped view (1, 3)
     char* m_formatName;
     unsigned m_version;

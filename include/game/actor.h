@@ -78,7 +78,7 @@ public:
     // The actor this effect follows; null when it follows none.
     Actor* Owner() const { return m_owner; }
 
-    int m_timeToLive = -1;   // ms; -1 lives for ever
+    int m_timeToLive = -1;  // ms; -1 lives for ever
     float m_scale = 1.0f;
     int m_kind;
     Vector3 m_pos = {0, 0, 0};

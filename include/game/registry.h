@@ -23,8 +23,19 @@ class XmlNode;
 // The facing angle triples of a model, in radians: right, left, up, down.
 enum ModelAngle
 {
-    ROT_XR, ROT_YR, ROT_ZR, ROT_XL, ROT_YL, ROT_ZL,
-    ROT_XU, ROT_YU, ROT_ZU, ROT_XD, ROT_YD, ROT_ZD, MODEL_ANGLE_COUNT
+    ROT_XR,
+    ROT_YR,
+    ROT_ZR,
+    ROT_XL,
+    ROT_YL,
+    ROT_ZL,
+    ROT_XU,
+    ROT_YU,
+    ROT_ZU,
+    ROT_XD,
+    ROT_YD,
+    ROT_ZD,
+    MODEL_ANGLE_COUNT
 };
 
 struct ModelEntity
@@ -36,7 +47,7 @@ struct ModelEntity
     int envMode = 0;
     float envOnDist = 0.0f;
     int autoRotate = 0;
-    int texture = -1;   // the model's texture handle (-1: none), for the draw order
+    int texture = -1;  // the model's texture handle (-1: none), for the draw order
 };
 
 struct PsysEntity
@@ -71,7 +82,7 @@ const int SAMPLE_MAX_PLAYBACKS = 2;
 struct SampleSetup
 {
     unsigned flags;
-    int mode3d;       // 0 normal
+    int mode3d;  // 0 normal
     float minDist;
     float maxDist;
     int vam;

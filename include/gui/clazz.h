@@ -40,7 +40,7 @@ enum ClassId
     CLASS_BUTTON_WND = 4,
     CLASS_CHECK_BUTTON_WND = 5,
     CLASS_SLIDER_WND = 6,
-    CLASS_OBJECT = 10,   // a bare Object, and the answer for an unknown name
+    CLASS_OBJECT = 10,  // a bare Object, and the answer for an unknown name
 };
 
 struct ClassEntry

@@ -45,9 +45,9 @@ typedef uint16_t KeyChar;
 // One ring entry.
 struct KeyEvent
 {
-    uint32_t code;     // a KeyCode in the low 16 bits
-    int32_t time;      // FrameTimer::Now at the keyboard read, in ms
-    int32_t pressed;   // 1 press or auto-repeat, 0 release
+    uint32_t code;    // a KeyCode in the low 16 bits
+    int32_t time;     // FrameTimer::Now at the keyboard read, in ms
+    int32_t pressed;  // 1 press or auto-repeat, 0 release
 };
 static_assert(sizeof(KeyEvent) == 12, "KeyEvent is three 32-bit words");
 

@@ -59,14 +59,14 @@ struct ModelBone
 
 struct ModelMesh
 {
-    char name[40];          // "" when the mesh is never drawn
+    char name[40];  // "" when the mesh is never drawn
     bool skinned;
     unsigned vertexCount;
     unsigned triangleCount;
-    ModelVertex* vertices;  // as read
-    SkinRecord* fileSkin;   // skinned: per file vertex
-    uint16_t* triangles;    // 3 per triangle, checked below vertexCount
-    ModelVertex* stripVertices;      // model space
+    ModelVertex* vertices;       // as read
+    SkinRecord* fileSkin;        // skinned: per file vertex
+    uint16_t* triangles;         // 3 per triangle, checked below vertexCount
+    ModelVertex* stripVertices;  // model space
     int stripVertexCount;
     uint16_t* stripIndices;
     int stripIndexCount;
@@ -103,7 +103,7 @@ struct ModelAnimation
     int frameCount;     // at least 1
     int frameDuration;  // ms
     int overrideCount;
-    int next;           // this index loops, -1 stops on the last frame
+    int next;  // this index loops, -1 stops on the last frame
     char name[26];
     AnimationOverride* overrides;
     AnimationKey* keys;  // frameCount x trackCount, frame by frame

@@ -20,10 +20,10 @@ class FrameTimer;
 
 const int BENCH_ROWS = 1201;
 const int BENCH_COLUMNS = 6;
-const int BENCH_VERTICES = BENCH_ROWS * BENCH_COLUMNS;       // 7206
+const int BENCH_VERTICES = BENCH_ROWS * BENCH_COLUMNS;  // 7206
 const int BENCH_STRIP_INDICES = 13201;
-const int BENCH_TRIANGLES = BENCH_STRIP_INDICES - 2;         // 13199
-const int BENCH_LIST_INDICES = BENCH_TRIANGLES * 3;          // 39597
+const int BENCH_TRIANGLES = BENCH_STRIP_INDICES - 2;  // 13199
+const int BENCH_LIST_INDICES = BENCH_TRIANGLES * 3;   // 39597
 
 // One output line (it may hold line feeds); the caller adds the line end.
 typedef void (*BenchmarkPrint)(const char* text, void* context);
@@ -40,8 +40,8 @@ double MeasureStripRate(RenderDevice* device, FrameTimer* timer, int triangles);
 // The pieces, for tests and for comparisons against raw calls.
 void BenchmarkQuad(WorldQuadVertex out[4]);
 void BenchmarkCamera(Matrix4* view, Matrix4* projection);
-void BuildBenchmarkVertices(ModelVertex* out);        // BENCH_VERTICES
-void BuildBenchmarkStrip(uint16_t* out);               // BENCH_STRIP_INDICES
+void BuildBenchmarkVertices(ModelVertex* out);  // BENCH_VERTICES
+void BuildBenchmarkStrip(uint16_t* out);        // BENCH_STRIP_INDICES
 // Triangle i is strip entries i, i + 1, i + 2, the first two swapped for odd i.
 void StripToTriangleList(const uint16_t* strip, int stripCount, uint16_t* out);
 // One full-screen fill in megabytes: 4 bytes a pixel for 32 bits, else 2.

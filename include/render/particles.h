@@ -86,7 +86,7 @@ public:
     Particle* m_free;
     Particle* m_draw[PARTICLE_POOL_CAPACITY];
     int m_drawCount;
-    float m_clock;     // seconds
+    float m_clock;  // seconds
     Matrix4 m_emitter;
     Vector3 m_lastStartOffset;
 

@@ -69,7 +69,7 @@ enum VertexFormat
 };
 
 // CreateVertexBuffer flags.
-const unsigned VB_DYNAMIC = 0x200;            // default pool, restored after a reset
+const unsigned VB_DYNAMIC = 0x200;  // default pool, restored after a reset
 const unsigned VB_SOFTWARE_IF_NO_VS = 0x10000000;
 
 // Clear flags (the values of D3DCLEAR_*).
@@ -123,40 +123,40 @@ typedef void (*DeviceCallback)();
 // The 27 stackable render states in interface order: name and value type.
 // Each gives five operations: PushSet<S>(v), Push<S>(), Pop<S>(), Set<S>(v)
 // and Get<S>().
-#define RENDER_DEVICE_STATES(X)           \
-    X(BlendMode, int)                     \
-    X(DepthMode, int)                     \
-    X(CullMode, int)                      \
-    X(DepthFunc, int)                     \
-    X(Lighting, bool)                     \
-    X(Ambient, uint32_t)                  \
-    X(FogEnable, bool)                    \
-    X(FogColor, uint32_t)                 \
-    X(FogVertexMode, int)                 \
-    X(FogStart, float)                    \
-    X(FogEnd, float)                      \
-    X(FillMode, int)                      \
-    X(ZBias, int)                         \
-    X(ShadeMode, int)                     \
-    X(PointSpriteEnable, int)             \
-    X(PointScaleEnable, int)              \
-    X(PointSizeMin, float)                \
-    X(PointSizeMax, float)                \
-    X(PointSize, float)                   \
-    X(PointScaleA, float)                 \
-    X(PointScaleB, float)                 \
-    X(PointScaleC, float)                 \
-    X(TextureFactor, uint32_t)            \
-    X(LocalViewer, bool)                  \
-    X(SpecularEnable, bool)               \
-    X(ColorWriteEnable, uint32_t)         \
+#define RENDER_DEVICE_STATES(X)   \
+    X(BlendMode, int)             \
+    X(DepthMode, int)             \
+    X(CullMode, int)              \
+    X(DepthFunc, int)             \
+    X(Lighting, bool)             \
+    X(Ambient, uint32_t)          \
+    X(FogEnable, bool)            \
+    X(FogColor, uint32_t)         \
+    X(FogVertexMode, int)         \
+    X(FogStart, float)            \
+    X(FogEnd, float)              \
+    X(FillMode, int)              \
+    X(ZBias, int)                 \
+    X(ShadeMode, int)             \
+    X(PointSpriteEnable, int)     \
+    X(PointScaleEnable, int)      \
+    X(PointSizeMin, float)        \
+    X(PointSizeMax, float)        \
+    X(PointSize, float)           \
+    X(PointScaleA, float)         \
+    X(PointScaleB, float)         \
+    X(PointScaleC, float)         \
+    X(TextureFactor, uint32_t)    \
+    X(LocalViewer, bool)          \
+    X(SpecularEnable, bool)       \
+    X(ColorWriteEnable, uint32_t) \
     X(NormalizeNormals, bool)
 
-#define RENDER_DEVICE_STATE_OPS(Name, Type)        \
-    virtual void PushSet##Name(Type value) = 0;    \
-    virtual void Push##Name() = 0;                 \
-    virtual void Pop##Name() = 0;                  \
-    virtual void Set##Name(Type value) = 0;        \
+#define RENDER_DEVICE_STATE_OPS(Name, Type)     \
+    virtual void PushSet##Name(Type value) = 0; \
+    virtual void Push##Name() = 0;              \
+    virtual void Pop##Name() = 0;               \
+    virtual void Set##Name(Type value) = 0;     \
     virtual Type Get##Name() = 0;
 
 class RenderDevice : public RefInterface
@@ -257,7 +257,8 @@ public:
     virtual int ReleaseTexture(TextureHandle* texture) = 0;
     virtual void SetTextureParam(TextureHandle* texture, int code, int value) = 0;
     virtual void GetTextureName(TextureHandle* texture, String& out) = 0;
-    virtual bool FillTexture(TextureHandle* texture, int width, int height, const void* pixels, int kind, int level) = 0;
+    virtual bool FillTexture(TextureHandle* texture, int width, int height, const void* pixels, int kind,
+                             int level) = 0;
     virtual bool ReadTexture(void* buffer, TextureHandle* texture) = 0;
     virtual bool ReadTexturePixels(void* buffer, TextureHandle* texture, int width, int height) = 0;
     virtual void GetTextureSize(TextureHandle* texture, int* width, int* height) = 0;

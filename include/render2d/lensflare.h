@@ -15,11 +15,11 @@ class QuadBatch;
 // owner between calls.
 struct FlareState
 {
-    float x, y;         // back-buffer pixels
-    uint8_t visible;    // the flare's square overlaps the screen
-    float alpha;        // fade-in level 0..1
-    uint32_t fadeStamp; // milliseconds of the last call that found alpha at 1
-    int nearScreen;     // a square four times as large overlaps the screen
+    float x, y;          // back-buffer pixels
+    uint8_t visible;     // the flare's square overlaps the screen
+    float alpha;         // fade-in level 0..1
+    uint32_t fadeStamp;  // milliseconds of the last call that found alpha at 1
+    int nearScreen;      // a square four times as large overlaps the screen
 
     FlareState() : x(0), y(0), visible(0), alpha(0), fadeStamp(0), nearScreen(0) {}
 };
@@ -28,7 +28,10 @@ struct FlareState
 // loaded; texture i draws chain element i.
 struct FlareTextures
 {
-    enum { COUNT = 6 };
+    enum
+    {
+        COUNT = 6
+    };
     TextureHandle handles[COUNT];
 
     FlareTextures()
@@ -50,8 +53,8 @@ public:
     };
     enum
     {
-        FLAG_SPRITE = 1,       // after bits 2 and 3 are masked off
-        FLAG_WASH = 8,         // chain mode only
+        FLAG_SPRITE = 1,  // after bits 2 and 3 are masked off
+        FLAG_WASH = 8,    // chain mode only
     };
     typedef uint32_t (*Clock)();
 

@@ -127,8 +127,7 @@ public:
     void AddQuad(const float* corners, uint32_t colour);
     // The rectangle x0, y0 .. x1, y1 with (0, 0) at x0, y0 and (1, 1) at x1, y1.
     void AddRect(float x0, float y0, float x1, float y1, uint32_t colour);
-    void AddRectUV(float x0, float y0, float tu0, float tv0, float x1, float y1, float tu1, float tv1,
-                   uint32_t colour);
+    void AddRectUV(float x0, float y0, float tu0, float tv0, float x1, float y1, float tu1, float tv1, uint32_t colour);
     void AddSquare(float cx, float cy, float h, uint32_t colour);
 
     int PendingVertices() const { return m_pending; }

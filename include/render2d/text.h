@@ -75,8 +75,8 @@ uint16_t FontKeyHash(const String& key);
 struct FontCacheImage
 {
     int width, height, size, style;
-    const uint8_t* pixels;   // width x height intensity bytes
-    const void* glyphs;      // Font::GLYPH_COUNT x 4 floats, possibly unaligned
+    const uint8_t* pixels;  // width x height intensity bytes
+    const void* glyphs;     // Font::GLYPH_COUNT x 4 floats, possibly unaligned
     const char* key;
 };
 

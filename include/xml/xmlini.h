@@ -31,14 +31,14 @@ public:
     // The key's value, "" when anything is missing. The text belongs to the
     // document: valid until the value is set again or the object released.
     virtual const char* GetString(const String& section, const String& key);
-    virtual int GetInt(const String& section, const String& key);          // atoi
-    virtual unsigned GetHex(const String& section, const String& key);     // "%x", 0 unreadable
-    virtual float GetFloat(const String& section, const String& key);      // "%f", 0 unreadable
+    virtual int GetInt(const String& section, const String& key);       // atoi
+    virtual unsigned GetHex(const String& section, const String& key);  // "%x", 0 unreadable
+    virtual float GetFloat(const String& section, const String& key);   // "%f", 0 unreadable
     // Replaces the value of an existing key (a key without text gets one);
     // otherwise creates what is missing with CreateKey.
     virtual void SetString(const String& section, const String& key, const char* value);
-    virtual void SetInt(const String& section, const String& key, int value);       // "%d"
-    virtual void SetFloat(const String& section, const String& key, float value);   // "%.3f"
+    virtual void SetInt(const String& section, const String& key, int value);      // "%d"
+    virtual void SetFloat(const String& section, const String& key, float value);  // "%.3f"
 
     // out points at the first Section element named section under the root.
     bool FindSection(XmlNode* out, const String& section);

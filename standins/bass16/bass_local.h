@@ -14,7 +14,8 @@ namespace bass {
 void Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Decoded sample data: interleaved 16-bit frames of one or two channels.
-struct Pcm {
+struct Pcm
+{
     int channels = 1;
     uint32_t rate = 44100;
     std::vector<int16_t> data;
@@ -31,12 +32,14 @@ int DecodeSample(const uint8_t* bytes, size_t size, Pcm* out, const char** why);
 // Mixes stereo data down to mono in place.
 void MixDownToMono(Pcm* pcm);
 
-struct Vec3 {
+struct Vec3
+{
     float x = 0, y = 0, z = 0;
 };
 
 // The listener's frame and the 3-D factors, as applied by BASS_Apply3D.
-struct Listener {
+struct Listener
+{
     Vec3 pos, vel;
     Vec3 front{0, 0, 1};
     Vec3 top{0, 1, 0};
@@ -46,7 +49,8 @@ struct Listener {
 };
 
 // One playing sample channel as the mixer sees it.
-struct Voice {
+struct Voice
+{
     const Pcm* pcm = nullptr;
     uint64_t pos = 0;  // 32.32 fixed point, in frames
     uint32_t freq = 44100;

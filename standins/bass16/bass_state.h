@@ -19,24 +19,28 @@ const DWORD kChannelKind = 0x20000000;
 const DWORD kMusicKind = 0x30000000;
 const DWORD kKindMask = 0xF0000000;
 
-struct Sample {
+struct Sample
+{
     Pcm pcm;
     BASS_SAMPLE info = {};
 };
 
-struct Channel {
+struct Channel
+{
     DWORD sample = 0;
     Voice voice;
 };
 
-struct MusicItem {
+struct MusicItem
+{
     Music* music = nullptr;
     bool playing = false;
     int volume = 100;
     int pan = 0;
 };
 
-struct State {
+struct State
+{
     bool initialised = false;
     bool started = false;
     bool noSound = false;
@@ -58,7 +62,8 @@ struct State {
 };
 
 // Holds the library lock for its lifetime; every exported call takes it.
-class Lock {
+class Lock
+{
 public:
     Lock();
     ~Lock();

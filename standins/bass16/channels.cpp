@@ -134,10 +134,9 @@ Sample* FindSample(DWORD handle, const char* call)
 
 bool ValidInfo(const BASS_SAMPLE& i)
 {
-    return i.freq >= DWORD(kMinFreq) && i.freq <= DWORD(kMaxFreq) && i.volume <= 100 && i.pan >= -100 &&
-           i.pan <= 100 && i.max >= 1 && i.max <= kMaxPlaybacks && i.mode3d <= BASS_3DMODE_OFF &&
-           i.mindist > 0 && i.maxdist >= i.mindist && i.iangle <= 360 && i.oangle <= 360 &&
-           i.outvol <= 100;
+    return i.freq >= DWORD(kMinFreq) && i.freq <= DWORD(kMaxFreq) && i.volume <= 100 && i.pan >= -100 && i.pan <= 100 &&
+           i.max >= 1 && i.max <= kMaxPlaybacks && i.mode3d <= BASS_3DMODE_OFF && i.mindist > 0 &&
+           i.maxdist >= i.mindist && i.iangle <= 360 && i.oangle <= 360 && i.outvol <= 100;
 }
 
 // The 3-D part of a voice from its sample's settings.
@@ -201,7 +200,8 @@ void StealChannel(DWORD handle, const Sample& sample)
         s.channels.erase(victim);
 }
 
-struct PlayRequest {
+struct PlayRequest
+{
     DWORD start = 0;
     int freq = kDefault, volume = kDefault, pan = kDefaultPan, loop = kDefault;
     bool play3d = false;
@@ -341,8 +341,7 @@ using namespace bass;
 
 extern "C" {
 
-HSAMPLE BASS_CALL BASS_SampleLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD max,
-                                  DWORD flags)
+HSAMPLE BASS_CALL BASS_SampleLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD max, DWORD flags)
 {
     Lock lock;
     SetError(BASS_OK);
@@ -373,8 +372,8 @@ BOOL BASS_CALL BASS_SampleSetInfo(HSAMPLE handle, const BASS_SAMPLE* info)
     if (info)
         Trace("BASS_SampleSetInfo(0x%lx, freq %lu, volume %lu, pan %d, flags 0x%lx, max %lu, mode3d %lu, "
               "mindist %g, maxdist %g, vam %lu) = %d",
-              handle, info->freq, info->volume, info->pan, info->flags, info->max, info->mode3d,
-              info->mindist, info->maxdist, info->vam, ok);
+              handle, info->freq, info->volume, info->pan, info->flags, info->max, info->mode3d, info->mindist,
+              info->maxdist, info->vam, ok);
     else
         Trace("BASS_SampleSetInfo(0x%lx, NULL) = %d", handle, ok);
     return ok;

@@ -22,7 +22,8 @@ const uint64_t kMaxBytes = 0x7fffffffu;
 uint32_t Read16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t Read32(const uint8_t* p) { return Read16(p) | Read16(p + 2) << 16; }
 
-struct WavFormat {
+struct WavFormat
+{
     uint32_t tag = 0, channels = 0, rate = 0, blockAlign = 0, bits = 0;
 };
 

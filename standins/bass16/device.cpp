@@ -27,8 +27,8 @@ bool InitDevice(int device, DWORD freq, DWORD flags)
     if (device < -2)
         return Fail(BASS_ERROR_DEVICE, "BASS_Init", "no device %d", device);
     if (freq < kMinMixRate || freq > kMaxMixRate)
-        return Fail(BASS_ERROR_ILLPARAM, "BASS_Init", "mixing rate %lu Hz not in %u..%u", freq,
-                    kMinMixRate, kMaxMixRate);
+        return Fail(BASS_ERROR_ILLPARAM, "BASS_Init", "mixing rate %lu Hz not in %u..%u", freq, kMinMixRate,
+                    kMaxMixRate);
     if (device == BASS_DEVICE_NOSOUND) {
         s.noSound = true;
         s.has3d = true;
@@ -151,8 +151,7 @@ BOOL BASS_CALL BASS_GetInfo(BASS_INFO* info)
     if (!s.initialised)
         ok = Fail(BASS_ERROR_INIT, "BASS_GetInfo", "not initialised");
     else if (!info || info->size != sizeof(BASS_INFO))
-        ok = Fail(BASS_ERROR_ILLPARAM, "BASS_GetInfo", "the record's size is not %u",
-                  unsigned(sizeof(BASS_INFO)));
+        ok = Fail(BASS_ERROR_ILLPARAM, "BASS_GetInfo", "the record's size is not %u", unsigned(sizeof(BASS_INFO)));
     else {
         memset(info, 0, sizeof(*info));
         info->size = sizeof(BASS_INFO);
@@ -243,8 +242,7 @@ BOOL BASS_CALL BASS_Set3DFactors(float distf, float rollf, float doppf)
     else if (!s.has3d)
         ok = Fail(BASS_ERROR_NO3D, "BASS_Set3DFactors", "the device was opened without 3-D");
     else if (distf == 0 || rollf > 10 || doppf > 10)
-        ok = Fail(BASS_ERROR_ILLPARAM, "BASS_Set3DFactors", "factors %g, %g, %g out of range",
-                  distf, rollf, doppf);
+        ok = Fail(BASS_ERROR_ILLPARAM, "BASS_Set3DFactors", "factors %g, %g, %g out of range", distf, rollf, doppf);
     else {
         Listener& l = s.pendingListener;
         if (distf > 0)
@@ -258,8 +256,8 @@ BOOL BASS_CALL BASS_Set3DFactors(float distf, float rollf, float doppf)
     return ok;
 }
 
-BOOL BASS_CALL BASS_Set3DPosition(const BASS_3DVECTOR* pos, const BASS_3DVECTOR* vel,
-                                  const BASS_3DVECTOR* front, const BASS_3DVECTOR* top)
+BOOL BASS_CALL BASS_Set3DPosition(const BASS_3DVECTOR* pos, const BASS_3DVECTOR* vel, const BASS_3DVECTOR* front,
+                                  const BASS_3DVECTOR* top)
 {
     Lock lock;
     State& s = GetState();

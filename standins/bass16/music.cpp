@@ -11,7 +11,8 @@
 
 namespace bass {
 
-struct Music {
+struct Music
+{
     xmp_context context = nullptr;
     uint32_t rate = 44100;
     bool loop = false;
@@ -27,14 +28,10 @@ namespace {
 const char* LoadError(int code)
 {
     switch (code) {
-    case -XMP_ERROR_FORMAT:
-        return "libxmp does not know the module format";
-    case -XMP_ERROR_LOAD:
-        return "libxmp found the module damaged";
-    case -XMP_ERROR_SYSTEM:
-        return "libxmp ran out of memory";
-    default:
-        return "libxmp refused the module";
+    case -XMP_ERROR_FORMAT: return "libxmp does not know the module format";
+    case -XMP_ERROR_LOAD: return "libxmp found the module damaged";
+    case -XMP_ERROR_SYSTEM: return "libxmp ran out of memory";
+    default: return "libxmp refused the module";
     }
 }
 

@@ -13,7 +13,8 @@ namespace bass {
 namespace {
 
 // The lock exists from DLL load on, so a call before BASS_Init is safe.
-struct LockObject {
+struct LockObject
+{
     CRITICAL_SECTION section;
     LockObject() { InitializeCriticalSection(&section); }
     ~LockObject() { DeleteCriticalSection(&section); }

@@ -13,7 +13,8 @@ const int kBufferCount = 8;
 const uint32_t kBufferFrames = 1024;
 }  // namespace
 
-struct WaveOut {
+struct WaveOut
+{
     HWAVEOUT device = nullptr;
     WAVEHDR headers[kBufferCount] = {};
     std::vector<int16_t> buffers[kBufferCount];

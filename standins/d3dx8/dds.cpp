@@ -23,10 +23,7 @@ uint32_t U32(const uint8_t* p)
     return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
 }
 
-uint32_t FourCc(const char* s)
-{
-    return U32((const uint8_t*)s);
-}
+uint32_t FourCc(const char* s) { return U32((const uint8_t*)s); }
 
 struct MaskFormat
 {
@@ -58,8 +55,7 @@ D3DFORMAT PixelFormat(const uint8_t* pf)
 {
     uint32_t flags = U32(pf + 4), fourCc = U32(pf + 8), bits = U32(pf + 12);
     uint32_t r = U32(pf + 16), g = U32(pf + 20), b = U32(pf + 24), a = U32(pf + 28);
-    if (flags & DDPF_FOURCC)
-    {
+    if (flags & DDPF_FOURCC) {
         static const char* const names[] = {"DXT1", "DXT2", "DXT3", "DXT4", "DXT5"};
         static const D3DFORMAT formats[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
         for (int i = 0; i < 5; ++i)
@@ -80,10 +76,7 @@ D3DFORMAT PixelFormat(const uint8_t* pf)
 
 }  // namespace
 
-bool IsDdsFile(const void* data, UINT size)
-{
-    return data && size >= 4 && memcmp(data, "DDS ", 4) == 0;
-}
+bool IsDdsFile(const void* data, UINT size) { return data && size >= 4 && memcmp(data, "DDS ", 4) == 0; }
 
 HRESULT ReadDds(const void* data, UINT size, ImageFile* out)
 {
@@ -111,8 +104,7 @@ HRESULT ReadDds(const void* data, UINT size, ImageFile* out)
     out->levels.clear();
     out->argb.clear();
     uint64_t offset = HEADER_SIZE;
-    for (uint32_t i = 0; i < mips; ++i)
-    {
+    for (uint32_t i = 0; i < mips; ++i) {
         uint32_t w = width >> i ? width >> i : 1, h = height >> i ? height >> i : 1;
         uint64_t pitch = PixelRowBytes(format, w);
         uint64_t bytes = pitch * PixelRows(format, h);

@@ -15,12 +15,6 @@ HRESULT FailDetail(HRESULT hr, const char* format, ...)
     return hr;
 }
 
-void ClearDetail()
-{
-    detail[0] = 0;
-}
+void ClearDetail() { detail[0] = 0; }
 
-const char* D3DXGetLastErrorDetail()
-{
-    return detail;
-}
+const char* D3DXGetLastErrorDetail() { return detail; }

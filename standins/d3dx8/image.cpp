@@ -41,8 +41,7 @@ D3DXIMAGE_FILEFORMAT FileFormatOf(const uint8_t* p, UINT size)
 
 D3DFORMAT FormatOfComponents(int components)
 {
-    switch (components)
-    {
+    switch (components) {
     case 1: return D3DFMT_L8;
     case 2: return D3DFMT_A8L8;
     case 3: return D3DFMT_X8R8G8B8;
@@ -60,13 +59,10 @@ uint32_t Le32(const uint8_t* p)
 HRESULT CheckUncompressedSize(const uint8_t* p, UINT size, D3DXIMAGE_FILEFORMAT kind, uint32_t w, uint32_t h)
 {
     uint64_t need = 0;
-    if (kind == D3DXIFF_TGA && size >= 18 && (p[2] == 1 || p[2] == 2 || p[2] == 3))
-    {
+    if (kind == D3DXIFF_TGA && size >= 18 && (p[2] == 1 || p[2] == 2 || p[2] == 3)) {
         uint64_t mapBytes = p[1] ? (uint64_t)(p[5] | p[6] << 8) * ((p[7] + 7) / 8) : 0;
         need = 18 + (uint64_t)p[0] + mapBytes + (uint64_t)w * h * ((p[16] + 7) / 8);
-    }
-    else if (kind == D3DXIFF_BMP && size >= 54 && Le32(p + 30) == 0)
-    {
+    } else if (kind == D3DXIFF_BMP && size >= 54 && Le32(p + 30) == 0) {
         uint32_t bits = (uint32_t)(p[28] | p[29] << 8);
         uint64_t row = (((uint64_t)w * bits + 31) / 32) * 4;
         need = (uint64_t)Le32(p + 10) + row * h;
@@ -104,8 +100,7 @@ HRESULT ReadImageInfo(const void* data, UINT size, D3DXIMAGE_INFO* info)
 {
     if (!data || !size || !info)
         return FailDetail(D3DERR_INVALIDCALL, "image: no data");
-    if (IsDdsFile(data, size))
-    {
+    if (IsDdsFile(data, size)) {
         ImageFile file;
         HRESULT hr = ReadDds(data, size, &file);
         if (SUCCEEDED(hr))
@@ -130,15 +125,13 @@ HRESULT DecodeImage(const void* data, UINT size, ImageFile* out)
     if (!rgba)
         return FailDetail(D3DXERR_INVALIDDATA, "image: decoding failed (%s)",
                           stbi_failure_reason() ? stbi_failure_reason() : "unknown");
-    if ((UINT)w != out->info.Width || (UINT)h != out->info.Height)
-    {
+    if ((UINT)w != out->info.Width || (UINT)h != out->info.Height) {
         stbi_image_free(rgba);
         return FailDetail(D3DXERR_INVALIDDATA, "image: decoded size differs from the header");
     }
     size_t count = (size_t)w * (size_t)h;
     out->argb.resize(count);
-    for (size_t i = 0; i < count; ++i)
-    {
+    for (size_t i = 0; i < count; ++i) {
         const stbi_uc* s = rgba + 4 * i;
         out->argb[i] = (uint32_t)s[3] << 24 | (uint32_t)s[0] << 16 | (uint32_t)s[1] << 8 | s[2];
     }
@@ -151,25 +144,20 @@ void ResizeArgb(const uint32_t* source, uint32_t sw, uint32_t sh, uint32_t* dest
                 DWORD filter)
 {
     filter &= 0xFF;
-    if (sw == dw && sh == dh)
-    {
+    if (sw == dw && sh == dh) {
         memcpy(destination, source, (size_t)sw * sh * 4);
         return;
     }
-    if (filter == D3DX_FILTER_NONE)
-    {
+    if (filter == D3DX_FILTER_NONE) {
         for (uint32_t y = 0; y < dh; ++y)
             for (uint32_t x = 0; x < dw; ++x)
                 destination[(size_t)y * dw + x] = (x < sw && y < sh) ? source[(size_t)y * sw + x] : 0;
         return;
     }
-    if (filter == D3DX_FILTER_POINT)
-    {
-        for (uint32_t y = 0; y < dh; ++y)
-        {
+    if (filter == D3DX_FILTER_POINT) {
+        for (uint32_t y = 0; y < dh; ++y) {
             uint32_t sy = (uint32_t)(((uint64_t)y * 2 + 1) * sh / (2 * (uint64_t)dh));
-            for (uint32_t x = 0; x < dw; ++x)
-            {
+            for (uint32_t x = 0; x < dw; ++x) {
                 uint32_t sx = (uint32_t)(((uint64_t)x * 2 + 1) * sw / (2 * (uint64_t)dw));
                 destination[(size_t)y * dw + x] = source[(size_t)sy * sw + sx];
             }
@@ -177,7 +165,7 @@ void ResizeArgb(const uint32_t* source, uint32_t sw, uint32_t sh, uint32_t* dest
         return;
     }
     stbir_filter f = filter == D3DX_FILTER_BOX ? STBIR_FILTER_BOX : STBIR_FILTER_TRIANGLE;
-    stbir_resize_uint8_generic((const unsigned char*)source, (int)sw, (int)sh, (int)sw * 4,
-                               (unsigned char*)destination, (int)dw, (int)dh, (int)dw * 4, 4, 3, 0,
-                               STBIR_EDGE_CLAMP, f, STBIR_COLORSPACE_LINEAR, nullptr);
+    stbir_resize_uint8_generic((const unsigned char*)source, (int)sw, (int)sh, (int)sw * 4, (unsigned char*)destination,
+                               (int)dw, (int)dh, (int)dw * 4, 4, 3, 0, STBIR_EDGE_CLAMP, f, STBIR_COLORSPACE_LINEAR,
+                               nullptr);
 }

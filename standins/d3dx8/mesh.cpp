@@ -30,8 +30,7 @@ private:
 UINT FvfStride(DWORD fvf)
 {
     UINT size = 0;
-    switch (fvf & D3DFVF_POSITION_MASK)
-    {
+    switch (fvf & D3DFVF_POSITION_MASK) {
     case D3DFVF_XYZ: size = 12; break;
     case D3DFVF_XYZRHW: size = 16; break;
     case D3DFVF_XYZB1: size = 16; break;
@@ -50,8 +49,7 @@ UINT FvfStride(DWORD fvf)
     if (fvf & D3DFVF_SPECULAR)
         size += 4;
     UINT sets = (fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT;
-    for (UINT i = 0; i < sets && i < 8; ++i)
-    {
+    for (UINT i = 0; i < sets && i < 8; ++i) {
         static const UINT floats[4] = {2, 3, 4, 1};
         size += 4 * floats[(fvf >> (16 + 2 * i)) & 3];
     }
@@ -163,8 +161,7 @@ HRESULT Mesh::ReadIndices(std::vector<uint32_t>* out)
     if (FAILED(hr))
         return FailDetail(hr, "mesh: cannot lock the index buffer");
     out->resize((size_t)m_faces * 3);
-    for (size_t i = 0; i < out->size(); ++i)
-    {
+    for (size_t i = 0; i < out->size(); ++i) {
         if (Is32())
             memcpy(&(*out)[i], data + 4 * i, 4);
         else
@@ -183,12 +180,10 @@ HRESULT Mesh::WriteIndices(const std::vector<uint32_t>& indices)
     HRESULT hr = m_ib->Lock(0, 0, &data, 0);
     if (FAILED(hr))
         return FailDetail(hr, "mesh: cannot lock the index buffer");
-    for (size_t i = 0; i < indices.size(); ++i)
-    {
+    for (size_t i = 0; i < indices.size(); ++i) {
         if (Is32())
             memcpy(data + 4 * i, &indices[i], 4);
-        else
-        {
+        else {
             data[2 * i] = (BYTE)indices[i];
             data[2 * i + 1] = (BYTE)(indices[i] >> 8);
         }
@@ -206,19 +201,16 @@ HRESULT Mesh::ReplaceVertices(const std::vector<uint32_t>& remap)
     BYTE* from = nullptr;
     BYTE* to = nullptr;
     hr = m_vb->Lock(0, 0, &from, D3DLOCK_READONLY);
-    if (SUCCEEDED(hr))
-    {
+    if (SUCCEEDED(hr)) {
         hr = fresh->Lock(0, 0, &to, 0);
-        if (SUCCEEDED(hr))
-        {
+        if (SUCCEEDED(hr)) {
             for (size_t i = 0; i < remap.size(); ++i)
                 memcpy(to + i * m_stride, from + (size_t)remap[i] * m_stride, m_stride);
             fresh->Unlock();
         }
         m_vb->Unlock();
     }
-    if (FAILED(hr))
-    {
+    if (FAILED(hr)) {
         fresh->Release();
         return FailDetail(hr, "mesh: cannot lock a vertex buffer");
     }
@@ -272,8 +264,7 @@ HRESULT WINAPI Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWOR
         for (uint32_t f = 0; f < m_faces; ++f)
             order.push_back(f);
     std::vector<uint32_t> newFace(m_faces), reordered((size_t)m_faces * 3);
-    for (uint32_t i = 0; i < m_faces; ++i)
-    {
+    for (uint32_t i = 0; i < m_faces; ++i) {
         newFace[order[i]] = i;
         memcpy(&reordered[(size_t)i * 3], &indices[(size_t)order[i] * 3], 12);
     }
@@ -282,8 +273,7 @@ HRESULT WINAPI Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWOR
     for (uint32_t& v : reordered)
         v = newIndex[v];
     Buffer* remapBuffer = vertexRemap ? new Buffer(m_vertices * 4) : nullptr;
-    if (remapBuffer)
-    {
+    if (remapBuffer) {
         uint32_t* out = (uint32_t*)remapBuffer->GetBufferPointer();
         for (uint32_t i = 0; i < m_vertices; ++i)
             out[i] = i < remap.size() ? remap[i] : 0xFFFFFFFFu;
@@ -291,16 +281,14 @@ HRESULT WINAPI Mesh::OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWOR
     hr = WriteIndices(reordered);
     if (SUCCEEDED(hr))
         hr = ReplaceVertices(remap);
-    if (FAILED(hr))
-    {
+    if (FAILED(hr)) {
         if (remapBuffer)
             remapBuffer->Release();
         return hr;
     }
     if (adjacencyOut)
         for (uint32_t i = 0; i < m_faces; ++i)
-            for (int e = 0; e < 3; ++e)
-            {
+            for (int e = 0; e < 3; ++e) {
                 uint32_t old = adjacency[(size_t)order[i] * 3 + e];
                 adjacencyOut[(size_t)i * 3 + e] = old == NO_FACE ? NO_FACE : newFace[old];
             }
@@ -337,8 +325,7 @@ HRESULT WINAPI D3DXCreateMeshFVF(DWORD faces, DWORD vertices, DWORD options, DWO
                           (unsigned long)vertices);
     Mesh* m = new Mesh(device, faces, vertices, options, fvf, stride);
     HRESULT hr = m->Create();
-    if (FAILED(hr))
-    {
+    if (FAILED(hr)) {
         m->Release();
         return hr;
     }
@@ -376,17 +363,14 @@ HRESULT WINAPI D3DXConvertMeshSubsetToSingleStrip(ID3DXMesh* mesh, DWORD attribu
         return FailDetail(FAILED(hr) ? hr : E_FAIL, "strip: cannot create the index buffer");
     BYTE* data = nullptr;
     hr = ib->Lock(0, 0, &data, 0);
-    if (FAILED(hr))
-    {
+    if (FAILED(hr)) {
         ib->Release();
         return FailDetail(hr, "strip: cannot lock the index buffer");
     }
-    for (size_t i = 0; i < strip.size(); ++i)
-    {
+    for (size_t i = 0; i < strip.size(); ++i) {
         if (wide)
             memcpy(data + 4 * i, &strip[i], 4);
-        else
-        {
+        else {
             data[2 * i] = (BYTE)strip[i];
             data[2 * i + 1] = (BYTE)(strip[i] >> 8);
         }

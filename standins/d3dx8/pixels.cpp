@@ -19,25 +19,19 @@ bool PixelFormatIsDxt(D3DFORMAT format)
 
 int PixelBytes(D3DFORMAT format)
 {
-    switch (format)
-    {
+    switch (format) {
     case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-        return 4;
-    case D3DFMT_R8G8B8:
-        return 3;
+    case D3DFMT_X8R8G8B8: return 4;
+    case D3DFMT_R8G8B8: return 3;
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
     case D3DFMT_A4R4G4B4:
     case D3DFMT_X4R4G4B4:
-    case D3DFMT_A8L8:
-        return 2;
+    case D3DFMT_A8L8: return 2;
     case D3DFMT_L8:
-    case D3DFMT_A8:
-        return 1;
-    default:
-        return 0;
+    case D3DFMT_A8: return 1;
+    default: return 0;
     }
 }
 
@@ -48,15 +42,11 @@ int PixelBlockBytes(D3DFORMAT format)
     return PixelFormatIsDxt(format) ? 16 : 0;
 }
 
-bool PixelFormatKnown(D3DFORMAT format)
-{
-    return PixelBytes(format) != 0 || PixelBlockBytes(format) != 0;
-}
+bool PixelFormatKnown(D3DFORMAT format) { return PixelBytes(format) != 0 || PixelBlockBytes(format) != 0; }
 
 bool PixelFormatHasAlpha(D3DFORMAT format)
 {
-    switch (format)
-    {
+    switch (format) {
     case D3DFMT_A8R8G8B8:
     case D3DFMT_A1R5G5B5:
     case D3DFMT_A4R4G4B4:
@@ -66,10 +56,8 @@ bool PixelFormatHasAlpha(D3DFORMAT format)
     case D3DFMT_DXT2:
     case D3DFMT_DXT3:
     case D3DFMT_DXT4:
-    case D3DFMT_DXT5:
-        return true;
-    default:
-        return false;
+    case D3DFMT_DXT5: return true;
+    default: return false;
     }
 }
 
@@ -92,8 +80,7 @@ static uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a 
 uint32_t PackArgb(D3DFORMAT format, uint32_t c)
 {
     uint32_t a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-    switch (format)
-    {
+    switch (format) {
     case D3DFMT_A8R8G8B8: return c;
     case D3DFMT_X8R8G8B8: return c | 0xFF000000u;
     case D3DFMT_R8G8B8: return c & 0xFFFFFFu;
@@ -111,8 +98,7 @@ uint32_t PackArgb(D3DFORMAT format, uint32_t c)
 
 uint32_t UnpackArgb(D3DFORMAT format, uint32_t v)
 {
-    switch (format)
-    {
+    switch (format) {
     case D3DFMT_A8R8G8B8: return v;
     case D3DFMT_X8R8G8B8:
     case D3DFMT_R8G8B8: return v | 0xFF000000u;
@@ -155,16 +141,12 @@ static void DxtPalette(const uint8_t* block, bool dxt1, uint32_t palette[4])
     palette[0] = a;
     palette[1] = b;
     uint32_t mix2[3], mix3[3], transparent = 0;
-    for (int ch = 0; ch < 3; ++ch)
-    {
+    for (int ch = 0; ch < 3; ++ch) {
         uint32_t x = a >> (8 * ch) & 0xFF, y = b >> (8 * ch) & 0xFF;
-        if (!dxt1 || c0 > c1)
-        {
+        if (!dxt1 || c0 > c1) {
             mix2[ch] = (2 * x + y + 1) / 3;
             mix3[ch] = (x + 2 * y + 1) / 3;
-        }
-        else
-        {
+        } else {
             mix2[ch] = (x + y) / 2;
             mix3[ch] = 0;
         }
@@ -181,16 +163,12 @@ static void DecodeDxtBlock(D3DFORMAT format, const uint8_t* block, uint32_t out[
     uint32_t bits = ReadLe(colour + 4, 4);
     for (int i = 0; i < 16; ++i)
         out[i] = palette[bits >> (2 * i) & 3];
-    if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3)
-    {
-        for (int i = 0; i < 16; ++i)
-        {
+    if (format == D3DFMT_DXT2 || format == D3DFMT_DXT3) {
+        for (int i = 0; i < 16; ++i) {
             uint32_t a = (block[i / 2] >> (4 * (i & 1))) & 15;
             out[i] = (out[i] & 0xFFFFFFu) | (a * 17) << 24;
         }
-    }
-    else if (format == D3DFMT_DXT4 || format == D3DFMT_DXT5)
-    {
+    } else if (format == D3DFMT_DXT4 || format == D3DFMT_DXT5) {
         uint32_t a0 = block[0], a1 = block[1], alpha[8] = {a0, a1};
         for (int i = 2; i < 8; ++i)
             alpha[i] = a0 > a1 ? ((8 - i) * a0 + (i - 1) * a1 + 3) / 7
@@ -207,20 +185,17 @@ static void DecodeDxtBlock(D3DFORMAT format, const uint8_t* block, uint32_t out[
 static void EncodeDxtBlock(D3DFORMAT format, const uint32_t argb[16], uint8_t* block)
 {
     unsigned char rgba[64];
-    for (int i = 0; i < 16; ++i)
-    {
+    for (int i = 0; i < 16; ++i) {
         rgba[4 * i + 0] = (unsigned char)(argb[i] >> 16);
         rgba[4 * i + 1] = (unsigned char)(argb[i] >> 8);
         rgba[4 * i + 2] = (unsigned char)argb[i];
         rgba[4 * i + 3] = (unsigned char)(argb[i] >> 24);
     }
-    if (format == D3DFMT_DXT1)
-    {
+    if (format == D3DFMT_DXT1) {
         stb_compress_dxt_block(block, rgba, 0, STB_DXT_HIGHQUAL);
         return;
     }
-    if (format == D3DFMT_DXT4 || format == D3DFMT_DXT5)
-    {
+    if (format == D3DFMT_DXT4 || format == D3DFMT_DXT5) {
         stb_compress_dxt_block(block, rgba, 1, STB_DXT_HIGHQUAL);
         return;
     }
@@ -232,16 +207,13 @@ static void EncodeDxtBlock(D3DFORMAT format, const uint32_t argb[16], uint8_t* b
 bool PixelsToArgb(D3DFORMAT format, const uint8_t* source, int64_t pitch, uint32_t width, uint32_t height,
                   uint32_t* out)
 {
-    if (PixelFormatIsDxt(format))
-    {
+    if (PixelFormatIsDxt(format)) {
         int blockBytes = PixelBlockBytes(format);
         for (uint32_t by = 0; by < (height + 3) / 4; ++by)
-            for (uint32_t bx = 0; bx < (width + 3) / 4; ++bx)
-            {
+            for (uint32_t bx = 0; bx < (width + 3) / 4; ++bx) {
                 uint32_t texels[16];
                 DecodeDxtBlock(format, source + by * pitch + (int64_t)bx * blockBytes, texels);
-                for (uint32_t i = 0; i < 16; ++i)
-                {
+                for (uint32_t i = 0; i < 16; ++i) {
                     uint32_t x = bx * 4 + i % 4, y = by * 4 + i / 4;
                     if (x < width && y < height)
                         out[(size_t)y * width + x] = texels[i];
@@ -252,8 +224,7 @@ bool PixelsToArgb(D3DFORMAT format, const uint8_t* source, int64_t pitch, uint32
     int bytes = PixelBytes(format);
     if (!bytes)
         return false;
-    for (uint32_t y = 0; y < height; ++y)
-    {
+    for (uint32_t y = 0; y < height; ++y) {
         const uint8_t* row = source + (int64_t)y * pitch;
         uint32_t* o = out + (size_t)y * width;
         if (format == D3DFMT_A8R8G8B8)
@@ -265,18 +236,15 @@ bool PixelsToArgb(D3DFORMAT format, const uint8_t* source, int64_t pitch, uint32
     return true;
 }
 
-bool PixelsFromArgb(D3DFORMAT format, const uint32_t* source, uint32_t width, uint32_t height,
-                    uint8_t* destination, int64_t pitch)
+bool PixelsFromArgb(D3DFORMAT format, const uint32_t* source, uint32_t width, uint32_t height, uint8_t* destination,
+                    int64_t pitch)
 {
-    if (PixelFormatIsDxt(format))
-    {
+    if (PixelFormatIsDxt(format)) {
         int blockBytes = PixelBlockBytes(format);
         for (uint32_t by = 0; by < (height + 3) / 4; ++by)
-            for (uint32_t bx = 0; bx < (width + 3) / 4; ++bx)
-            {
+            for (uint32_t bx = 0; bx < (width + 3) / 4; ++bx) {
                 uint32_t texels[16];
-                for (uint32_t i = 0; i < 16; ++i)
-                {
+                for (uint32_t i = 0; i < 16; ++i) {
                     // Blocks past the edge repeat the last row and column.
                     uint32_t x = bx * 4 + i % 4, y = by * 4 + i / 4;
                     x = x < width ? x : width - 1;
@@ -290,8 +258,7 @@ bool PixelsFromArgb(D3DFORMAT format, const uint32_t* source, uint32_t width, ui
     int bytes = PixelBytes(format);
     if (!bytes)
         return false;
-    for (uint32_t y = 0; y < height; ++y)
-    {
+    for (uint32_t y = 0; y < height; ++y) {
         uint8_t* row = destination + (int64_t)y * pitch;
         const uint32_t* s = source + (size_t)y * width;
         if (format == D3DFMT_A8R8G8B8)

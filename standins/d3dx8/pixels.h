@@ -24,8 +24,8 @@ uint32_t PixelRows(D3DFORMAT format, uint32_t height);
 bool PixelsToArgb(D3DFORMAT format, const uint8_t* source, int64_t pitch, uint32_t width, uint32_t height,
                   uint32_t* out);
 // Writes width x height ARGB pixels into destination at pitch.
-bool PixelsFromArgb(D3DFORMAT format, const uint32_t* source, uint32_t width, uint32_t height,
-                    uint8_t* destination, int64_t pitch);
+bool PixelsFromArgb(D3DFORMAT format, const uint32_t* source, uint32_t width, uint32_t height, uint8_t* destination,
+                    int64_t pitch);
 
 // One pixel of a 16-bit or 32-bit format from ARGB (the top bits of each
 // channel), and back (channels expanded to 8 bits, alpha 255 where the

@@ -21,11 +21,9 @@ HRESULT LockableCopy(IDirect3DSurface8* surface, const D3DSURFACE_DESC& desc, ID
     if (FAILED(hr) || !device)
         return FailDetail(FAILED(hr) ? hr : E_FAIL, "surface: cannot reach the device of an unlockable surface");
     hr = device->CreateImageSurface(desc.Width, desc.Height, desc.Format, out);
-    if (SUCCEEDED(hr))
-    {
+    if (SUCCEEDED(hr)) {
         hr = device->CopyRects(surface, nullptr, 0, *out, nullptr);
-        if (FAILED(hr))
-        {
+        if (FAILED(hr)) {
             (*out)->Release();
             *out = nullptr;
         }
@@ -40,15 +38,13 @@ HRESULT ReadSurface(IDirect3DSurface8* surface, const D3DSURFACE_DESC& desc, std
     IDirect3DSurface8* readable = surface;
     D3DLOCKED_RECT locked;
     HRESULT hr = surface->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-    if (FAILED(hr))
-    {
+    if (FAILED(hr)) {
         hr = LockableCopy(surface, desc, &copy);
         if (FAILED(hr))
             return hr;
         readable = copy;
         hr = readable->LockRect(&locked, nullptr, D3DLOCK_READONLY);
-        if (FAILED(hr))
-        {
+        if (FAILED(hr)) {
             copy->Release();
             return FailDetail(hr, "surface: cannot lock the source");
         }
@@ -75,8 +71,7 @@ HRESULT WriteRect(uint8_t* bits, int64_t pitch, D3DFORMAT format, const RECT& r,
 HRESULT WriteSurface(IDirect3DSurface8* surface, const D3DSURFACE_DESC& desc, const RECT& r, const uint32_t* argb)
 {
     D3DLOCKED_RECT locked;
-    if (SUCCEEDED(surface->LockRect(&locked, nullptr, 0)))
-    {
+    if (SUCCEEDED(surface->LockRect(&locked, nullptr, 0))) {
         WriteRect((uint8_t*)locked.pBits, locked.Pitch, desc.Format, r, argb);
         surface->UnlockRect();
         return D3D_OK;
@@ -87,14 +82,12 @@ HRESULT WriteSurface(IDirect3DSurface8* surface, const D3DSURFACE_DESC& desc, co
     if (FAILED(hr))
         return hr;
     hr = copy->LockRect(&locked, nullptr, 0);
-    if (SUCCEEDED(hr))
-    {
+    if (SUCCEEDED(hr)) {
         WriteRect((uint8_t*)locked.pBits, locked.Pitch, desc.Format, r, argb);
         copy->UnlockRect();
         IDirect3DDevice8* device = nullptr;
         hr = surface->GetDevice(&device);
-        if (SUCCEEDED(hr) && device)
-        {
+        if (SUCCEEDED(hr) && device) {
             hr = device->CopyRects(copy, nullptr, 0, surface, nullptr);
             device->Release();
         }

@@ -26,29 +26,28 @@ uint32_t ChainLength(uint32_t w, uint32_t h)
 // Candidates in order of closeness for a wanted format.
 const D3DFORMAT* Candidates(D3DFORMAT wanted)
 {
-    static const D3DFORMAT alpha8[] = {D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5, D3DFMT_X8R8G8B8,
-                                       D3DFMT_R5G6B5, D3DFMT_UNKNOWN};
+    static const D3DFORMAT alpha8[] = {D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5,
+                                       D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,   D3DFMT_UNKNOWN};
     static const D3DFORMAT opaque32[] = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_X1R5G5B5,
                                          D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_UNKNOWN};
-    static const D3DFORMAT opaque16[] = {D3DFMT_R5G6B5, D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_X8R8G8B8,
+    static const D3DFORMAT opaque16[] = {D3DFMT_R5G6B5,   D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_X8R8G8B8,
                                          D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_UNKNOWN};
     static const D3DFORMAT alpha1[] = {D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_X1R5G5B5,
-                                       D3DFMT_R5G6B5, D3DFMT_X8R8G8B8, D3DFMT_UNKNOWN};
-    static const D3DFORMAT alpha4[] = {D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_A1R5G5B5, D3DFMT_X8R8G8B8,
-                                       D3DFMT_R5G6B5, D3DFMT_UNKNOWN};
-    static const D3DFORMAT luminance[] = {D3DFMT_L8, D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_A8R8G8B8,
+                                       D3DFMT_R5G6B5,   D3DFMT_X8R8G8B8, D3DFMT_UNKNOWN};
+    static const D3DFORMAT alpha4[] = {D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_A1R5G5B5,
+                                       D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,   D3DFMT_UNKNOWN};
+    static const D3DFORMAT luminance[] = {D3DFMT_L8,       D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,   D3DFMT_A8R8G8B8,
                                           D3DFMT_X1R5G5B5, D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_UNKNOWN};
     static const D3DFORMAT lumAlpha[] = {D3DFMT_A8L8, D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5,
                                          D3DFMT_UNKNOWN};
     static const D3DFORMAT alphaOnly[] = {D3DFMT_A8, D3DFMT_A8L8, D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_UNKNOWN};
-    static const D3DFORMAT dxt1[] = {D3DFMT_DXT1, D3DFMT_A1R5G5B5, D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4,
-                                     D3DFMT_X8R8G8B8, D3DFMT_R5G6B5, D3DFMT_UNKNOWN};
-    static const D3DFORMAT dxt3[] = {D3DFMT_DXT3, D3DFMT_DXT5, D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4,
-                                     D3DFMT_A1R5G5B5, D3DFMT_UNKNOWN};
-    static const D3DFORMAT dxt5[] = {D3DFMT_DXT5, D3DFMT_DXT3, D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4,
-                                     D3DFMT_A1R5G5B5, D3DFMT_UNKNOWN};
-    switch (wanted)
-    {
+    static const D3DFORMAT dxt1[] = {D3DFMT_DXT1,     D3DFMT_A1R5G5B5, D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4,
+                                     D3DFMT_X8R8G8B8, D3DFMT_R5G6B5,   D3DFMT_UNKNOWN};
+    static const D3DFORMAT dxt3[] = {D3DFMT_DXT3,     D3DFMT_DXT5,     D3DFMT_A8R8G8B8,
+                                     D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5, D3DFMT_UNKNOWN};
+    static const D3DFORMAT dxt5[] = {D3DFMT_DXT5,     D3DFMT_DXT3,     D3DFMT_A8R8G8B8,
+                                     D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5, D3DFMT_UNKNOWN};
+    switch (wanted) {
     case D3DFMT_A8R8G8B8: return alpha8;
     case D3DFMT_X8R8G8B8:
     case D3DFMT_R8G8B8: return opaque32;
@@ -82,13 +81,11 @@ HRESULT ClosestFormat(IDirect3DDevice8* device, DWORD usage, D3DFORMAT* format)
     if (FAILED(device->GetDirect3D(&d3d)) || !d3d)
         return D3D_OK;
     HRESULT hr = D3D_OK;
-    if (SUCCEEDED(device->GetCreationParameters(&cp)) && SUCCEEDED(device->GetDisplayMode(&mode)))
-    {
+    if (SUCCEEDED(device->GetCreationParameters(&cp)) && SUCCEEDED(device->GetDisplayMode(&mode))) {
         hr = FailDetail(D3DERR_NOTAVAILABLE, "texture: the device offers no format close to %d", (int)*format);
         for (const D3DFORMAT* f = list; *f != D3DFMT_UNKNOWN; ++f)
-            if (SUCCEEDED(d3d->CheckDeviceFormat(cp.AdapterOrdinal, cp.DeviceType, mode.Format, usage,
-                                                 D3DRTYPE_TEXTURE, *f)))
-            {
+            if (SUCCEEDED(d3d->CheckDeviceFormat(cp.AdapterOrdinal, cp.DeviceType, mode.Format, usage, D3DRTYPE_TEXTURE,
+                                                 *f))) {
                 *format = *f;
                 hr = D3D_OK;
                 break;
@@ -109,8 +106,7 @@ HRESULT CheckRequirements(IDirect3DDevice8* device, UINT* width, UINT* height, U
     UINT h = (*height == 0 || *height == D3DX_DEFAULT) ? 256 : *height;
     if (w > MAX_IMAGE_DIMENSION || h > MAX_IMAGE_DIMENSION)
         return FailDetail(D3DERR_INVALIDCALL, "texture: size %u x %u too large", w, h);
-    if (caps.TextureCaps & D3DPTEXTURECAPS_POW2)
-    {
+    if (caps.TextureCaps & D3DPTEXTURECAPS_POW2) {
         w = RoundUpPow2(w);
         h = RoundUpPow2(h);
     }
@@ -174,10 +170,8 @@ HRESULT FillFromImage(IDirect3DTexture8* texture, const ImageFile& file, DWORD f
                desc.Height == file.info.Height && colourKey == 0;
     // A stored chain that covers every level is copied as it stands; no
     // level needs converting or resizing.
-    if (raw && file.levels.size() >= levels)
-    {
-        for (UINT level = 0; level < levels; ++level)
-        {
+    if (raw && file.levels.size() >= levels) {
+        for (UINT level = 0; level < levels; ++level) {
             hr = CopyRawLevel(texture, level, desc.Format, file.levels[level]);
             if (FAILED(hr))
                 return hr;
@@ -186,12 +180,10 @@ HRESULT FillFromImage(IDirect3DTexture8* texture, const ImageFile& file, DWORD f
     }
     std::vector<uint32_t> source;
     uint32_t sw = file.info.Width, sh = file.info.Height;
-    if (!file.levels.empty())
-    {
+    if (!file.levels.empty()) {
         source.resize((size_t)sw * sh);
         PixelsToArgb(file.info.Format, file.levels[0].data, file.levels[0].pitch, sw, sh, source.data());
-    }
-    else
+    } else
         source = file.argb;
     if (colourKey)
         for (uint32_t& c : source)
@@ -200,8 +192,7 @@ HRESULT FillFromImage(IDirect3DTexture8* texture, const ImageFile& file, DWORD f
     uint32_t w = desc.Width, h = desc.Height;
     std::vector<uint32_t> current((size_t)w * h), next;
     ResizeArgb(source.data(), sw, sh, current.data(), w, h, filter);
-    for (UINT level = 0; level < levels; ++level)
-    {
+    for (UINT level = 0; level < levels; ++level) {
         if (raw && level < file.levels.size())
             hr = CopyRawLevel(texture, level, desc.Format, file.levels[level]);
         else
@@ -240,19 +231,18 @@ HRESULT WINAPI D3DXCreateTexture(IDirect3DDevice8* device, UINT width, UINT heig
     if (FAILED(hr))
         return hr;
     hr = device->CreateTexture(width, height, mipLevels, usage, format, pool, texture);
-    if (FAILED(hr))
-    {
+    if (FAILED(hr)) {
         *texture = nullptr;
         return FailDetail(hr, "texture: CreateTexture %u x %u format %d failed", width, height, (int)format);
     }
     return D3D_OK;
 }
 
-HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void* data, UINT size,
-                                                   UINT width, UINT height, UINT mipLevels, DWORD usage,
-                                                   D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
-                                                   D3DCOLOR colourKey, D3DXIMAGE_INFO* info,
-                                                   PALETTEENTRY* palette, IDirect3DTexture8** texture)
+HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void* data, UINT size, UINT width,
+                                                   UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format,
+                                                   D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR colourKey,
+                                                   D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
+                                                   IDirect3DTexture8** texture)
 {
     ClearDetail();
     if (!device || !texture || palette)
@@ -279,14 +269,13 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, con
     // system-memory copy.
     bool staged = pool == D3DPOOL_DEFAULT;
     IDirect3DTexture8* target = nullptr;
-    hr = device->CreateTexture(width, height, mipLevels, staged ? 0 : usage, format,
-                               staged ? D3DPOOL_SYSTEMMEM : pool, &target);
+    hr = device->CreateTexture(width, height, mipLevels, staged ? 0 : usage, format, staged ? D3DPOOL_SYSTEMMEM : pool,
+                               &target);
     if (FAILED(hr) || !target)
-        return FailDetail(FAILED(hr) ? hr : E_FAIL, "texture: CreateTexture %u x %u format %d failed", width,
-                          height, (int)format);
+        return FailDetail(FAILED(hr) ? hr : E_FAIL, "texture: CreateTexture %u x %u format %d failed", width, height,
+                          (int)format);
     hr = FillFromImage(target, file, filter, mipFilter, colourKey);
-    if (SUCCEEDED(hr) && staged)
-    {
+    if (SUCCEEDED(hr) && staged) {
         IDirect3DTexture8* final = nullptr;
         hr = device->CreateTexture(width, height, mipLevels, usage, format, pool, &final);
         if (SUCCEEDED(hr))
@@ -296,8 +285,7 @@ HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, con
         if (FAILED(hr))
             FailDetail(hr, "texture: cannot fill a default-pool texture");
     }
-    if (FAILED(hr))
-    {
+    if (FAILED(hr)) {
         if (target)
             target->Release();
         return hr;

@@ -12,7 +12,8 @@
 #include <mutex>
 #include <vector>
 
-struct FSOUND_SAMPLE {
+struct FSOUND_SAMPLE
+{
     fsound::PcmSound pcm;
     bool loop = false;
 };
@@ -35,7 +36,8 @@ namespace {
 const int MAX_SAMPLES = 1024;
 const uint64_t MAX_FILE_BYTES = 256u << 20;
 
-struct System {
+struct System
+{
     std::mutex lock;
     bool open = false;
     int selectedOutput = -1;
@@ -97,10 +99,7 @@ void FillFromMix(int16_t* out, uint32_t frames)
     MixChannels(s.channels.data(), int(s.channels.size()), s.mixRate, out, frames);
 }
 
-bool IsChannel(const System& s, int channel)
-{
-    return channel >= 0 && channel < int(s.channels.size());
-}
+bool IsChannel(const System& s, int channel) { return channel >= 0 && channel < int(s.channels.size()); }
 
 int FindSample(const System& s, const FSOUND_SAMPLE* sample)
 {
@@ -126,11 +125,10 @@ void FreeSampleAt(System& s, int index)
 
 bool ReadFileBytes(System& s, const char* name, std::vector<uint8_t>* bytes)
 {
-    HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return Fail(s, FMOD_ERR_FILE_NOTFOUND, false, "cannot open \"%s\" (error %lu)", name,
-                    GetLastError());
+        return Fail(s, FMOD_ERR_FILE_NOTFOUND, false, "cannot open \"%s\" (error %lu)", name, GetLastError());
     LARGE_INTEGER size;
     bool ok = GetFileSizeEx(file, &size) && uint64_t(size.QuadPart) <= MAX_FILE_BYTES;
     DWORD got = 0;
@@ -209,8 +207,7 @@ signed char F_API FSOUND_SetOutput(int outputtype)
     if (s.open)
         return Fail(s, FMOD_ERR_BUSY, (signed char)0, "FSOUND_SetOutput: the system is open");
     if (outputtype != -1 && outputtype != FSOUND_OUTPUT_NOSOUND && outputtype != FSOUND_OUTPUT_WINMM)
-        return Fail(s, FMOD_ERR_INVALID_PARAM, (signed char)0, "FSOUND_SetOutput: output %d not offered",
-                    outputtype);
+        return Fail(s, FMOD_ERR_INVALID_PARAM, (signed char)0, "FSOUND_SetOutput: output %d not offered", outputtype);
     s.selectedOutput = outputtype;
     s.error = FMOD_ERR_NONE;
     return 1;
@@ -230,8 +227,8 @@ signed char F_API FSOUND_Init(int mixrate, int maxsoftwarechannels, unsigned int
     if (s.open)
         return Fail(s, FMOD_ERR_BUSY, (signed char)0, "FSOUND_Init: already initialised");
     if (mixrate < 8000 || mixrate > 96000 || maxsoftwarechannels < 1 || maxsoftwarechannels > 256)
-        return Fail(s, FMOD_ERR_INVALID_PARAM, (signed char)0, "FSOUND_Init: bad rate %d or channel count %d",
-                    mixrate, maxsoftwarechannels);
+        return Fail(s, FMOD_ERR_INVALID_PARAM, (signed char)0, "FSOUND_Init: bad rate %d or channel count %d", mixrate,
+                    maxsoftwarechannels);
     s.mixRate = uint32_t(mixrate);
     s.channels.assign(size_t(maxsoftwarechannels), MixChannel());
     s.output = FSOUND_OUTPUT_NOSOUND;

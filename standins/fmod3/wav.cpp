@@ -9,18 +9,15 @@ uint32_t Read32(const uint8_t* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-uint16_t Read16(const uint8_t* p)
-{
-    return uint16_t(p[0] | p[1] << 8);
-}
+uint16_t Read16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
 
 bool IsTag(const uint8_t* p, const char* tag)
 {
-    return p[0] == uint8_t(tag[0]) && p[1] == uint8_t(tag[1]) && p[2] == uint8_t(tag[2]) &&
-           p[3] == uint8_t(tag[3]);
+    return p[0] == uint8_t(tag[0]) && p[1] == uint8_t(tag[1]) && p[2] == uint8_t(tag[2]) && p[3] == uint8_t(tag[3]);
 }
 
-struct Format {
+struct Format
+{
     uint16_t tag = 0;
     uint16_t channels = 0;
     uint32_t rate = 0;

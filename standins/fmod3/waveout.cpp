@@ -17,7 +17,8 @@ const uint32_t BUFFER_FRAMES = 1024;
 const DWORD JOIN_TIMEOUT_MS = 2000;
 }  // namespace
 
-struct WaveOut {
+struct WaveOut
+{
     HWAVEOUT device = nullptr;
     HANDLE doneEvent = nullptr;
     HANDLE stopEvent = nullptr;
@@ -102,8 +103,7 @@ WaveOut* WaveOutOpen(uint32_t rate, FillFunction fill, const char** why)
     format.wBitsPerSample = 16;
     format.nBlockAlign = 4;
     format.nAvgBytesPerSec = rate * 4;
-    MMRESULT r = waveOutOpen(&w->device, WAVE_MAPPER, &format, DWORD_PTR(w->doneEvent), 0,
-                             CALLBACK_EVENT);
+    MMRESULT r = waveOutOpen(&w->device, WAVE_MAPPER, &format, DWORD_PTR(w->doneEvent), 0, CALLBACK_EVENT);
     if (r != MMSYSERR_NOERROR || !w->doneEvent || !w->stopEvent) {
         snprintf(reason, sizeof(reason), "waveOutOpen failed with error %u", unsigned(r));
         *why = reason;

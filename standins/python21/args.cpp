@@ -14,10 +14,11 @@ using namespace py21;
 
 namespace {
 
-struct ParseFormat {
-    std::string codes;       // one character per argument
-    size_t required = 0;     // arguments before "|"
-    std::string function;    // from ":name", for messages
+struct ParseFormat
+{
+    std::string codes;     // one character per argument
+    size_t required = 0;   // arguments before "|"
+    std::string function;  // from ":name", for messages
     bool valid = true;
 };
 
@@ -47,10 +48,7 @@ ParseFormat ReadParseFormat(const char* format)
     return f;
 }
 
-std::string Who(const ParseFormat& f)
-{
-    return f.function.empty() ? "function" : f.function + "()";
-}
+std::string Who(const ParseFormat& f) { return f.function.empty() ? "function" : f.function + "()"; }
 
 bool CheckCount(const ParseFormat& f, size_t given)
 {
@@ -59,8 +57,8 @@ bool CheckCount(const ParseFormat& f, size_t given)
         return true;
     const char* how = f.required == most ? "exactly" : given < f.required ? "at least" : "at most";
     size_t count = given < f.required ? f.required : most;
-    RaiseType("%s takes %s %u argument%s (%u given)", Who(f).c_str(), how, unsigned(count),
-              count == 1 ? "" : "s", unsigned(given));
+    RaiseType("%s takes %s %u argument%s (%u given)", Who(f).c_str(), how, unsigned(count), count == 1 ? "" : "s",
+              unsigned(given));
     return false;
 }
 
@@ -68,13 +66,10 @@ const char* Expected(char code)
 {
     switch (code) {
     case 'i':
-    case 'l':
-        return "an integer";
+    case 'l': return "an integer";
     case 'f':
-    case 'd':
-        return "a float";
-    default:
-        return "a string";
+    case 'd': return "a float";
+    default: return "a string";
     }
 }
 
@@ -101,12 +96,9 @@ bool Store(const ParseFormat& f, size_t index, PyObject* item, va_list* args)
 {
     char code = f.codes[index];
     bool numberOk = PyInt_Check(item) || PyFloat_Check(item);
-    bool ok = (code == 'i' || code == 'l') ? numberOk
-              : (code == 'f' || code == 'd') ? numberOk
-                                             : PyString_Check(item);
+    bool ok = (code == 'i' || code == 'l') ? numberOk : (code == 'f' || code == 'd') ? numberOk : PyString_Check(item);
     if (ok && code == 's' && As<StringObject>(item)->text.find('\0') != std::string::npos) {
-        RaiseType("%s argument %u must be a string without null bytes", Who(f).c_str(),
-                  unsigned(index + 1));
+        RaiseType("%s argument %u must be a string without null bytes", Who(f).c_str(), unsigned(index + 1));
         return false;
     }
     if (!ok) {
@@ -118,21 +110,11 @@ bool Store(const ParseFormat& f, size_t index, PyObject* item, va_list* args)
     if ((code == 'i' || code == 'l') && !IntegerValue(item, &integer))
         return false;
     switch (code) {
-    case 'i':
-        *va_arg(*args, int*) = int(integer);
-        break;
-    case 'l':
-        *va_arg(*args, long*) = integer;
-        break;
-    case 'f':
-        *va_arg(*args, float*) = float(PyFloat_AsDouble(item));
-        break;
-    case 'd':
-        *va_arg(*args, double*) = PyFloat_AsDouble(item);
-        break;
-    default:
-        *va_arg(*args, const char**) = As<StringObject>(item)->text.c_str();
-        break;
+    case 'i': *va_arg(*args, int*) = int(integer); break;
+    case 'l': *va_arg(*args, long*) = integer; break;
+    case 'f': *va_arg(*args, float*) = float(PyFloat_AsDouble(item)); break;
+    case 'd': *va_arg(*args, double*) = PyFloat_AsDouble(item); break;
+    default: *va_arg(*args, const char**) = As<StringObject>(item)->text.c_str(); break;
     }
     return true;
 }
@@ -140,13 +122,10 @@ bool Store(const ParseFormat& f, size_t index, PyObject* item, va_list* args)
 PyObject* BuildOne(char code, va_list* args)
 {
     switch (code) {
-    case 'i':
-        return PyInt_FromLong(va_arg(*args, int));
-    case 'l':
-        return PyInt_FromLong(va_arg(*args, long));
+    case 'i': return PyInt_FromLong(va_arg(*args, int));
+    case 'l': return PyInt_FromLong(va_arg(*args, long));
     case 'f':
-    case 'd':
-        return PyFloat_FromDouble(va_arg(*args, double));
+    case 'd': return PyFloat_FromDouble(va_arg(*args, double));
     case 's': {
         const char* text = va_arg(*args, const char*);
         if (text)
@@ -154,9 +133,7 @@ PyObject* BuildOne(char code, va_list* args)
         Py_INCREF(Py_None);
         return Py_None;
     }
-    default:
-        PyErr_SetString(PyExc_SystemError, "bad format character in Py_BuildValue");
-        return nullptr;
+    default: PyErr_SetString(PyExc_SystemError, "bad format character in Py_BuildValue"); return nullptr;
     }
 }
 

@@ -36,7 +36,8 @@ StringObject SystemErrorName = {{1, &PyString_Type}, "SystemError"};
 StringObject AttributeErrorName = {{1, &PyString_Type}, "AttributeError"};
 
 // The one pending exception: its type and its message (both referenced).
-struct ErrorState {
+struct ErrorState
+{
     PyObject* type = nullptr;
     PyObject* value = nullptr;
 };
@@ -86,10 +87,7 @@ PyObject* PyExc_OverflowError = &OverflowErrorName.base;
 PyObject* PyExc_SystemError = &SystemErrorName.base;
 PyObject* PyExc_AttributeError = &AttributeErrorName.base;
 
-PyObject* PyDict_New(void)
-{
-    return &NewObject<DictObject>(&PyDict_Type)->base;
-}
+PyObject* PyDict_New(void) { return &NewObject<DictObject>(&PyDict_Type)->base; }
 
 int PyDict_SetItemString(PyObject* dict, const char* key, PyObject* value)
 {
@@ -131,16 +129,15 @@ PyObject* PyImport_AddModule(const char* name)
     return module;
 }
 
-PyObject* Py_InitModule4(const char* name, PyMethodDef* methods, const char* doc, PyObject* self,
-                         int apiver)
+PyObject* Py_InitModule4(const char* name, PyMethodDef* methods, const char* doc, PyObject* self, int apiver)
 {
     if (!name || !*name) {
         PyErr_SetString(PyExc_SystemError, "module without a name");
         return nullptr;
     }
     if (apiver != PYTHON_API_VERSION)
-        fprintf(stderr, "python21: module %s built for API version %d, this runtime offers %d\n", name,
-                apiver, PYTHON_API_VERSION);
+        fprintf(stderr, "python21: module %s built for API version %d, this runtime offers %d\n", name, apiver,
+                PYTHON_API_VERSION);
     PyObject* module = NewModule(name);
     PyDict_SetItemString(Modules(), name, module);
     Py_DECREF(module);
@@ -201,10 +198,7 @@ void PyErr_SetString(PyObject* type, const char* message)
     e.value = PyString_FromString(message ? message : "");
 }
 
-PyObject* PyErr_Occurred(void)
-{
-    return Error().type;
-}
+PyObject* PyErr_Occurred(void) { return Error().type; }
 
 void PyErr_Clear(void)
 {

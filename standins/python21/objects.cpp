@@ -47,10 +47,7 @@ PyObject* py21::RaiseType(const char* format, ...)
     return nullptr;
 }
 
-void _Py_Dealloc(PyObject* op)
-{
-    op->ob_type->tp_dealloc(op);
-}
+void _Py_Dealloc(PyObject* op) { op->ob_type->tp_dealloc(op); }
 
 PyObject* PyInt_FromLong(long value)
 {
@@ -95,10 +92,7 @@ PyObject* PyString_FromStringAndSize(const char* bytes, size_t size)
     return &o->base;
 }
 
-PyObject* PyString_FromString(const char* text)
-{
-    return PyString_FromStringAndSize(text, text ? strlen(text) : 0);
-}
+PyObject* PyString_FromString(const char* text) { return PyString_FromStringAndSize(text, text ? strlen(text) : 0); }
 
 const char* PyString_AsString(PyObject* op)
 {

@@ -8,38 +8,45 @@
 
 namespace py21 {
 
-struct IntObject {
+struct IntObject
+{
     PyObject base;
     long value;
 };
 
-struct FloatObject {
+struct FloatObject
+{
     PyObject base;
     double value;
 };
 
-struct StringObject {
+struct StringObject
+{
     PyObject base;
     std::string text;
 };
 
-struct TupleObject {
+struct TupleObject
+{
     PyObject base;
     std::vector<PyObject*> items;  // each holds a reference
 };
 
-struct DictObject {
+struct DictObject
+{
     PyObject base;
     std::vector<std::pair<std::string, PyObject*>> entries;  // values hold a reference
 };
 
-struct ModuleObject {
+struct ModuleObject
+{
     PyObject base;
     std::string name;
     PyObject* dict;
 };
 
-struct CFunctionObject {
+struct CFunctionObject
+{
     PyObject base;
     PyMethodDef* def;
     PyObject* self;  // may be NULL

@@ -54,10 +54,7 @@ int FakeStop()
     return 1;
 }
 
-void FakeFree()
-{
-    soundScript.calls.push_back("Free");
-}
+void FakeFree() { soundScript.calls.push_back("Free"); }
 
 int FakeUpdate()
 {
@@ -72,7 +69,7 @@ LRESULT CALLBACK HostProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 
 int folderCounter = 0;
 
-} // namespace
+}  // namespace
 
 const SoundApi RECORDING_SOUND = {FakeGetVersion, FakeInit, FakeGetInfo, FakeStart, FakeStop, FakeFree, FakeUpdate};
 
@@ -147,10 +144,7 @@ void WriteWhole(const char* name, const std::string& text)
     out << text;
 }
 
-bool FileExists(const char* name)
-{
-    return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
-}
+bool FileExists(const char* name) { return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES; }
 
 HWND CreateHostWindow(int width, int height)
 {

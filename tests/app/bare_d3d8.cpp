@@ -26,7 +26,7 @@ unsigned long long MillisecondsSinceStart()
     return b.QuadPart > a.QuadPart ? (b.QuadPart - a.QuadPart) / 10000 : 0;
 }
 
-} // namespace
+}  // namespace
 
 int main()
 {

@@ -40,16 +40,13 @@ HWND CreateHost()
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "CrashHost";
     RegisterClassA(&wc);
-    return CreateWindowExA(0, "CrashHost", "host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
-                           wc.hInstance, nullptr);
+    return CreateWindowExA(0, "CrashHost", "host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr, wc.hInstance,
+                           nullptr);
 }
 
 volatile uintptr_t faultAddress = 0x10;
 
-__attribute__((noinline)) void Fault()
-{
-    *(volatile int*)faultAddress = 1;
-}
+__attribute__((noinline)) void Fault() { *(volatile int*)faultAddress = 1; }
 
 DWORD WINAPI FaultingThread(void*)
 {
@@ -66,7 +63,7 @@ LONG WINAPI ReportAndEnd(EXCEPTION_POINTERS* info)
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

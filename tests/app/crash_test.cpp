@@ -67,7 +67,7 @@ std::vector<std::string> From(const std::vector<std::string>& lines, const std::
     return {};
 }
 
-} // namespace
+}  // namespace
 
 TEST(CrashReport, CrashesOnTheMainAndOnAnotherThreadAreReported)
 {

@@ -64,10 +64,7 @@ public:
     std::vector<int> active;
 };
 
-Event KeyDown(int keyChar, int scan = 0)
-{
-    return Event{0.0f, EVENT_KEY_DOWN, PackKey(keyChar, scan), 0, 0, 0};
-}
+Event KeyDown(int keyChar, int scan = 0) { return Event{0.0f, EVENT_KEY_DOWN, PackKey(keyChar, scan), 0, 0, 0}; }
 
 class LoopTest : public AppTest
 {
@@ -103,7 +100,7 @@ protected:
     FakeInput input;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(LoopTest, RingKeepsAtMost4999Events)
 {
@@ -151,8 +148,8 @@ TEST_F(LoopTest, MouseMotionIsClampedToTheViewportInclusive)
     {
         int dx, dy, x, y;
     } cases[] = {
-        {-500, 0, 0, 100},    // far left stops at the left edge
-        {0, -500, 0, 0},      // and at the top
+        {-500, 0, 0, 100},       // far left stops at the left edge
+        {0, -500, 0, 0},         // and at the top
         {2000, 2000, 640, 480},  // the far edges are inside
         {-40, -80, 600, 400},
     };

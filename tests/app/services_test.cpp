@@ -35,7 +35,7 @@ int QueuedQuits(TestApp* app)
     return n;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(AppTest, SoundStartsOnTheFirstOutputThatOpens)
 {
@@ -50,7 +50,11 @@ TEST_F(AppTest, SoundStartsOnTheFirstOutputThatOpens)
     } cases[] = {
         {0x50002, {}, false, "BASS version 1.6 was not loaded, incorrect BASS.DLL", {}},
         {0x60001, {1}, true, "Bass was initialized", {"Init(-1,44100,420)"}},
-        {0x60001, {0, 1}, true, "Bass was opened, but no 3d is available", {"Init(-1,44100,420)", "Init(-1,44100,416)"}},
+        {0x60001,
+         {0, 1},
+         true,
+         "Bass was opened, but no 3d is available",
+         {"Init(-1,44100,420)", "Init(-1,44100,416)"}},
         {0x60001,
          {0, 0, 0},
          true,
@@ -157,12 +161,9 @@ TEST_F(AppTest, VideoModeCommandArguments)
         const char* line;
         int width, height, fullScreen, refresh;
     } cases[] = {
-        {"videomode 800 600", 800, 600, 0, 0},
-        {"videomode 800 600 1", 800, 600, 1, 0},
-        {"videomode 640 480", 640, 480, 0, 0},
-        {"videomode 800 600 1 75", 800, 600, 1, 75},
-        {"videomode 640 480 0", 640, 480, 0, 0},
-        {"videomode 800 600 1 75 9", 800, 600, 0, 0},
+        {"videomode 800 600", 800, 600, 0, 0},   {"videomode 800 600 1", 800, 600, 1, 0},
+        {"videomode 640 480", 640, 480, 0, 0},   {"videomode 800 600 1 75", 800, 600, 1, 75},
+        {"videomode 640 480 0", 640, 480, 0, 0}, {"videomode 800 600 1 75 9", 800, 600, 0, 0},
     };
     for (const Case& c : cases) {
         CommandArgs args(c.line);
@@ -177,9 +178,8 @@ TEST_F(AppTest, VideoModeCommandArguments)
     CommandArgs shortArgs("videomode 800");
     app->OnCommand(2, shortArgs);
     EXPECT_EQ(0, VideoModeEvents(app));
-    EXPECT_NE(std::string::npos,
-              std::string(engineCore.consolePtr->GetText().text())
-                  .find("Usage: /videomode <width> <heigth> [<fullscreen> <refresh>]"));
+    EXPECT_NE(std::string::npos, std::string(engineCore.consolePtr->GetText().text())
+                                     .find("Usage: /videomode <width> <heigth> [<fullscreen> <refresh>]"));
     EXPECT_EQ(800, engineCore.vidWidth.GetInt());
 }
 
@@ -203,8 +203,7 @@ TEST_F(AppTest, CodePageIsTakenOnlyFromWindowsAndAnInstalledNumber)
         const char* name;
         unsigned page;  // 0: the system's ANSI page with the warning
     } cases[] = {
-        {"windows-1251", 1251}, {"windows-1252", 1252}, {"", 0},
-        {"cp1251", 0},          {"windows-0", 0},       {"windows-9999", 0},
+        {"windows-1251", 1251}, {"windows-1252", 1252}, {"", 0}, {"cp1251", 0}, {"windows-0", 0}, {"windows-9999", 0},
     };
     for (const Case& c : cases) {
         engineCore.codePageName.Set(c.name);

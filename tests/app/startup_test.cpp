@@ -27,21 +27,26 @@ std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<st
     return a;
 }
 
-const std::vector<std::string> SYSTEM_LINES = {"Path: ", "Exe: ", "Windows version: ", "Computer name: ",
-                                              "Cpu: GenuineTests", "Cpu clock: ~", "Processor is mmx able",
-                                              "SetCodepage -- using codepage 1251 '"};
+const std::vector<std::string> SYSTEM_LINES = {"Path: ",
+                                               "Exe: ",
+                                               "Windows version: ",
+                                               "Computer name: ",
+                                               "Cpu: GenuineTests",
+                                               "Cpu clock: ~",
+                                               "Processor is mmx able",
+                                               "SetCodepage -- using codepage 1251 '"};
 
-} // namespace
+}  // namespace
 
 TEST_F(AppTest, GoodStartLogsInOrderAndShutdownSavesAndCloses)
 {
     ASSERT_TRUE(Start());
     std::vector<std::string> running = AppLines(ReadLog("log.txt"));
-    ExpectPrefixes(running, Concat(Concat(HEAD, SYSTEM_LINES),
-                                   {"input module was not inited deliberately", "Initializing sound",
-                                    "Bass was initialized", "DSCAPS_EMULDRIVER = 0", "DSCAPS_CERTIFIED  = 0",
-                                    "hwsize = 0", "hwfree = 0", "freesam = 0", "free3d = 0", "min/max rate = 0/0",
-                                    "EAX = 0", "dsver = 0", "latency = 0"}));
+    ExpectPrefixes(running,
+                   Concat(Concat(HEAD, SYSTEM_LINES),
+                          {"input module was not inited deliberately", "Initializing sound", "Bass was initialized",
+                           "DSCAPS_EMULDRIVER = 0", "DSCAPS_CERTIFIED  = 0", "hwsize = 0", "hwfree = 0", "freesam = 0",
+                           "free3d = 0", "min/max rate = 0/0", "EAX = 0", "dsver = 0", "latency = 0"}));
     EXPECT_TRUE(HasLine(ReadLog("log.txt"), "d3d: "));
     EXPECT_EQ(std::vector<std::string>{"OnInit"}, app->calls);
     EXPECT_EQ(nullptr, app->Input());
@@ -106,11 +111,8 @@ TEST_F(AppTest, ProcessorWithoutMmxStopsBeforeTheConfiguration)
 }
 
 namespace {
-IDirect3D8* WINAPI NoDirect3D(UINT)
-{
-    return nullptr;
-}
-} // namespace
+IDirect3D8* WINAPI NoDirect3D(UINT) { return nullptr; }
+}  // namespace
 
 TEST_F(AppTest, DeviceThatCannotInitialiseIsReleased)
 {
@@ -149,11 +151,8 @@ TEST_F(AppTest, FailedGameInitUndoesSoundInputAndDevice)
 }
 
 namespace {
-LONG WINAPI OuterFilter(EXCEPTION_POINTERS*)
-{
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-} // namespace
+LONG WINAPI OuterFilter(EXCEPTION_POINTERS*) { return EXCEPTION_CONTINUE_SEARCH; }
+}  // namespace
 
 TEST_F(AppTest, FailedInitGetsThePreviousCrashFilterBackOnDestruction)
 {

@@ -72,7 +72,8 @@ TEST(BassStartup, GameSequenceEndsOnAWorkingDevice)
 
 TEST(BassStartup, RefusedInitArguments)
 {
-    struct Case {
+    struct Case
+    {
         int device;
         DWORD freq;
         int code;
@@ -88,7 +89,9 @@ TEST(BassStartup, RefusedInitArguments)
     }
 }
 
-class BassSamples : public BassFixture {};
+class BassSamples : public BassFixture
+{
+};
 
 TEST_F(BassSamples, LoadsWavFromMemoryWithItsRecord)
 {
@@ -148,7 +151,8 @@ TEST_F(BassSamples, EightBitWavIsWidened)
 TEST_F(BassSamples, BadDataIsRefused)
 {
     const std::vector<uint8_t> good = MakeWav(44100, 1, 16, 100, {100});
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::vector<uint8_t> bytes;
     };

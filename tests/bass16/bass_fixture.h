@@ -22,13 +22,15 @@ inline DWORD& ClockMs()
 
 inline DWORD BASS_CALL TestClock(void) { return ClockMs(); }
 
-struct Level {
+struct Level
+{
     double left = 0, right = 0;  // mean absolute sample values
     double meanLeft = 0;         // mean signed left value (a constant offset)
 };
 
 // Runs the library on the no-sound device with tracing and the test clock.
-class BassFixture : public ::testing::Test {
+class BassFixture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

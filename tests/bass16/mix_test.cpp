@@ -7,7 +7,9 @@ using namespace basstest;
 
 namespace {
 
-class BassMix : public BassFixture {};
+class BassMix : public BassFixture
+{
+};
 
 const int kLevel = 8000;
 
@@ -78,10 +80,12 @@ TEST_F(BassMix, VolumePanAndFrequencyReachTheMix)
 {
     HSAMPLE s = Load(MakeWav(44100, 1, 16, 4410, {kLevel}), 4, BASS_SAMPLE_LOOP);
     ASSERT_NE(s, 0u);
-    struct Playback {
+    struct Playback
+    {
         int volume, pan;
     };
-    struct Case {
+    struct Case
+    {
         std::vector<Playback> playbacks;
         double left, right;
     } cases[] = {
@@ -156,7 +160,8 @@ TEST_F(BassMix, MaxPlaybacksReplaceTheOldest)
     EXPECT_TRUE(BassTraceGetChannel(next, &state));
 }
 
-class Bass3D : public BassFixture {
+class Bass3D : public BassFixture
+{
 protected:
     HSAMPLE Load3D(float minDist, float maxDist, bool muteMax)
     {
@@ -185,17 +190,18 @@ TEST_F(Bass3D, DistanceAndDirectionFromTheListener)
     ASSERT_TRUE(BASS_Set3DFactors(0.1f, 1.0f, 1.0f));
     BASS_Apply3D();
     HSAMPLE s = Load3D(100, 1000, true);
-    struct Case {
+    struct Case
+    {
         float x, y, z;
         double left, right;
     } cases[] = {
-        {0, 0, 50, kLevel, kLevel},           // inside the minimum distance: full
-        {0, 0, 100, kLevel, kLevel},          // at the minimum distance: full
-        {0, 0, 200, kLevel / 2, kLevel / 2},  // 100 / (100 + 1 x 100)
-        {0, 0, -400, kLevel / 4, kLevel / 4}, // behind: same distance law
-        {200, 0, 0, 0, kLevel / 2},           // to the right
-        {-200, 0, 0, kLevel / 2, 0},          // to the left
-        {0, 0, 1000, 0, 0},                   // at the maximum distance: muted
+        {0, 0, 50, kLevel, kLevel},            // inside the minimum distance: full
+        {0, 0, 100, kLevel, kLevel},           // at the minimum distance: full
+        {0, 0, 200, kLevel / 2, kLevel / 2},   // 100 / (100 + 1 x 100)
+        {0, 0, -400, kLevel / 4, kLevel / 4},  // behind: same distance law
+        {200, 0, 0, 0, kLevel / 2},            // to the right
+        {-200, 0, 0, kLevel / 2, 0},           // to the left
+        {0, 0, 1000, 0, 0},                    // at the maximum distance: muted
         {0, 0, 5000, 0, 0},
     };
     for (const Case& c : cases) {

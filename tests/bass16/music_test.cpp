@@ -7,7 +7,8 @@ using namespace basstest;
 
 namespace {
 
-class BassMusic : public BassFixture {
+class BassMusic : public BassFixture
+{
 protected:
     HMUSIC LoadMod(const std::vector<uint8_t>& mod, DWORD flags)
     {
@@ -83,7 +84,8 @@ TEST_F(BassMusic, MixesWithSamples)
 TEST_F(BassMusic, DamagedModulesAreRefused)
 {
     std::vector<uint8_t> mod = MakeMod();
-    struct Case {
+    struct Case
+    {
         const char* what;
         std::vector<uint8_t> bytes;
     };

@@ -33,10 +33,7 @@ const int RAW_VERTICES = QuadVertexBuffers::BUFFER_VERTICES;
 const int RAW_CHUNK_QUADS = (RAW_VERTICES - 1) / 4;
 const DWORD SCREEN_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-void PrintLine(const String& line)
-{
-    printf("d3d: %s\n", line.text());
-}
+void PrintLine(const String& line) { printf("d3d: %s\n", line.text()); }
 
 double Seconds()
 {
@@ -266,7 +263,7 @@ bool MakeRawBuffers(IDirect3DDevice8* d, Raw2d* r)
     uint16_t* index = (uint16_t*)data;
     for (int a = 0; a < QuadBatch::INDEXED_QUADS; ++a) {
         uint16_t q[6] = {(uint16_t)(4 * a + 1), (uint16_t)(4 * a + 2), (uint16_t)(4 * a),
-                         (uint16_t)(4 * a), (uint16_t)(4 * a + 2), (uint16_t)(4 * a + 3)};
+                         (uint16_t)(4 * a),     (uint16_t)(4 * a + 2), (uint16_t)(4 * a + 3)};
         memcpy(index + 6 * a, q, sizeof(q));
     }
     r->ib->Unlock();
@@ -307,8 +304,8 @@ int main(int argc, char** argv)
     // One white 64 x 64 texture serves the quads; text uses its font's.
     TextureHandle texture = -1;
     std::vector<uint8_t> white(64 * 64, 0xFF);
-    bool textured = device->CreateTexture(&texture, 64, 64, 3) &&
-                    device->FillTexture(&texture, 64, 64, white.data(), 3, 0);
+    bool textured =
+        device->CreateTexture(&texture, 64, 64, 3) && device->FillTexture(&texture, 64, 64, white.data(), 3, 0);
     if (!textured)
         printf("note: textures are not available on this device; both paths draw untextured\n");
 
@@ -325,7 +322,8 @@ int main(int argc, char** argv)
     double quadFps[2], textFps[2];
     EngineQuadFrame(engine);
     d->GetTexture(0, &raw.texture);
-    Measure(device, frames, [&] { EngineQuadFrame(engine); }, [&] { RawFrame(raw, QUADS, nullptr); }, quadFps);
+    Measure(
+        device, frames, [&] { EngineQuadFrame(engine); }, [&] { RawFrame(raw, QUADS, nullptr); }, quadFps);
     if (raw.texture)
         raw.texture->Release();
     raw.texture = nullptr;
@@ -333,8 +331,9 @@ int main(int argc, char** argv)
     std::vector<ScreenVertex> glyphs = TextQuads(*text->GetFont(font));
     EngineTextFrame(engine);
     d->GetTexture(0, &raw.texture);
-    Measure(device, frames, [&] { EngineTextFrame(engine); },
-            [&] { RawFrame(raw, (int)glyphs.size() / 4, glyphs.data()); }, textFps);
+    Measure(
+        device, frames, [&] { EngineTextFrame(engine); }, [&] { RawFrame(raw, (int)glyphs.size() / 4, glyphs.data()); },
+        textFps);
     if (raw.texture)
         raw.texture->Release();
 

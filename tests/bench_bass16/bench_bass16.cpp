@@ -33,7 +33,8 @@ double Seconds()
     return double(t.QuadPart) / double(f.QuadPart);
 }
 
-struct Source {
+struct Source
+{
     std::vector<int16_t> data;
     int channels;
     uint32_t rate;
@@ -117,8 +118,7 @@ double MixThroughLibrary(const std::vector<Source>& sources, const std::vector<u
 }
 
 // The same work as a plain loop: resampled, gained sources and the music.
-double MixPlainLoop(const std::vector<Source>& sources, const std::vector<uint8_t>& mod, int seconds,
-                    int64_t* checksum)
+double MixPlainLoop(const std::vector<Source>& sources, const std::vector<uint8_t>& mod, int seconds, int64_t* checksum)
 {
     xmp_context x = xmp_create_context();
     if (xmp_load_module_from_memory(x, mod.data(), long(mod.size())) < 0 || xmp_start_player(x, kRate, 0) < 0)
@@ -193,8 +193,7 @@ int main(int argc, char** argv)
         return 1;
     }
     printf("channels: %d samples (%d of them 3-D) + 1 MOD, %d s of %u Hz stereo\n", kChannels - 1,
-           int(std::count_if(sources.begin(), sources.end(), [](const Source& s) { return s.is3d; })), seconds,
-           kRate);
+           int(std::count_if(sources.begin(), sources.end(), [](const Source& s) { return s.is3d; })), seconds, kRate);
     printf("library: %.3f s, %.0fx real time\n", library, seconds / library);
     printf("plain loop: %.3f s, %.0fx real time (checksum %lld)\n", plain, seconds / plain, (long long)checksum);
     printf("ratio (library time / plain loop time): %.3f\n", library / plain);

@@ -34,8 +34,8 @@ struct RawKeyboard
     HANDLE stop = nullptr;
     HANDLE thread = nullptr;
     std::atomic<int> count{0};
-    DWORD stamp[kMaxKeys] = {};   // DirectInput's time stamp of each press
-    DWORD seen[kMaxKeys] = {};    // when the raw reader had it
+    DWORD stamp[kMaxKeys] = {};  // DirectInput's time stamp of each press
+    DWORD seen[kMaxKeys] = {};   // when the raw reader had it
 };
 
 RawKeyboard raw;
@@ -43,18 +43,15 @@ RawKeyboard raw;
 DWORD WINAPI RawReader(void*)
 {
     HANDLE waits[2] = {raw.stop, raw.notify};
-    while (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1)
-    {
+    while (WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 + 1) {
         DIDEVICEOBJECTDATA data[32];
         DWORD n = 32;
         if (FAILED(raw.device->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), data, &n, 0)))
             continue;
         DWORD now = GetTickCount();
-        for (DWORD i = 0; i < n; ++i)
-        {
+        for (DWORD i = 0; i < n; ++i) {
             int k = raw.count.load();
-            if ((data[i].dwData & 0x80) && k < kMaxKeys)
-            {
+            if ((data[i].dwData & 0x80) && k < kMaxKeys) {
                 raw.stamp[k] = data[i].dwTimeStamp;
                 raw.seen[k] = now;
                 raw.count = k + 1;
@@ -112,10 +109,7 @@ void SendKey(WORD scan, bool up)
     SendInput(1, &input, sizeof(input));
 }
 
-uint32_t TickClock()
-{
-    return GetTickCount();
-}
+uint32_t TickClock() { return GetTickCount(); }
 
 void Report(const char* what, std::vector<long> delays)
 {
@@ -134,10 +128,7 @@ double ThreadMs(HANDLE thread)
     return ms(kernel) + ms(user);
 }
 
-void Log(const String& line)
-{
-    printf("input: %s\n", line.text());
-}
+void Log(const String& line) { printf("input: %s\n", line.text()); }
 
 }  // namespace
 
@@ -145,8 +136,8 @@ int main(int argc, char** argv)
 {
     int keys = argc > 1 ? atoi(argv[1]) : 200;
     keys = std::max(1, std::min(keys, kMaxKeys));
-    HWND window = CreateWindowExA(0, "STATIC", "input bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 240,
-                                  nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(0, "STATIC", "input bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 240, nullptr,
+                                  nullptr, nullptr, nullptr);
     SetForegroundWindow(window);
     // The module's time stamps on the same clock as DirectInput's.
     FrameTimer timer(TickClock);
@@ -157,29 +148,25 @@ int main(int argc, char** argv)
         return 1;
     for (int i = 0; i < 5000 && !module->m_directInput.load(); ++i, Sleep(1))
         Pump();
-    if (!module->m_directInput.load() || !OpenRaw(window))
-    {
+    if (!module->m_directInput.load() || !OpenRaw(window)) {
         printf("bench_input: DirectInput set-up failed\n");
         return 1;
     }
 
     std::vector<long> moduleDelays, readDelays, rawDelays;
     int missed = 0;
-    for (int k = 0; k < keys; ++k)
-    {
-        WORD scan = (WORD)(16 + k % 10);   // q..p
+    for (int k = 0; k < keys; ++k) {
+        WORD scan = (WORD)(16 + k % 10);  // q..p
         SendKey(scan, false);
         DWORD start = GetTickCount();
         DWORD inRing = 0, readAt = 0;
         bool found = false;
-        while (!found && GetTickCount() - start < 500)
-        {
+        while (!found && GetTickCount() - start < 500) {
             KeyChar ch;
             uint8_t s, pressed;
             float time;
             while (module->GetKeyEvent(&ch, &s, &pressed, &time, true))
-                if (s == scan && pressed)
-                {
+                if (s == scan && pressed) {
                     inRing = GetTickCount();
                     readAt = (DWORD)time;
                     found = true;
@@ -193,8 +180,7 @@ int main(int argc, char** argv)
         for (int t = 0; t < 30; t += 5, Sleep(5))
             Pump();
         module->ClearKeyEvents();
-        if (!found || raw.count.load() != k + 1 - missed)
-        {
+        if (!found || raw.count.load() != k + 1 - missed) {
             ++missed;
             if (raw.count.load() > k + 1 - missed)
                 raw.count = k + 1 - missed;
@@ -205,8 +191,7 @@ int main(int argc, char** argv)
         readDelays.push_back((long)(readAt - raw.stamp[r]));
         rawDelays.push_back((long)(raw.seen[r] - raw.stamp[r]));
     }
-    if (moduleDelays.empty())
-    {
+    if (moduleDelays.empty()) {
         printf("bench_input: no key arrived\n");
         return 1;
     }

@@ -23,10 +23,7 @@ namespace {
 
 const int DRAWS_PER_FRAME = 4;
 
-void PrintLine(const String& line)
-{
-    printf("d3d: %s\n", line.text());
-}
+void PrintLine(const String& line) { printf("d3d: %s\n", line.text()); }
 
 double Seconds()
 {
@@ -36,10 +33,7 @@ double Seconds()
     return (double)now.QuadPart / (double)frequency.QuadPart;
 }
 
-uint32_t ClockMs()
-{
-    return (uint32_t)(Seconds() * 1000.0);
-}
+uint32_t ClockMs() { return (uint32_t)(Seconds() * 1000.0); }
 
 HWND MakeWindow()
 {
@@ -139,22 +133,18 @@ void SideBySide(D3D8Device* device, VertexBufferHandle* vb, IndexBufferHandle* i
     const int rounds = 5;
     double elapsed[2] = {0, 0};
     int counted[2] = {0, 0};
-    for (int r = -1; r < rounds; ++r)
-    {
+    for (int r = -1; r < rounds; ++r) {
         int n = r < 0 ? 5 : (frames + rounds - 1) / rounds;
-        for (int p = 0; p < 2; ++p)
-        {
+        for (int p = 0; p < 2; ++p) {
             device->ApplyStateCache();
             double start = Seconds();
-            for (int f = 0; f < n; ++f)
-            {
+            for (int f = 0; f < n; ++f) {
                 if (p == 0)
                     EngineFrame(device, vb, ib);
                 else
                     RawFrame(device->Direct3DDevice(), raw);
             }
-            if (r >= 0)
-            {
+            if (r >= 0) {
                 elapsed[p] += Seconds() - start;
                 counted[p] += n;
             }
@@ -174,8 +164,7 @@ void Collect(const char* text, void* context)
 int CountPositiveFigures(const std::vector<std::string>& lines)
 {
     int positive = 0;
-    for (const std::string& line : lines)
-    {
+    for (const std::string& line : lines) {
         size_t unit = line.find(" MB/sec");
         if (unit == std::string::npos)
             unit = line.find(" MTris/sec");
@@ -201,8 +190,7 @@ int main(int argc, char** argv)
     engineCore.vidWidth.Set("640");
     engineCore.vidHeight.Set("480");
     D3D8Device* device = static_cast<D3D8Device*>(CreateRenderDevice());
-    if (!device->Init(PrintLine, &engineCore) || !device->CreateDevice())
-    {
+    if (!device->Init(PrintLine, &engineCore) || !device->CreateDevice()) {
         printf("FAILED: no render device\n");
         return 1;
     }
@@ -210,8 +198,7 @@ int main(int argc, char** argv)
     VertexBufferHandle vb = -1;
     IndexBufferHandle ib = -1;
     RawBuffers raw;
-    if (!EngineBuffers(device, scene, &vb, &ib) || !MakeRawBuffers(device->Direct3DDevice(), scene, &raw))
-    {
+    if (!EngineBuffers(device, scene, &vb, &ib) || !MakeRawBuffers(device->Direct3DDevice(), scene, &raw)) {
         printf("FAILED: cannot make the scene's buffers\n");
         return 1;
     }
@@ -228,8 +215,8 @@ int main(int argc, char** argv)
     device->ApplyStateCache();
     device->ReleaseVertexBuffer(&vb);
     device->ReleaseIndexBuffer(&ib);
-    printf("scene: %d vertices, %d triangles, %d draws a frame, %d frames a path\n", BENCH_VERTICES,
-           BENCH_TRIANGLES, DRAWS_PER_FRAME, frames);
+    printf("scene: %d vertices, %d triangles, %d draws a frame, %d frames a path\n", BENCH_VERTICES, BENCH_TRIANGLES,
+           DRAWS_PER_FRAME, frames);
     printf("engine:      %8.1f fps\n", engineFps);
     printf("raw:         %8.1f fps\n", rawFps);
     printf("engine / raw: %8.3f\n", rawFps > 0 ? engineFps / rawFps : 0);
@@ -244,15 +231,13 @@ int main(int argc, char** argv)
     FrameTimer timer(ClockMs);
     std::vector<std::string> lines;
     RunBenchmark(device, &timer, &quads, Collect, &lines);
-    bool restored = device->GetBlendMode() == 2 && device->GetDepthMode() == 0 &&
-                    device->GetMatrix()->m[3][1] == 4.0f;
+    bool restored = device->GetBlendMode() == 2 && device->GetDepthMode() == 0 && device->GetMatrix()->m[3][1] == 4.0f;
     int positive = CountPositiveFigures(lines);
     device->ReleaseVertexBuffer(&quads);
     device->Release();
     DestroyWindow(window);
     printf("benchmark figures above zero: %d of 12; states restored: %s\n", positive, restored ? "yes" : "no");
-    if (engineFps <= 0 || rawFps <= 0 || positive != 12 || !restored)
-    {
+    if (engineFps <= 0 || rawFps <= 0 || positive != 12 || !restored) {
         printf("FAILED\n");
         return 1;
     }

@@ -26,10 +26,7 @@ struct ScreenVertex
     float u, v;
 };
 
-void PrintLine(const String& line)
-{
-    printf("d3d: %s\n", line.text());
-}
+void PrintLine(const String& line) { printf("d3d: %s\n", line.text()); }
 
 double Seconds()
 {
@@ -42,12 +39,11 @@ double Seconds()
 // Two triangles per batch on a 20 x 20 grid of small quads.
 void FillScene(ScreenVertex* v)
 {
-    for (int b = 0; b < BATCHES; ++b)
-    {
+    for (int b = 0; b < BATCHES; ++b) {
         float x = (float)(b % 20) * 32.0f, y = (float)(b / 20) * 24.0f;
         uint32_t c = 0xFF000000u | (uint32_t)(b * 2654435761u & 0x00FFFFFFu);
-        ScreenVertex quad[6] = {{x, y, 0.5f, 1, c, 0, 0},          {x + 30, y, 0.5f, 1, c, 1, 0},
-                                {x, y + 22, 0.5f, 1, c, 0, 1},     {x + 30, y, 0.5f, 1, c, 1, 0},
+        ScreenVertex quad[6] = {{x, y, 0.5f, 1, c, 0, 0},           {x + 30, y, 0.5f, 1, c, 1, 0},
+                                {x, y + 22, 0.5f, 1, c, 0, 1},      {x + 30, y, 0.5f, 1, c, 1, 0},
                                 {x + 30, y + 22, 0.5f, 1, c, 1, 1}, {x, y + 22, 0.5f, 1, c, 0, 1}};
         for (int i = 0; i < 6; ++i)
             v[b * 6 + i] = quad[i];
@@ -71,8 +67,7 @@ void EngineFrame(RenderDevice* device, VertexBufferHandle* vb)
     device->SetTextureStageOp(0, 0, 2);
     device->PushSetDepthMode(0);
     device->PushSetCullMode(0);
-    for (int b = 0; b < BATCHES; ++b)
-    {
+    for (int b = 0; b < BATCHES; ++b) {
         device->PushSetBlendMode(BatchBlend(b));
         device->SetVertexBuffer(vb);
         device->DrawPrimitive(PRIM_TRIANGLELIST, b * 6, 2);
@@ -93,13 +88,10 @@ struct RawScene
 void SetBlend(IDirect3DDevice8* d, int mode)
 {
     d->SetRenderState(D3DRS_ALPHABLENDENABLE, mode != 0);
-    if (mode == 15)
-    {
+    if (mode == 15) {
         d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ONE);
         d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_ONE);
-    }
-    else if (mode == 2)
-    {
+    } else if (mode == 2) {
         d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
         d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
     }
@@ -134,8 +126,7 @@ void RawFrame(IDirect3DDevice8* d, IDirect3DVertexBuffer8* vb, bool naive)
     if (!naive)
         SetEverything(d, vb, 0);
     int previous = 0;
-    for (int b = 0; b < BATCHES; ++b)
-    {
+    for (int b = 0; b < BATCHES; ++b) {
         int mode = BatchBlend(b);
         if (naive)
             SetEverything(d, vb, mode);
@@ -180,23 +171,19 @@ void RunPaths(D3D8Device* device, VertexBufferHandle* vb, IDirect3DVertexBuffer8
     double elapsed[PATH_COUNT] = {0, 0, 0};
     int counted[PATH_COUNT] = {0, 0, 0};
     IDirect3DDevice8* d = device->Direct3DDevice();
-    for (int r = -1; r < rounds; ++r)
-    {
+    for (int r = -1; r < rounds; ++r) {
         int n = r < 0 ? WARM_UP_FRAMES : (frames + rounds - 1) / rounds;
-        for (int p = 0; p < PATH_COUNT; ++p)
-        {
+        for (int p = 0; p < PATH_COUNT; ++p) {
             if (p == PATH_ENGINE)
                 device->ApplyStateCache();
             double start = Seconds();
-            for (int f = 0; f < n; ++f)
-            {
+            for (int f = 0; f < n; ++f) {
                 if (p == PATH_ENGINE)
                     EngineFrame(device, vb);
                 else
                     RawFrame(d, rawVb, p == PATH_NAIVE);
             }
-            if (r >= 0)
-            {
+            if (r >= 0) {
                 elapsed[p] += Seconds() - start;
                 counted[p] += n;
             }
@@ -221,14 +208,12 @@ int main(int argc, char** argv)
     D3D8Device* device = static_cast<D3D8Device*>(CreateRenderDevice());
     VertexBufferHandle vb = -1;
     if (!device->Init(PrintLine, &engineCore) || !device->CreateDevice() ||
-        !device->CreateVertexBuffer(&vb, VF_XYZRHW_DIFFUSE_TEX1, BATCHES * 6, 0))
-    {
+        !device->CreateVertexBuffer(&vb, VF_XYZRHW_DIFFUSE_TEX1, BATCHES * 6, 0)) {
         printf("FAILED: no render device\n");
         return 1;
     }
     ScreenVertex* v = (ScreenVertex*)device->LockVertexBuffer(&vb, 0, 0, 0);
-    if (!v)
-    {
+    if (!v) {
         printf("FAILED: cannot fill the scene\n");
         return 1;
     }
@@ -240,8 +225,7 @@ int main(int argc, char** argv)
     if (FAILED(device->Direct3DDevice()->CreateVertexBuffer(BATCHES * 6 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY,
                                                             D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1,
                                                             D3DPOOL_MANAGED, &rawVb)) ||
-        FAILED(rawVb->Lock(0, 0, &data, 0)))
-    {
+        FAILED(rawVb->Lock(0, 0, &data, 0))) {
         printf("FAILED: no raw vertex buffer\n");
         return 1;
     }
@@ -264,8 +248,7 @@ int main(int argc, char** argv)
     printf("engine / changed-only raw: %8.3f\n", fps[PATH_CHANGED] > 0 ? fps[PATH_ENGINE] / fps[PATH_CHANGED] : 0);
     DestroyWindow(window);
     for (int p = 0; p < PATH_COUNT; ++p)
-        if (fps[p] <= 0)
-        {
+        if (fps[p] <= 0) {
             printf("FAILED: a path drew no frames\n");
             return 1;
         }

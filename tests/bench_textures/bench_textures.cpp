@@ -52,10 +52,7 @@ namespace {
 // Flag bits of LoadTexture: linear mip chain (2), no compression (2 << 2).
 const int LOAD_FLAGS = 2 | (2 << 2);
 
-void PrintLine(const String& line)
-{
-    printf("d3d: %s\n", line.text());
-}
+void PrintLine(const String& line) { printf("d3d: %s\n", line.text()); }
 
 double Seconds()
 {
@@ -72,8 +69,8 @@ HWND MakeWindow()
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "TextureBench";
     RegisterClassA(&wc);
-    HWND window = CreateWindowA("TextureBench", "texture bench", WS_OVERLAPPEDWINDOW, 0, 0, 660, 500, nullptr,
-                                nullptr, wc.hInstance, nullptr);
+    HWND window = CreateWindowA("TextureBench", "texture bench", WS_OVERLAPPEDWINDOW, 0, 0, 660, 500, nullptr, nullptr,
+                                wc.hInstance, nullptr);
     ShowWindow(window, SW_SHOW);
     return window;
 }
@@ -94,12 +91,10 @@ Bytes DxtBlocks(int width, int height, int levels, bool dxt5, uint32_t seed)
 {
     Bytes out;
     uint32_t state = seed * 2654435761u + 1;
-    for (int level = 0; level < levels; ++level)
-    {
+    for (int level = 0; level < levels; ++level) {
         int w = width >> level, h = height >> level;
         size_t blocks = (size_t)((w + 3) / 4 > 0 ? (w + 3) / 4 : 1) * (size_t)((h + 3) / 4 > 0 ? (h + 3) / 4 : 1);
-        for (size_t i = 0; i < blocks * (dxt5 ? 16u : 8u); ++i)
-        {
+        for (size_t i = 0; i < blocks * (dxt5 ? 16u : 8u); ++i) {
             state = state * 1664525u + 1013904223u;
             out.push_back((uint8_t)(state >> 24));
         }
@@ -110,8 +105,7 @@ Bytes DxtBlocks(int width, int height, int levels, bool dxt5, uint32_t seed)
 int ChainLength(int width, int height)
 {
     int n = 1;
-    while (width > 1 || height > 1)
-    {
+    while (width > 1 || height > 1) {
         width = width > 1 ? width / 2 : 1;
         height = height > 1 ? height / 2 : 1;
         ++n;
@@ -139,8 +133,7 @@ struct TextureFile
 bool WriteSet(std::vector<TextureFile>* files, int count)
 {
     static const char* const extensions[KIND_COUNT] = {"tga", "png", "dds", "dds", "dds"};
-    for (int i = 0; i < count; ++i)
-    {
+    for (int i = 0; i < count; ++i) {
         TextureFile f;
         f.kind = (Kind)(i % KIND_COUNT);
         f.size = (i / KIND_COUNT) % 2 ? 512 : 256;
@@ -150,13 +143,11 @@ bool WriteSet(std::vector<TextureFile>* files, int count)
         PixelSource pixel = [i](int x, int y) { return Picture(x, y, i); };
         int levels = ChainLength(f.size, f.size);
         Bytes bytes;
-        switch (f.kind)
-        {
+        switch (f.kind) {
         case KIND_TGA: bytes = MakeTga(f.size, f.size, 32, false, pixel); break;
         case KIND_PNG: bytes = MakePng(f.size, f.size, pixel); break;
         case KIND_DDS_ARGB: bytes = MakeDdsArgb(f.size, f.size, levels, pixel); break;
-        default:
-        {
+        default: {
             bool dxt5 = f.kind == KIND_DDS_DXT5;
             bytes = MakeDdsHeader(f.size, f.size, levels, dxt5 ? "DXT5" : "DXT1", 0, 0, 0, 0, 0, 0);
             Bytes blocks = DxtBlocks(f.size, f.size, levels, dxt5, (uint32_t)i);
@@ -164,8 +155,7 @@ bool WriteSet(std::vector<TextureFile>* files, int count)
             break;
         }
         }
-        if (!WriteFileBytes(f.name, bytes))
-        {
+        if (!WriteFileBytes(f.name, bytes)) {
             printf("FAILED: cannot write %s\n", f.name.c_str());
             return false;
         }
@@ -206,15 +196,13 @@ IDirect3DTexture8* RawDds(IDirect3DDevice8* d, const std::vector<uint8_t>& file,
     if (FAILED(d->CreateTexture(width, height, levels, 0, format, D3DPOOL_MANAGED, &texture)))
         return nullptr;
     size_t offset = 128;
-    for (UINT level = 0; level < levels; ++level)
-    {
+    for (UINT level = 0; level < levels; ++level) {
         UINT w = width >> level ? width >> level : 1, h = height >> level ? height >> level : 1;
         bool dxt = format != D3DFMT_A8R8G8B8;
         size_t rowBytes = dxt ? (size_t)((w + 3) / 4) * (format == D3DFMT_DXT1 ? 8 : 16) : (size_t)w * 4;
         UINT rows = dxt ? (h + 3) / 4 : h;
         D3DLOCKED_RECT locked;
-        if (offset + rowBytes * rows > file.size() || FAILED(texture->LockRect(level, &locked, nullptr, 0)))
-        {
+        if (offset + rowBytes * rows > file.size() || FAILED(texture->LockRect(level, &locked, nullptr, 0))) {
             texture->Release();
             return nullptr;
         }
@@ -235,26 +223,22 @@ IDirect3DTexture8* RawImage(IDirect3DDevice8* d, const std::vector<uint8_t>& fil
     stbi_uc* pixels = stbi_load_from_memory(file.data(), (int)file.size(), &w, &h, &components, 4);
     if (!pixels)
         return nullptr;
-    for (size_t i = 0; i < (size_t)w * (size_t)h; ++i)
-    {
+    for (size_t i = 0; i < (size_t)w * (size_t)h; ++i) {
         stbi_uc t = pixels[i * 4];
         pixels[i * 4] = pixels[i * 4 + 2];
         pixels[i * 4 + 2] = t;
     }
     UINT levels = (UINT)ChainLength(w, h);
     IDirect3DTexture8* texture = nullptr;
-    if (FAILED(d->CreateTexture((UINT)w, (UINT)h, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)))
-    {
+    if (FAILED(d->CreateTexture((UINT)w, (UINT)h, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture))) {
         stbi_image_free(pixels);
         return nullptr;
     }
     std::vector<uint8_t> current(pixels, pixels + (size_t)w * (size_t)h * 4), next;
     stbi_image_free(pixels);
-    for (UINT level = 0; level < levels; ++level)
-    {
+    for (UINT level = 0; level < levels; ++level) {
         D3DLOCKED_RECT locked;
-        if (FAILED(texture->LockRect(level, &locked, nullptr, 0)))
-        {
+        if (FAILED(texture->LockRect(level, &locked, nullptr, 0))) {
             texture->Release();
             return nullptr;
         }
@@ -266,8 +250,8 @@ IDirect3DTexture8* RawImage(IDirect3DDevice8* d, const std::vector<uint8_t>& fil
             break;
         int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
         next.resize((size_t)nw * (size_t)nh * 4);
-        stbir_resize_uint8_generic(current.data(), w, h, w * 4, next.data(), nw, nh, nw * 4, 4, 3, 0,
-                                   STBIR_EDGE_CLAMP, STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr);
+        stbir_resize_uint8_generic(current.data(), w, h, w * 4, next.data(), nw, nh, nw * 4, 4, 3, 0, STBIR_EDGE_CLAMP,
+                                   STBIR_FILTER_TRIANGLE, STBIR_COLORSPACE_LINEAR, nullptr);
         current.swap(next);
         w = nw;
         h = nh;
@@ -292,15 +276,13 @@ bool RawRound(IDirect3DDevice8* d, const std::vector<TextureFile>& files)
     std::vector<IDirect3DTexture8*> textures(files.size(), nullptr);
     std::vector<uint8_t> bytes;
     bool ok = true;
-    for (size_t i = 0; i < files.size(); ++i)
-    {
-        if (!ReadWhole(files[i].name, &bytes))
-        {
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!ReadWhole(files[i].name, &bytes)) {
             ok = false;
             continue;
         }
         textures[i] = files[i].kind == KIND_TGA || files[i].kind == KIND_PNG ? RawImage(d, bytes)
-                                                                               : RawDds(d, bytes, files[i].kind);
+                                                                             : RawDds(d, bytes, files[i].kind);
         ok = textures[i] != nullptr && ok;
     }
     for (IDirect3DTexture8* t : textures)
@@ -322,15 +304,13 @@ int main(int argc, char** argv)
 
     char temp[MAX_PATH];
     DWORD length = GetTempPathA(sizeof(temp), temp);
-    if (length == 0 || length >= sizeof(temp) - 40)
-    {
+    if (length == 0 || length >= sizeof(temp) - 40) {
         printf("FAILED: no temporary folder\n");
         return 1;
     }
     char folder[MAX_PATH];
     snprintf(folder, sizeof(folder), "%sbench_textures_%lu", temp, (unsigned long)GetCurrentProcessId());
-    if (!CreateDirectoryA(folder, nullptr) || !SetCurrentDirectoryA(folder))
-    {
+    if (!CreateDirectoryA(folder, nullptr) || !SetCurrentDirectoryA(folder)) {
         printf("FAILED: cannot make %s\n", folder);
         return 1;
     }
@@ -351,13 +331,11 @@ int main(int argc, char** argv)
     bool ok = created;
     std::vector<TextureFile> warmUp(files.begin(), files.begin() + (files.size() < 10 ? files.size() : 10));
     for (int r = -1; ok && r < rounds; ++r)
-        for (int p = 0; ok && p < 2; ++p)
-        {
+        for (int p = 0; ok && p < 2; ++p) {
             const std::vector<TextureFile>& set = r < 0 ? warmUp : files;
             double start = Seconds();
             ok = p == 0 ? EngineRound(device, set) : RawRound(device->Direct3DDevice(), set);
-            if (r >= 0)
-            {
+            if (r >= 0) {
                 elapsed[p] += Seconds() - start;
                 loaded[p] += count;
             }
@@ -371,13 +349,11 @@ int main(int argc, char** argv)
         DeleteFileA((std::string(folder) + "\\" + f.name).c_str());
     RemoveDirectoryA(folder);
 
-    if (!created)
-    {
+    if (!created) {
         printf("FAILED: no render device or no texture files\n");
         return 1;
     }
-    if (!ok || elapsed[0] <= 0 || elapsed[1] <= 0)
-    {
+    if (!ok || elapsed[0] <= 0 || elapsed[1] <= 0) {
         printf("FAILED: a path could not load the textures\n");
         return 1;
     }

@@ -124,7 +124,7 @@ bool RawPass(const std::vector<uint8_t>& image, const std::vector<PackLayout>& l
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -98,7 +98,7 @@ TEST_F(ConsoleConfig, LateRegistrationPicksUpItsPendingPair)
     ASSERT_TRUE(console->LoadConfig(".\\cfg_a.cfg"));
     EXPECT_EQ(1024, width.GetInt());  // read-only does not stop the file
     ASSERT_TRUE(console->LoadConfig(".\\cfg_b.cfg"));
-    EXPECT_EQ(800, width.GetInt());   // a listed variable takes the newer value
+    EXPECT_EQ(800, width.GetInt());  // a listed variable takes the newer value
 
     // The pending value is the first one read; it is applied on registration.
     ConsoleVariable keyUp("keyUp", "200", CVAR_INT);

@@ -16,10 +16,7 @@
 #include "xmlini.h"
 
 // The text the console shows, as DumpToFile writes it.
-inline std::string ConsoleText(const Console& console)
-{
-    return console.GetText().text();
-}
+inline std::string ConsoleText(const Console& console) { return console.GetText().text(); }
 
 class ConsoleTest : public ::testing::Test
 {

@@ -123,8 +123,7 @@ TEST_F(ConsoleExecute, NameThatIsCommandAndVariableRunsBoth)
 
 TEST_F(ConsoleTest, ListsAreSortedInByteOrder)
 {
-    ConsoleVariable b("b", "0", CVAR_INT), capB("B", "0", CVAR_INT), a("a", "0", CVAR_INT),
-        under("_x", "0", CVAR_INT);
+    ConsoleVariable b("b", "0", CVAR_INT), capB("B", "0", CVAR_INT), a("a", "0", CVAR_INT), under("_x", "0", CVAR_INT);
     console->RegisterVariable(&b);
     console->RegisterVariable(&capB);
     console->RegisterVariable(&a);
@@ -168,7 +167,8 @@ TEST_F(ConsoleTest, DebugOverlaySwitchIgnoresCase)
     {
         const char* line;
         bool on;
-    } cases[] = {{"/con_Debug ON", true}, {"/con_Debug off", false}, {"/con_Debug On", true}, {"/con_Debug OFF", false}};
+    } cases[] = {
+        {"/con_Debug ON", true}, {"/con_Debug off", false}, {"/con_Debug On", true}, {"/con_Debug OFF", false}};
     for (const auto& c : cases) {
         EXPECT_EQ("", Run(c.line));
         EXPECT_EQ(c.on, console->DebugOverlay()) << c.line;
@@ -290,13 +290,13 @@ protected:
 TEST_F(ConsoleComplete, CompletesTheFirstWord)
 {
     const ExecuteCase cases[] = {
-        {"/vidW", "/vidWhite "},       // first in list order: vidWhite < vidWidth
+        {"/vidW", "/vidWhite "},  // first in list order: vidWhite < vidWidth
         {"/vidWi", "/vidWidth "},
         {"vidWi 8", "/vidWidth 8 "},
-        {"\\sndVol", "/sndVol "},      // a leading backslash; sndVol sorts before sndVolume
+        {"\\sndVol", "/sndVol "},  // a leading backslash; sndVol sorts before sndVolume
         {"/sndVolu 1 2", "/sndVolume 1 2 "},
         {"/con_D", "/con_Debug "},
-        {"/lev", "/level "},          // commands are searched first
+        {"/lev", "/level "},  // commands are searched first
         {"/levelN", "/levelName "},
         {"/zzz", "/zzz"},
         {"/VIDW", "/VIDW"},

@@ -92,12 +92,7 @@ struct CountCase
 TEST(CommandArgs, CountRunsIgnoringQuotes)
 {
     const CountCase cases[] = {
-        {"", 1},
-        {"  word  ", 1},
-        {"a b c", 3},
-        {"a  b", 2},
-        {"name \"two words\"", 3},
-        {"   ", 1},
+        {"", 1}, {"  word  ", 1}, {"a b c", 3}, {"a  b", 2}, {"name \"two words\"", 3}, {"   ", 1},
     };
     for (const CountCase& c : cases) {
         CommandArgs args(c.line);

@@ -64,7 +64,8 @@ struct GeometryCase
 TEST(ConsoleRing, GeometryFollowsTheWidth)
 {
     const GeometryCase cases[] = {
-        {640, 62, 1057}, {1024, 100, 655}, {800, 78, 840}, {30, 1, 65536}, {29, 38, 1724}, {0, 38, 1724}, {-50, 38, 1724},
+        {640, 62, 1057}, {1024, 100, 655}, {800, 78, 840},  {30, 1, 65536},
+        {29, 38, 1724},  {0, 38, 1724},    {-50, 38, 1724},
     };
     for (const GeometryCase& c : cases) {
         std::unique_ptr<Console> console(new Console);

@@ -5,11 +5,11 @@
 static const float PI = 3.14159265f;
 static const float TOL = 1e-5f;
 
-#define EXPECT_VEC3(v, ex, ey, ez)        \
-    do {                                  \
-        EXPECT_NEAR((v).x, (ex), TOL);    \
-        EXPECT_NEAR((v).y, (ey), TOL);    \
-        EXPECT_NEAR((v).z, (ez), TOL);    \
+#define EXPECT_VEC3(v, ex, ey, ez)     \
+    do {                               \
+        EXPECT_NEAR((v).x, (ex), TOL); \
+        EXPECT_NEAR((v).y, (ey), TOL); \
+        EXPECT_NEAR((v).z, (ez), TOL); \
     } while (0)
 
 TEST(Math, Units)

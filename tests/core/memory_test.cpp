@@ -34,7 +34,10 @@ TEST(CoreServices, OperatorNewRefusesSizesAboveThirtyTwoBits)
 
 TEST(CoreServices, AlignedAndArrayForms)
 {
-    struct alignas(64) Wide { char bytes[64]; };
+    struct alignas(64) Wide
+    {
+        char bytes[64];
+    };
     Wide* w = new Wide[3];
     EXPECT_EQ((uintptr_t)w % 64, 0u);
     delete[] w;

@@ -6,7 +6,11 @@
 
 TEST(String, CapacityRule)
 {
-    struct Case { int chars; unsigned capacity; } cases[] = {
+    struct Case
+    {
+        int chars;
+        unsigned capacity;
+    } cases[] = {
         {0, 32}, {1, 32}, {30, 32}, {31, 64}, {62, 64}, {63, 96}, {100, 128},
     };
     for (const Case& c : cases) {
@@ -15,7 +19,11 @@ TEST(String, CapacityRule)
         EXPECT_EQ(s.length(), c.chars);
     }
     String r;
-    struct Reserve { int m; unsigned capacity; } reserves[] = {{0, 32}, {31, 32}, {32, 64}, {95, 96}, {96, 128}};
+    struct Reserve
+    {
+        int m;
+        unsigned capacity;
+    } reserves[] = {{0, 32}, {31, 32}, {32, 64}, {95, 96}, {96, 128}};
     for (const Reserve& c : reserves) {
         String s;
         s.reserve(c.m);
@@ -97,9 +105,15 @@ TEST(String, AppendAndConcatenate)
 
 TEST(String, FindAndSubstr)
 {
-    struct Find { const char* text; const char* what; int start; int expect; } finds[] = {
+    struct Find
+    {
+        const char* text;
+        const char* what;
+        int start;
+        int expect;
+    } finds[] = {
         {"-x -map a", "-map", 0, 3}, {"-x -map a", "-map", 4, -1}, {"abcabc", "c", 3, 5},
-        {"abc", "d", 0, -1}, {"abc", "a", 9, -1},
+        {"abc", "d", 0, -1},         {"abc", "a", 9, -1},
     };
     for (const Find& f : finds)
         EXPECT_EQ(String(f.text).find(f.what, f.start), f.expect) << f.text << " / " << f.what;
@@ -110,9 +124,14 @@ TEST(String, FindAndSubstr)
     EXPECT_EQ(String("a/b/c").rfind('/'), 3);
     EXPECT_EQ(String("abc").rfind('/'), -1);
 
-    struct Sub { int pos; int len; const char* expect; } subs[] = {
+    struct Sub
+    {
+        int pos;
+        int len;
+        const char* expect;
+    } subs[] = {
         {2, String::npos, "cdef"}, {2, 2, "cd"}, {0, 6, "abcdef"}, {4, 10, "ef"},
-        {6, String::npos, ""}, {9, 2, ""}, {-3, 2, "ab"}, {3, 0, ""},
+        {6, String::npos, ""},     {9, 2, ""},   {-3, 2, "ab"},    {3, 0, ""},
     };
     String text("abcdef");
     for (const Sub& s : subs)
@@ -137,9 +156,14 @@ TEST(String, FormatHasNoLengthLimit)
 
 TEST(String, CompareTextByUnsignedBytes)
 {
-    struct Case { const char* a; const char* b; int expect; } cases[] = {
-        {"a", "b", -1}, {"b", "a", 1}, {"abc", "abc", 0}, {"ab", "abc", -1},
-        {nullptr, "", 0}, {nullptr, "a", -1}, {"\xe0", "z", 1}, {"Z", "a", -1},
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int expect;
+    } cases[] = {
+        {"a", "b", -1},   {"b", "a", 1},      {"abc", "abc", 0}, {"ab", "abc", -1},
+        {nullptr, "", 0}, {nullptr, "a", -1}, {"\xe0", "z", 1},  {"Z", "a", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CompareText(c.a, c.b), c.expect) << (c.a ? c.a : "(null)") << " vs " << (c.b ? c.b : "(null)");

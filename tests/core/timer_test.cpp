@@ -23,7 +23,7 @@ struct TimerAt
     }
 };
 
-}
+}  // namespace
 
 TEST(FrameTimer, FirstFrameIsTenMilliseconds)
 {
@@ -51,9 +51,14 @@ TEST(FrameTimer, FirstFrameIsTenMilliseconds)
 TEST(FrameTimer, QuarterStepSmoothing)
 {
     // old frame time, raw frame time, expected new frame time
-    struct Case { int old; uint32_t raw; int expect; } cases[] = {
+    struct Case
+    {
+        int old;
+        uint32_t raw;
+        int expect;
+    } cases[] = {
         {10, 30, 15}, {20, 10, 18}, {20, 2, 18}, {10, 13, 10}, {13, 10, 13},
-        {10, 0, 10}, {20, 3, 18}, {20, 4, 16}, {10, 14, 11},
+        {10, 0, 10},  {20, 3, 18},  {20, 4, 16}, {10, 14, 11},
     };
     for (const Case& c : cases) {
         TimerAt t(1000);
@@ -71,7 +76,7 @@ TEST(FrameTimer, FpsWindowClosesAfterMoreThanOneSecond)
     t.Step(100);      // exactly 1000 ms: still open
     EXPECT_EQ(t.timer.m_fps, 0.0f);
     EXPECT_EQ(t.timer.m_windowFrames, 11u);
-    t.Step(1);        // 1001 ms
+    t.Step(1);  // 1001 ms
     EXPECT_FLOAT_EQ(t.timer.m_fps, 12 * 1000.0f / 1001.0f);
     EXPECT_EQ(t.timer.m_windowFrames, 0u);
     EXPECT_EQ(t.timer.m_windowStart, fakeNow);
@@ -83,7 +88,7 @@ TEST(FrameTimer, WrapAroundKeepsPositiveDifferences)
     t.Step(0x200);  // the clock wrapped past zero
     EXPECT_EQ(t.timer.m_frameTime, 10 + (0x200 - 10) / 4);
     EXPECT_EQ(t.timer.m_fps, 0.0f);
-    t.Step(1000);   // 1512 ms since the window opened
+    t.Step(1000);  // 1512 ms since the window opened
     EXPECT_FLOAT_EQ(t.timer.m_fps, 3 * 1000.0f / 1512.0f);
 }
 

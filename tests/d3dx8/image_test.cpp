@@ -18,8 +18,8 @@ class ImageTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        setup.textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5, D3DFMT_R5G6B5,
-                                D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5};
+        setup.textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5,
+                                D3DFMT_R5G6B5,   D3DFMT_DXT1,     D3DFMT_DXT3,     D3DFMT_DXT5};
         d3d = new FakeD3D8(&setup);
         D3DPRESENT_PARAMETERS pp = {};
         pp.BackBufferWidth = 64;
@@ -38,9 +38,9 @@ protected:
     HRESULT Load(const Bytes& file, IDirect3DTexture8** out, D3DFORMAT format = D3DFMT_UNKNOWN, UINT levels = 1,
                  UINT width = D3DX_DEFAULT, D3DXIMAGE_INFO* info = nullptr)
     {
-        return D3DXCreateTextureFromFileInMemoryEx(device, file.data(), (UINT)file.size(), width, D3DX_DEFAULT,
-                                                   levels, 0, format, D3DPOOL_MANAGED, D3DX_FILTER_POINT,
-                                                   D3DX_FILTER_BOX, 0, info, nullptr, out);
+        return D3DXCreateTextureFromFileInMemoryEx(device, file.data(), (UINT)file.size(), width, D3DX_DEFAULT, levels,
+                                                   0, format, D3DPOOL_MANAGED, D3DX_FILTER_POINT, D3DX_FILTER_BOX, 0,
+                                                   info, nullptr, out);
     }
     // Level 0 of a fake texture as ARGB.
     std::vector<uint32_t> Pixels(IDirect3DTexture8* texture, UINT level = 0)
@@ -59,8 +59,7 @@ protected:
 int MaxChannelDifference(uint32_t a, uint32_t b)
 {
     int worst = 0;
-    for (int s = 0; s < 32; s += 8)
-    {
+    for (int s = 0; s < 32; s += 8) {
         int d = abs((int)((a >> s) & 0xFF) - (int)((b >> s) & 0xFF));
         worst = d > worst ? d : worst;
     }
@@ -92,8 +91,7 @@ TEST_F(ImageTest, EveryFileKindDecodesToItsPixels)
         {"PNG", MakePng(16, 16, alpha), D3DXIFF_PNG, 0},
         {"DDS A8R8G8B8", MakeDdsArgb(16, 16, 1, alpha), D3DXIFF_DDS, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         D3DXIMAGE_INFO info;
         ASSERT_EQ(D3D_OK, D3DXGetImageInfoFromFileInMemory(c.file.data(), (UINT)c.file.size(), &info))
@@ -107,8 +105,7 @@ TEST_F(ImageTest, EveryFileKindDecodesToItsPixels)
         bool quadrants = c.file == cases[3].file || c.file == cases[5].file;
         bool hasAlpha = info.Format == D3DFMT_A8R8G8B8;
         for (int y = 0; y < 16; y += 5)
-            for (int x = 0; x < 16; x += 3)
-            {
+            for (int x = 0; x < 16; x += 3) {
                 uint32_t want = quadrants ? Quadrants(x, y, 16, 16) : hasAlpha ? alpha(x, y) : Gradient(x, y);
                 EXPECT_LE(MaxChannelDifference(want, pixels[(size_t)y * 16 + x]), c.tolerance) << x << "," << y;
             }
@@ -120,8 +117,7 @@ TEST_F(ImageTest, DxtFilesAndCompressionRoundTripWithinTolerance)
 {
     auto source = [](int x, int y) { return Quadrants(x, y, 32, 32); };
     // Compress through the layer, then read the blocks back as a DDS file.
-    for (D3DFORMAT format : {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5})
-    {
+    for (D3DFORMAT format : {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5}) {
         SCOPED_TRACE((int)format);
         IDirect3DTexture8* texture = nullptr;
         ASSERT_EQ(D3D_OK, Load(MakeTga(32, 32, 32, false, source), &texture, format, 0)) << D3DXGetLastErrorDetail();
@@ -176,8 +172,8 @@ TEST_F(ImageTest, SizesAndMipChainsFollowTheDevice)
     EXPECT_EQ(5u, texture->GetLevelCount());
     // The smallest level of a flat image keeps its colour.
     texture->Release();
-    ASSERT_EQ(D3D_OK, Load(MakeTga(16, 16, 24, false, [](int, int) { return 0xFF336699u; }), &texture,
-                           D3DFMT_X8R8G8B8, 0));
+    ASSERT_EQ(D3D_OK,
+              Load(MakeTga(16, 16, 24, false, [](int, int) { return 0xFF336699u; }), &texture, D3DFMT_X8R8G8B8, 0));
     EXPECT_EQ(0xFF336699u, Pixels(texture, 4)[0]);
     texture->Release();
     // A DDS chain is copied level for level.
@@ -212,8 +208,7 @@ TEST_F(ImageTest, DamagedFilesAreRefused)
         {"DDS unknown masks", oddDds},
         {"DDS cube map", cube},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         IDirect3DTexture8* texture = nullptr;
         EXPECT_EQ(D3DXERR_INVALIDDATA, Load(c.file, &texture));
@@ -227,12 +222,11 @@ TEST_F(ImageTest, DamagedFilesAreRefused)
 TEST_F(ImageTest, SurfaceCopiesConvertAndReadRenderTargets)
 {
     IDirect3DTexture8* source = nullptr;
-    ASSERT_EQ(D3D_OK, D3DXCreateTexture(device, 8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT,
-                                        &source));
+    ASSERT_EQ(D3D_OK,
+              D3DXCreateTexture(device, 8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_X8R8G8B8, D3DPOOL_DEFAULT, &source));
     FakeSurface* rt = static_cast<FakeTexture*>(source)->levels[0];
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-        {
+        for (int x = 0; x < 8; ++x) {
             uint32_t c = Quadrants(x, y, 8, 8) & 0xFFFFFFu;
             memcpy(&rt->pixels[(size_t)y * rt->pitch + (size_t)x * 4], &c, 4);
         }
@@ -249,7 +243,8 @@ TEST_F(ImageTest, SurfaceCopiesConvertAndReadRenderTargets)
     EXPECT_EQ(0xFF00FF00u, pixels[3]);
     EXPECT_EQ(0xFFFFFFFFu, pixels[15]);
     RECT outside = {0, 0, 9, 9};
-    EXPECT_EQ(D3DERR_INVALIDCALL, D3DXLoadSurfaceFromSurface(d, nullptr, nullptr, s, nullptr, &outside, D3DX_FILTER_BOX, 0));
+    EXPECT_EQ(D3DERR_INVALIDCALL,
+              D3DXLoadSurfaceFromSurface(d, nullptr, nullptr, s, nullptr, &outside, D3DX_FILTER_BOX, 0));
     s->Release();
     d->Release();
     source->Release();

@@ -39,8 +39,7 @@ std::multiset<Tri> ListTriangles(const std::vector<uint32_t>& indices)
 std::multiset<Tri> StripTriangles(const std::vector<uint32_t>& strip)
 {
     std::multiset<Tri> out;
-    for (size_t k = 0; k + 2 < strip.size(); ++k)
-    {
+    for (size_t k = 0; k + 2 < strip.size(); ++k) {
         uint32_t a = strip[k], b = strip[k + 1], c = strip[k + 2];
         if (a == b || b == c || a == c)
             continue;
@@ -54,8 +53,7 @@ std::vector<uint32_t> Grid(int n)
 {
     std::vector<uint32_t> out;
     for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-        {
+        for (int x = 0; x < n; ++x) {
             uint32_t v = (uint32_t)(y * (n + 1) + x), right = v + 1, up = v + (uint32_t)n + 1;
             out.insert(out.end(), {v, right, up, right, up + 1, up});
         }
@@ -83,8 +81,7 @@ TEST(MeshAlgorithms, StripDrawsTheSameTrianglesWithTheirWinding)
     std::vector<uint32_t> withDegenerate = Grid(2);
     withDegenerate.insert(withDegenerate.end(), {3, 3, 4, 7, 8, 7});
     meshes.push_back(withDegenerate);
-    for (const std::vector<uint32_t>& mesh : meshes)
-    {
+    for (const std::vector<uint32_t>& mesh : meshes) {
         std::vector<uint32_t> strip;
         BuildSingleStrip(mesh.data(), (uint32_t)(mesh.size() / 3), &strip);
         EXPECT_EQ(ListTriangles(mesh), StripTriangles(strip));
@@ -161,8 +158,7 @@ TEST_F(MeshDeviceTest, OptimisedMeshStripsToTheSameTriangles)
     ASSERT_EQ(D3D_OK, D3DXCreateMeshFVF(32, 26, D3DXMESH_MANAGED, D3DFVF_XYZ, device, &mesh));
     BYTE* data = nullptr;
     ASSERT_EQ(D3D_OK, mesh->LockIndexBuffer(0, &data));
-    for (size_t i = 0; i < grid.size(); ++i)
-    {
+    for (size_t i = 0; i < grid.size(); ++i) {
         uint16_t v = (uint16_t)grid[i];
         memcpy(data + 2 * i, &v, 2);
     }

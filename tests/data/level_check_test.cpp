@@ -87,8 +87,17 @@ std::vector<int> Distances(const Level& level, int sx, int sy)
 Report CheckLevel(World& world, const std::string& name, const std::set<int>& models)
 {
     const GameLevel& level = world.m_level;
-    Report r = {level.m_width, level.m_height, 0, level.m_rules.goalDiamonds, 0, 0, 0, 0,
-                level.m_rules.numPirates, level.m_rules.delverSpeed, level.m_rules.pirateSpeed,
+    Report r = {level.m_width,
+                level.m_height,
+                0,
+                level.m_rules.goalDiamonds,
+                0,
+                0,
+                0,
+                0,
+                level.m_rules.numPirates,
+                level.m_rules.delverSpeed,
+                level.m_rules.pirateSpeed,
                 level.m_rules.val};
     int heroes = 0, sx = 0, sy = 0;
     for (int y = 0; y < level.m_height; ++y) {

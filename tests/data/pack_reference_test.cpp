@@ -50,10 +50,7 @@ uint32_t U32(const char* p)
     return b[0] | (b[1] << 8) | (b[2] << 16) | ((uint32_t)b[3] << 24);
 }
 
-XmlDocument* ParseBuffer(const Loaded& file)
-{
-    return ParseText(std::string(file.data, file.size));
-}
+XmlDocument* ParseBuffer(const Loaded& file) { return ParseText(std::string(file.data, file.size)); }
 
 class PackReference : public ::testing::Test
 {
@@ -149,12 +146,29 @@ TEST_F(PackReference, EveryNamedFileIsPackedAndDecodes)
 {
     // Names the program asks for itself.
     const char* fixed[] = {
-        "data\\rules.xml", "data\\settings.xml", "data\\menuLevel.xml", "data\\models.xml", "data\\sounds.xml",
-        "data\\ps.xml", "data\\lights.xml", "data\\textures\\caustics\\caustics.shader",
-        "data\\sounds\\bubbles4.ogg", "data\\fx\\bubbles.dds", "data\\fx\\partAdd.tga", "data\\2d\\bgmount.tga",
-        "data\\2d\\speedup.bmp", "data\\2d\\snowstar.bmp", "data\\2d\\invulnerability.bmp", "data\\2d\\over.bmp",
-        "data\\2d\\reload.bmp", "data\\2d\\flare0.bmp", "data\\2d\\flare1.bmp", "data\\2d\\flare2.bmp",
-        "data\\2d\\flare3.bmp", "data\\2d\\flare4.bmp", "data\\2d\\flare5.bmp",
+        "data\\rules.xml",
+        "data\\settings.xml",
+        "data\\menuLevel.xml",
+        "data\\models.xml",
+        "data\\sounds.xml",
+        "data\\ps.xml",
+        "data\\lights.xml",
+        "data\\textures\\caustics\\caustics.shader",
+        "data\\sounds\\bubbles4.ogg",
+        "data\\fx\\bubbles.dds",
+        "data\\fx\\partAdd.tga",
+        "data\\2d\\bgmount.tga",
+        "data\\2d\\speedup.bmp",
+        "data\\2d\\snowstar.bmp",
+        "data\\2d\\invulnerability.bmp",
+        "data\\2d\\over.bmp",
+        "data\\2d\\reload.bmp",
+        "data\\2d\\flare0.bmp",
+        "data\\2d\\flare1.bmp",
+        "data\\2d\\flare2.bmp",
+        "data\\2d\\flare3.bmp",
+        "data\\2d\\flare4.bmp",
+        "data\\2d\\flare5.bmp",
     };
     for (const char* name : fixed) {
         names.insert(name);

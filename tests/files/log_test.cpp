@@ -11,10 +11,7 @@
 
 namespace {
 
-LogTime FixedTime()
-{
-    return LogTime{9, 5, 3};
-}
+LogTime FixedTime() { return LogTime{9, 5, 3}; }
 
 class LogTest : public FileTest
 {
@@ -32,7 +29,7 @@ protected:
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(LogTest, LinesCarryTheTimeAndStartAndEndMarkers)
 {
@@ -125,7 +122,7 @@ DWORD WINAPI WriteMany(void* param)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(LogTest, LinesFromTwoThreadsAreNeverTorn)
 {

@@ -74,7 +74,10 @@ TEST_F(StreamTest, ReadToken)
         {"word at the very end", "end", {"end", ""}},
         {"only separators", " \t\r\n ", {""}},
         {"empty data", "", {""}},
-        {"high bytes separate", std::string("ab\xC0" "cd\x80"), {"ab", "cd", ""}},
+        {"high bytes separate",
+         std::string("ab\xC0"
+                     "cd\x80"),
+         {"ab", "cd", ""}},
         {"control bytes separate", std::string("x\x01y\x1Fz"), {"x", "y", "z", ""}},
         {"long word in pieces of 255", longWord, {std::string(255, 'w'), std::string(45, 'w'), ""}},
     };
@@ -147,7 +150,11 @@ TEST_F(StreamTest, StreamPrintfReportsAFailedWrite)
     ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
     struct Wrapped : FileStream
     {
-        explicit Wrapped(HANDLE h) { m_handle = h; m_openFlags = OPEN_WRITE; }
+        explicit Wrapped(HANDLE h)
+        {
+            m_handle = h;
+            m_openFlags = OPEN_WRITE;
+        }
     } wrapped(readOnly);
     EXPECT_FALSE(StreamPrintf(wrapped, "%d", 7));
     EXPECT_TRUE(wrapped.IsError());
@@ -163,7 +170,11 @@ TEST_F(StreamTest, IsErrorAfterAFailedDiskRead)
     ASSERT_NE(writeOnly, INVALID_HANDLE_VALUE);
     struct Wrapped : FileStream
     {
-        explicit Wrapped(HANDLE h) { m_handle = h; m_openFlags = OPEN_READ; }
+        explicit Wrapped(HANDLE h)
+        {
+            m_handle = h;
+            m_openFlags = OPEN_READ;
+        }
     } wrapped(writeOnly);
     char buf[4];
     EXPECT_EQ(wrapped.Read(buf, 3), 0u);

@@ -81,7 +81,7 @@ class TaggedTest : public FileTest
 
 const int readModes[] = {0, 1, 2, 3};
 
-} // namespace
+}  // namespace
 
 TEST_F(TaggedTest, WrittenFilesReadBackInEveryReadMode)
 {
@@ -187,8 +187,8 @@ TEST_F(TaggedTest, OpenResultCodes)
     {
         const char* what;
         std::string bytes;
-        int loaded;   // modes 0, 2
-        int mapped;   // modes 1, 3
+        int loaded;  // modes 0, 2
+        int mapped;  // modes 1, 3
     };
     const Case cases[] = {
         {"12 bytes, no chunks", header12, TAGGED_BAD_FORMAT, TAGGED_OK},

@@ -52,7 +52,7 @@ std::string Binary(size_t size, unsigned seed)
     return s;
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(VfsTest, PackEntriesRoundTripByteForByte)
 {
@@ -208,42 +208,53 @@ TEST_F(VfsTest, DamagedPacksFailCleanly)
     auto field = [](const PackLayout& e, size_t at) { return (size_t)e.recordOffset + at; };
     const Case cases[] = {
         {"intact", [](std::vector<uint8_t>&, const std::vector<PackLayout>&) {}, true, true, true},
-        {"header shorter than 256 bytes", [](std::vector<uint8_t>& b, const std::vector<PackLayout>&) { b.resize(255); },
+        {"header shorter than 256 bytes",
+         [](std::vector<uint8_t>& b, const std::vector<PackLayout>&) { b.resize(255); }, false, false, false},
+        {"entry count beyond the file",
+         [](std::vector<uint8_t>& b, const std::vector<PackLayout>&) { PutLe32(b, 38, 0xFFFFFFFFu); }, false, false,
+         false},
+        {"one entry more than the chain holds",
+         [](std::vector<uint8_t>& b, const std::vector<PackLayout>&) { PutLe32(b, 38, 3); }, false, false, false},
+        {"first record past the end",
+         [](std::vector<uint8_t>& b, const std::vector<PackLayout>&) { PutLe32(b, 34, 0x7FFFFFF0u); }, false, false,
+         false},
+        {"name offset past the end",
+         [&](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) { PutLe32(b, field(l[1], 0), 0xFFFFFFF0u); },
          false, false, false},
-        {"entry count beyond the file", [](std::vector<uint8_t>& b, const std::vector<PackLayout>&) { PutLe32(b, 38, 0xFFFFFFFFu); },
-         false, false, false},
-        {"one entry more than the chain holds", [](std::vector<uint8_t>& b, const std::vector<PackLayout>&) { PutLe32(b, 38, 3); },
-         false, false, false},
-        {"first record past the end", [](std::vector<uint8_t>& b, const std::vector<PackLayout>&) { PutLe32(b, 34, 0x7FFFFFF0u); },
-         false, false, false},
-        {"name offset past the end", [&](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) { PutLe32(b, field(l[1], 0), 0xFFFFFFF0u); },
-         false, false, false},
-        {"unterminated name", [&](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) {
+        {"unterminated name",
+         [&](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) {
              b.resize(field(l[1], 22));
              b.insert(b.end(), 300, 'n');
-         }, false, false, false},
-        {"bad deflate data", [](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) {
+         },
+         false, false, false},
+        {"bad deflate data",
+         [](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) {
              for (uint32_t i = 2; i < l[0].packedSize; ++i)
                  b[(size_t)l[0].dataOffset + i] ^= 0x5A;
-         }, true, false, true},
-        {"unpacked size too large", [&](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) {
-             PutLe32(b, field(l[0], 12), 1001);
-         }, true, false, true},
-        {"unpacked size too small", [&](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) {
-             PutLe32(b, field(l[0], 12), 999);
-         }, true, false, true},
-        {"unpacked size that would wrap", [&](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) {
-             PutLe32(b, field(l[0], 12), 0xFFFFFFFFu);
-         }, true, false, true},
-        {"packed size past the end", [&](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) {
-             PutLe32(b, field(l[1], 16), 0xFFFFFFF0u);
-         }, true, true, false},
-        {"packed size short of the stream", [&](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) {
+         },
+         true, false, true},
+        {"unpacked size too large",
+         [&](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) { PutLe32(b, field(l[0], 12), 1001); }, true,
+         false, true},
+        {"unpacked size too small",
+         [&](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) { PutLe32(b, field(l[0], 12), 999); }, true,
+         false, true},
+        {"unpacked size that would wrap",
+         [&](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) { PutLe32(b, field(l[0], 12), 0xFFFFFFFFu); },
+         true, false, true},
+        {"packed size past the end",
+         [&](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) { PutLe32(b, field(l[1], 16), 0xFFFFFFF0u); },
+         true, true, false},
+        {"packed size short of the stream",
+         [&](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) {
              PutLe32(b, field(l[0], 16), l[0].packedSize - 3);
-         }, true, false, true},
-        {"file cut inside the last data", [](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) {
+         },
+         true, false, true},
+        {"file cut inside the last data",
+         [](std::vector<uint8_t>& b, const std::vector<PackLayout>& l) {
              b.resize((size_t)l[1].dataOffset + l[1].packedSize / 2);
-         }, true, true, false},
+         },
+         true, true, false},
     };
     std::vector<PackLayout> layout;
     const std::string a(1000, 'a');
@@ -264,12 +275,14 @@ TEST_F(VfsTest, DamagedPacksFailCleanly)
 
 TEST_F(VfsTest, LargeBuffersAreRecycledWithoutMixingContents)
 {
-    const std::vector<NamedBytes> entries = {
-        {"big.bin", Binary(300000, 1)}, {"mid.bin", Binary(100000, 2)}, {"huge.bin", Binary(900000, 3)},
-        {"small.txt", "small"}};
+    const std::vector<NamedBytes> entries = {{"big.bin", Binary(300000, 1)},
+                                             {"mid.bin", Binary(100000, 2)},
+                                             {"huge.bin", Binary(900000, 3)},
+                                             {"small.txt", "small"}};
     ASSERT_NE(AddPack(entries), nullptr);
     WriteFile("loose.bin", Binary(200000, 4));
-    const char* order[] = {"big.bin", "mid.bin", "huge.bin", "loose.bin", "mid.bin", "small.txt", "big.bin", "huge.bin"};
+    const char* order[] = {"big.bin", "mid.bin",   "huge.bin", "loose.bin",
+                           "mid.bin", "small.txt", "big.bin",  "huge.bin"};
     std::vector<char*> held;
     for (int round = 0; round < 3; ++round) {
         for (const char* name : order) {

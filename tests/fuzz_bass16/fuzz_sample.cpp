@@ -13,8 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int r = bass::DecodeSample(data, size, &pcm, &why);
     if (r != 0 && r != bass::kErrorFormat)
         abort();
-    if (r == 0 && (pcm.channels < 1 || pcm.channels > 2 || pcm.data.empty() ||
-                   pcm.data.size() % size_t(pcm.channels) != 0))
+    if (r == 0 &&
+        (pcm.channels < 1 || pcm.channels > 2 || pcm.data.empty() || pcm.data.size() % size_t(pcm.channels) != 0))
         abort();
     if (r == 0)
         bass::MixDownToMono(&pcm);

@@ -25,9 +25,9 @@ int main(int argc, char** argv)
     Write(sample + "/mono16.wav", MakeWav(44100, 1, 16, 64, {1000}));
     Write(sample + "/stereo16.wav", MakeWav(22050, 2, 16, 64, {1000, -1000}));
     Write(sample + "/mono8.wav", MakeWav(8000, 1, 8, 64, {0x4000}));
-    std::vector<uint8_t> ogg = {'O', 'g', 'g', 'S', 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0,
-                                0, 0, 0, 0, 0, 0, 1, 30, 1, 'v', 'o', 'r', 'b', 'i', 's', 0, 0, 0, 0, 2,
-                                0x44, 0xAC, 0, 0, 0, 0, 0, 0, 0, 0xEE, 2, 0, 0, 0, 0, 0, 0xB8, 1};
+    std::vector<uint8_t> ogg = {'O',  'g',  'g', 'S', 0, 2, 0, 0,  0, 0,    0,   0,   0,   0,   1,   0, 0,    0, 0, 0,
+                                0,    0,    0,   0,   0, 0, 1, 30, 1, 'v',  'o', 'r', 'b', 'i', 's', 0, 0,    0, 0, 2,
+                                0x44, 0xAC, 0,   0,   0, 0, 0, 0,  0, 0xEE, 2,   0,   0,   0,   0,   0, 0xB8, 1};
     Write(sample + "/header.ogg", ogg);
     Write(music + "/tune.mod", basstest::MakeMod());
     return 0;

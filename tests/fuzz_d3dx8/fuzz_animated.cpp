@@ -17,8 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (pattern.digits < 0 || pattern.digits > 3)
         __builtin_trap();
     int last = LastFrameNumber(pattern);
-    for (int i = 0; i <= last; i += last / 7 + 1)
-    {
+    for (int i = 0; i <= last; i += last / 7 + 1) {
         std::string name = FrameName(pattern, i);
         if (name.size() != pattern.prefix.size() + (size_t)pattern.digits + pattern.suffix.size())
             __builtin_trap();

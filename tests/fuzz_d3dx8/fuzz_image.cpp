@@ -23,19 +23,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (FAILED(infoResult) || file.info.Width != info.Width || file.info.Height != info.Height)
         __builtin_trap();
     std::vector<uint32_t> argb;
-    for (const ImageLevel& level : file.levels)
-    {
+    for (const ImageLevel& level : file.levels) {
         argb.assign((size_t)level.width * level.height, 0);
         PixelsToArgb(file.info.Format, level.data, level.pitch, level.width, level.height, argb.data());
     }
     const std::vector<uint32_t>& top = file.levels.empty() ? file.argb : argb;
     if (file.levels.empty() && top.size() != (size_t)info.Width * info.Height)
         __builtin_trap();
-    if (!file.levels.empty())
-    {
+    if (!file.levels.empty()) {
         argb.assign((size_t)info.Width * info.Height, 0);
-        PixelsToArgb(file.info.Format, file.levels[0].data, file.levels[0].pitch, info.Width, info.Height,
-                     argb.data());
+        PixelsToArgb(file.info.Format, file.levels[0].data, file.levels[0].pitch, info.Width, info.Height, argb.data());
     }
     uint32_t w = info.Width > 1 ? info.Width / 2 : 1, h = info.Height > 1 ? info.Height / 2 : 1;
     std::vector<uint32_t> half((size_t)w * h);

@@ -72,7 +72,7 @@ std::string Write(Wnd* root)
     return out.Output();
 }
 
-} // namespace
+}  // namespace
 
 // The attribute readers of the XML layer's file helpers (whose file side
 // needs Win32): an empty or missing attribute leaves out unchanged.

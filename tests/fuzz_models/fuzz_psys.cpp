@@ -10,8 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PsysDefaults(&params);
     const uint8_t* name = nullptr;
     unsigned length = 0;
-    if (PsysDecode(data, size, &params, &name, &length))
-    {
+    if (PsysDecode(data, size, &params, &name, &length)) {
         volatile uint8_t sink = 0;
         for (unsigned i = 0; i < length; ++i)
             sink = sink ^ name[i];

@@ -12,8 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SamChunk chunks[6] = {};
     static const int ids[] = {1, 2, 3, 5};
     size_t at = 0;
-    for (int id : ids)
-    {
+    for (int id : ids) {
         if (size - at < 4)
             break;
         uint32_t length = uint32_t(data[at]) | uint32_t(data[at + 1]) << 8 | uint32_t(data[at + 2]) << 16 |

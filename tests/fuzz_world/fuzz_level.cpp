@@ -27,7 +27,7 @@ void Compare(const Level& a, const Level& b)
     Require(a.m_rules.name == b.m_rules.name, "rules name");
 }
 
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

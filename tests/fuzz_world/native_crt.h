@@ -7,7 +7,4 @@
 #include "../fuzz_xml/native_assert.h"
 
 // The length a format would produce (Microsoft's C run-time call).
-static inline int _vscprintf(const char* fmt, va_list args)
-{
-    return vsnprintf(nullptr, 0, fmt, args);
-}
+static inline int _vscprintf(const char* fmt, va_list args) { return vsnprintf(nullptr, 0, fmt, args); }

@@ -12,27 +12,18 @@
 
 namespace {
 
-void* NativeAlloc(unsigned size)
-{
-    return malloc(size ? size : 1);
-}
+void* NativeAlloc(unsigned size) { return malloc(size ? size : 1); }
 
-void NativeFree(void* block)
-{
-    free(block);
-}
+void NativeFree(void* block) { free(block); }
 
 CoreServices services = {NativeAlloc, NativeFree, nullptr, nullptr, NewXmlDocument, nullptr};
 
-}
+}  // namespace
 
 // The heap of the C library in place of the engine's table.
 CoreServices* coreServices = &services;
 
-void LogLine(const char* fmt, ...)
-{
-    (void)fmt;
-}
+void LogLine(const char* fmt, ...) { (void)fmt; }
 
 extern "C" void _assert(const char* expression, const char* file, int line)
 {
@@ -54,16 +45,8 @@ bool WriteXmlFile(XmlDocument*, const char*, String* error)
     return false;
 }
 
-char* VfsLoadFile(const char*)
-{
-    return nullptr;
-}
+char* VfsLoadFile(const char*) { return nullptr; }
 
-unsigned VfsLastSize()
-{
-    return 0;
-}
+unsigned VfsLastSize() { return 0; }
 
-void VfsFreeFile(void*)
-{
-}
+void VfsFreeFile(void*) {}

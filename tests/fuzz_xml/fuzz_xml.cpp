@@ -29,10 +29,7 @@ public:
     std::string text;
 };
 
-bool IsBlank(char c)
-{
-    return isspace((unsigned char)c) || c == '\n' || c == '\r';
-}
+bool IsBlank(char c) { return isspace((unsigned char)c) || c == '\n' || c == '\r'; }
 
 std::string Trim(const std::string& s)
 {
@@ -78,7 +75,7 @@ void DescribeChildren(const TiXmlNode* node, bool isDocument, std::string& out)
     for (const TiXmlNode* c = node->FirstChild(); c; c = c->NextSibling()) {
         if (c->Type() == TiXmlNode::TINYXML_TEXT) {
             if (isDocument)
-                continue;   // not written outside the root
+                continue;  // not written outside the root
             run += c->Value();
             pending = true;
             continue;
@@ -107,15 +104,9 @@ void Describe(const TiXmlNode* node, std::string& out)
         out += "D" + Quote(d->Version()) + Quote(d->Encoding()) + Quote(d->Standalone());
         break;
     }
-    case TiXmlNode::TINYXML_COMMENT:
-        out += "C" + Quote(node->Value());
-        break;
-    case TiXmlNode::TINYXML_UNKNOWN:
-        out += "U" + Quote(node->Value());
-        break;
-    default:
-        out += "?";
-        break;
+    case TiXmlNode::TINYXML_COMMENT: out += "C" + Quote(node->Value()); break;
+    case TiXmlNode::TINYXML_UNKNOWN: out += "U" + Quote(node->Value()); break;
+    default: out += "?"; break;
     }
 }
 
@@ -134,7 +125,7 @@ std::string LoadText(const uint8_t* data, size_t size)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

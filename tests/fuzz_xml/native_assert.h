@@ -4,4 +4,5 @@
 #ifdef __cplusplus
 extern "C"
 #endif
-void _assert(const char* expression, const char* file, int line);
+    void
+    _assert(const char* expression, const char* file, int line);

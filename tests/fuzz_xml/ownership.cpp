@@ -71,7 +71,7 @@ void RemovedNodesBelongToTheirWrapper()
     Check(root->FirstChild(b, "b"), "b");
     Check(b->AppendChild(a), "move a under b");
     Check(b->RemoveChild(a), "remove a again");
-    a->Release();   // deletes a and deep
+    a->Release();  // deletes a and deep
     b->Release();
     root->Release();
     document->Release();
@@ -93,7 +93,7 @@ void RefusedLinksChangeNothing()
     Check(!fresh->FirstChild(fresh), "owner into its own subtree");
     Check(!root->InsertBefore(inner, fresh), "next to a node of another parent");
     inner->Release();
-    fresh->Release();   // deletes fresh and inner
+    fresh->Release();  // deletes fresh and inner
     a->Release();
     root->Release();
     document->Release();
@@ -116,7 +116,7 @@ void ReleaseOrderDoesNotMatter()
     node->Release();
 }
 
-} // namespace
+}  // namespace
 
 int main()
 {

@@ -13,14 +13,10 @@
 #include "xml.h"
 #include "xmlini.h"
 
-namespace
-{
+namespace {
 
 std::vector<std::string> gLines;
-void CollectLine(const char* line)
-{
-    gLines.push_back(line);
-}
+void CollectLine(const char* line) { gLines.push_back(line); }
 
 struct Call
 {
@@ -37,9 +33,18 @@ struct Call
 struct RecordingTarget : ActionTarget
 {
     int CurrentMode() const override { return mode; }
-    int OnModeAction(int a, int s, intptr_t p1, intptr_t p2) override { return Record(HANDLER_MODE_ACTION, a, s, p1, p2); }
-    int OnMenuAction(int a, int s, intptr_t p1, intptr_t p2) override { return Record(HANDLER_MENU_ACTION, a, s, p1, p2); }
-    int OnMouseLook(int a, int s, intptr_t p1, intptr_t p2) override { return Record(HANDLER_MOUSE_LOOK, a, s, p1, p2); }
+    int OnModeAction(int a, int s, intptr_t p1, intptr_t p2) override
+    {
+        return Record(HANDLER_MODE_ACTION, a, s, p1, p2);
+    }
+    int OnMenuAction(int a, int s, intptr_t p1, intptr_t p2) override
+    {
+        return Record(HANDLER_MENU_ACTION, a, s, p1, p2);
+    }
+    int OnMouseLook(int a, int s, intptr_t p1, intptr_t p2) override
+    {
+        return Record(HANDLER_MOUSE_LOOK, a, s, p1, p2);
+    }
     int Record(ActionHandler h, int a, int s, intptr_t p1, intptr_t p2)
     {
         calls.push_back(Call{h, a, s, p1, p2});
@@ -100,12 +105,10 @@ TEST_F(BindingsTest, DefaultTables)
         {MODE_LEVEL_SCREEN, {{6, 200}, {7, 208}, {8, 203}, {9, 205}, {10, 57}, {11, 28}}},
         {MODE_MAIN_MENU, {{6, 200}, {7, 208}, {8, 203}, {9, 205}, {10, 57}, {11, 28}}},
     };
-    for (const Expect& e : expected)
-    {
+    for (const Expect& e : expected) {
         ComboMap& map = actions.Map(e.mode);
         ASSERT_EQ((int)e.groups.size(), map.GroupCount()) << e.mode;
-        for (int g = 0; g < map.GroupCount(); ++g)
-        {
+        for (int g = 0; g < map.GroupCount(); ++g) {
             EXPECT_EQ(e.groups[g].first, map.GroupAction(g));
             ASSERT_EQ(1u, map.GroupSets(g).size());
             EXPECT_EQ(ImpulseSet{e.groups[g].second}, map.GroupSets(g)[0]);
@@ -154,18 +157,17 @@ TEST_F(BindingsTest, PlayKeyVariables)
     {
         const char* values[5];
         int scan;
-        int action;         // what the scan code turns on in play
-        int withoutKey;     // an action no key reaches, or 0
+        int action;      // what the scan code turns on in play
+        int withoutKey;  // an action no key reaches, or 0
     } cases[] = {
         {{"200", "208", "203", "205", "57"}, 200, ACTION_UP, 0},
         {{"30", "208", "203", "205", "57"}, 30, ACTION_UP, 0},
         {{"200", "200", "203", "205", "57"}, 200, ACTION_DOWN, ACTION_UP},
         {{"200", "208", "203", "205", "1"}, 1, ACTION_FIRE, ACTION_MENU},
-        {{"200", "208", "42", "205", "57"}, 42, 0, ACTION_LEFT},   // left Shift folds to 0x107
+        {{"200", "208", "42", "205", "57"}, 42, 0, ACTION_LEFT},  // left Shift folds to 0x107
         {{"200", "208", "203", "157", "57"}, 157, 0, ACTION_RIGHT},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         for (int i = 0; i < 5; ++i)
             actions.KeyVar(i).Set(c.values[i]);
         actions.SetDefaultBindings();
@@ -175,10 +177,8 @@ TEST_F(BindingsTest, PlayKeyVariables)
             EXPECT_EQ(a != 0 && a == c.action ? 1 : 0, State(a)) << c.scan << " action " << a;
         Up(c.scan);
         EXPECT_EQ(c.action ? 2u : 0u, target.calls.size()) << c.scan;
-        if (c.withoutKey)
-        {
-            for (int scan = 0; scan < 256; ++scan)
-            {
+        if (c.withoutKey) {
+            for (int scan = 0; scan < 256; ++scan) {
                 Down(scan);
                 EXPECT_EQ(0, State(c.withoutKey)) << scan;
                 Up(scan);
@@ -198,21 +198,29 @@ TEST_F(BindingsTest, FoldingModifiers)
         int impulse;
         bool folded;
     } steps[] = {
-        {54, true, IMPULSE_SHIFT, true},  {42, true, -1, false},          {54, false, -1, false},
-        {42, false, IMPULSE_SHIFT, false}, {42, false, -1, false},        {56, true, IMPULSE_ALT, true},
-        {184, true, -1, false},           {56, false, -1, false},         {184, false, IMPULSE_ALT, false},
-        {157, true, IMPULSE_CTRL, true},  {29, true, -1, false},          {157, false, -1, false},
-        {29, false, IMPULSE_CTRL, false}, {30, true, 30, true},           {30, false, 30, false},
+        {54, true, IMPULSE_SHIFT, true},
+        {42, true, -1, false},
+        {54, false, -1, false},
+        {42, false, IMPULSE_SHIFT, false},
+        {42, false, -1, false},
+        {56, true, IMPULSE_ALT, true},
+        {184, true, -1, false},
+        {56, false, -1, false},
+        {184, false, IMPULSE_ALT, false},
+        {157, true, IMPULSE_CTRL, true},
+        {29, true, -1, false},
+        {157, false, -1, false},
+        {29, false, IMPULSE_CTRL, false},
+        {30, true, 30, true},
+        {30, false, 30, false},
         {0x100, true, 0x100, true},
     };
-    for (const Step& s : steps)
-    {
+    for (const Step& s : steps) {
         int impulse = s.scan;
         bool pressed = s.pressed;
         bool swallowed = actions.FoldModifiers(impulse, pressed);
         EXPECT_EQ(s.impulse < 0, swallowed) << s.scan;
-        if (!swallowed)
-        {
+        if (!swallowed) {
             EXPECT_EQ(s.impulse, impulse) << s.scan;
             EXPECT_EQ(s.folded, pressed) << s.scan;
         }
@@ -244,8 +252,10 @@ TEST_F(BindingsTest, MouseMovementAndWheel)
     actions.DispatchInput(move);
     actions.DispatchInput(move);
     std::vector<Call> want = {
-        {HANDLER_MOUSE_LOOK, ACTION_MOUSE_MOVE, 1, 0x00640032, -7}, {HANDLER_MOUSE_LOOK, ACTION_MOUSE_MOVE, 0, 0x00640032, -7},
-        {HANDLER_MOUSE_LOOK, ACTION_MOUSE_MOVE, 1, 0x00640032, -7}, {HANDLER_MOUSE_LOOK, ACTION_MOUSE_MOVE, 0, 0x00640032, -7},
+        {HANDLER_MOUSE_LOOK, ACTION_MOUSE_MOVE, 1, 0x00640032, -7},
+        {HANDLER_MOUSE_LOOK, ACTION_MOUSE_MOVE, 0, 0x00640032, -7},
+        {HANDLER_MOUSE_LOOK, ACTION_MOUSE_MOVE, 1, 0x00640032, -7},
+        {HANDLER_MOUSE_LOOK, ACTION_MOUSE_MOVE, 0, 0x00640032, -7},
     };
     EXPECT_EQ(want, target.calls);
     EXPECT_TRUE(actions.Held().empty());
@@ -272,7 +282,8 @@ TEST_F(BindingsTest, MouseButtonPressAndRelease)
     actions.DispatchInput(button);
     button.p2 = 0x10000;  // low half 0: a release
     actions.DispatchInput(button);
-    std::vector<Call> want = {{HANDLER_MENU_ACTION, ACTION_ENTER, 1, 99, 0}, {HANDLER_MENU_ACTION, ACTION_ENTER, 0, 99, 0}};
+    std::vector<Call> want = {{HANDLER_MENU_ACTION, ACTION_ENTER, 1, 99, 0},
+                              {HANDLER_MENU_ACTION, ACTION_ENTER, 0, 99, 0}};
     EXPECT_EQ(want, target.calls);
 }
 
@@ -333,8 +344,7 @@ TEST_F(BindingsTest, ActionStateCallsOnChangeOnly)
 
 TEST_F(BindingsTest, TwelveUnboundHeldKeysCostOneLookupEach)
 {
-    for (int scan = 2; scan < 14; ++scan)
-    {
+    for (int scan = 2; scan < 14; ++scan) {
         long long before = actions.Map(MODE_PLAY).FindSetCalls();
         Down(scan);
         EXPECT_EQ(1, actions.Map(MODE_PLAY).FindSetCalls() - before) << scan;
@@ -393,4 +403,4 @@ TEST(ComboMapTest, PairsAndRebinding)
     EXPECT_EQ(ACTION_RIGHT, map.Lookup(held, 30, matched));
 }
 
-}
+}  // namespace

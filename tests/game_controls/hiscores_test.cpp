@@ -15,8 +15,7 @@
 #include "xml.h"
 #include "xmlini.h"
 
-namespace
-{
+namespace {
 
 class HiscoreTest : public ::testing::Test
 {
@@ -35,8 +34,7 @@ protected:
     void SetScores(std::initializer_list<int> values)
     {
         int row = 0;
-        for (int value : values)
-        {
+        for (int value : values) {
             scores->Row(row).Set(String::format("r%d|%d", row + 1, value).text());
             ++row;
         }
@@ -69,8 +67,7 @@ TEST(ParseHiscoreTest, Cases)
         {"nobar", false, "keep", -1},
         {"", false, "keep", -1},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         String name("keep");
         int score = -1;
         EXPECT_EQ(c.parsed, ParseHiscore(c.row, name, score)) << c.row;
@@ -81,8 +78,7 @@ TEST(ParseHiscoreTest, Cases)
 
 TEST_F(HiscoreTest, FreshTableShowsTenDefaultRows)
 {
-    for (int row = 0; row < HISCORE_ROWS; ++row)
-    {
+    for (int row = 0; row < HISCORE_ROWS; ++row) {
         EXPECT_EQ(String::format("hi%d", row), scores->Row(row).Name());
         EXPECT_EQ("NoName|0", Text(row));
         EXPECT_STREQ("NoName--------------0", scores->RowText(row).text());
@@ -200,8 +196,7 @@ TEST_F(HiscoreTest, NamesAndPlayKeysRoundTripThroughConfig)
     keys.RegisterKeyVars(other);
     ASSERT_TRUE(again.SetRow("Once", 9, 9));
     std::string saved = ReadWholeFile(configPath);
-    for (const char* name : {"\thi9=", "\tkeyUp=", "\thi0="})
-    {
+    for (const char* name : {"\thi9=", "\tkeyUp=", "\thi0="}) {
         size_t first = saved.find(name);
         ASSERT_NE(std::string::npos, first) << name;
         EXPECT_EQ(std::string::npos, saved.find(name, first + 1)) << name;
@@ -231,14 +226,14 @@ TEST(PasswordTest, NinePasswordsAndTheirLevels)
         const char* text;
         int level;
     } cases[] = {
-        {"kelp", 4},        {"anchor", 9},     {"barnacle", 14}, {"riptide", 19},  {"coral", 24},
-        {"undertow", 29},   {"lantern", 34},   {"trench", 39},   {"abyssal", 44},  {"KELP", 4},
-        {"AbYsSaL", 44},    {"barnacles", 14},  // only the first 8 characters count
-        {"", -1},           {"kel", -1},       {"kelpx", -1},    {"kelp ", -1},    {"coral\xC3", -1},
-        {"wrong", -1},
+        {"kelp", 4},       {"anchor", 9},    {"barnacle", 14}, {"riptide", 19},
+        {"coral", 24},     {"undertow", 29}, {"lantern", 34},  {"trench", 39},
+        {"abyssal", 44},   {"KELP", 4},      {"AbYsSaL", 44},  {"barnacles", 14},  // only the first 8 characters count
+        {"", -1},          {"kel", -1},      {"kelpx", -1},    {"kelp ", -1},
+        {"coral\xC3", -1}, {"wrong", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.level, PasswordLevel(c.text)) << c.text;
 }
 
-}
+}  // namespace

@@ -14,23 +14,19 @@
 
 namespace {
 
-const char* const RIGID_MODEL =
-    "texture skins\\crab.tga\n"
-    "bone root - 0 0 0  0 0 0 1\n"
-    "mesh shell rigid\n"
-    "vertex 0 0 0  0 0 1  0 0\n"
-    "vertex 1 0 0  0 0 1  1 0\n"
-    "vertex 0 1 0  0 0 1  0 1\n"
-    "vertex 1 1 0  0 0 1  1 1\n"
-    "triangle 0 1 2\n"
-    "triangle 1 3 2\n"
-    "animation STAND0 100\n"
-    "frame\nkey root 0 0 0  0 0 0 1\n";
+const char* const RIGID_MODEL = "texture skins\\crab.tga\n"
+                                "bone root - 0 0 0  0 0 0 1\n"
+                                "mesh shell rigid\n"
+                                "vertex 0 0 0  0 0 1  0 0\n"
+                                "vertex 1 0 0  0 0 1  1 0\n"
+                                "vertex 0 1 0  0 0 1  0 1\n"
+                                "vertex 1 1 0  0 0 1  1 1\n"
+                                "triangle 0 1 2\n"
+                                "triangle 1 3 2\n"
+                                "animation STAND0 100\n"
+                                "frame\nkey root 0 0 0  0 0 0 1\n";
 
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // The shared buffers in memory.
 class MemoryTarget : public ModelBufferTarget
@@ -163,11 +159,11 @@ TEST_F(EntitySoundTest, SamplesLoadWithTheRegistrysFlagsAndSettings)
     std::string spatial = WriteBytes("spatial.wav", wav);
     std::string junk = WriteBytes("junk.wav", std::vector<uint8_t>(64, 0x5a));
     std::string missing = folder + "none.wav";
-    std::string file = WriteEntities(
-        "sounds.xml", "<entities>" + Entity("Sound", "bagDrop", "file=\"" + flat + "\"") +
-                          Entity("Sound", "bagBreak", "file=\"" + spatial + "\" threeD=\"1\"") +
-                          Entity("Sound", "levelLost", "file=\"" + junk + "\"") +
-                          Entity("Sound", "levelStart", "file=\"" + missing + "\"") + "</entities>");
+    std::string file =
+        WriteEntities("sounds.xml", "<entities>" + Entity("Sound", "bagDrop", "file=\"" + flat + "\"") +
+                                        Entity("Sound", "bagBreak", "file=\"" + spatial + "\" threeD=\"1\"") +
+                                        Entity("Sound", "levelLost", "file=\"" + junk + "\"") +
+                                        Entity("Sound", "levelStart", "file=\"" + missing + "\"") + "</entities>");
 
     DeviceEntityLoader loader(device);
     EntityRegistry registry(&loader);
@@ -201,8 +197,7 @@ TEST_F(EntitySoundTest, SamplesLoadWithTheRegistrysFlagsAndSettings)
         EXPECT_EQ(800.0f, info.mindist) << id;
         EXPECT_EQ(3000.0f, info.maxdist) << id;
         EXPECT_EQ(0u, info.vam) << id;
-        EXPECT_EQ(unsigned(BASS_SAMPLE_VAM | BASS_SAMPLE_MUTEMAX | (id == 93 ? BASS_SAMPLE_3D : 0)), info.flags)
-            << id;
+        EXPECT_EQ(unsigned(BASS_SAMPLE_VAM | BASS_SAMPLE_MUTEMAX | (id == 93 ? BASS_SAMPLE_3D : 0)), info.flags) << id;
         EXPECT_EQ(2u, info.max);
         EXPECT_EQ(22050u, info.freq);
     }
@@ -212,4 +207,4 @@ TEST_F(EntitySoundTest, SamplesLoadWithTheRegistrysFlagsAndSettings)
     EXPECT_TRUE(setInfo);
 }
 
-}
+}  // namespace

@@ -80,11 +80,9 @@ TEST(ActorBasics, Blink)
         {200, 3000, 300, true},    // period 113: 1
         {130, 3000, 300, true},    // period 108: 1
         {3000, 3000, 300, false},  // not blinking yet
-        {5000, 3000, 300, false},
-        {0, 3000, 300, false},
-        {-1, 3000, 300, false},
-        {5, 3000, 1, true},        // a period of 0 is raised to 1: 5
-        {4, 3000, 0, false},       // 4
+        {5000, 3000, 300, false}, {0, 3000, 300, false},
+        {-1, 3000, 300, false},   {5, 3000, 1, true},  // a period of 0 is raised to 1: 5
+        {4, 3000, 0, false},                           // 4
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.hidden, BlinkHidden(c.ttl, c.timeOut, c.freq)) << c.ttl << " " << c.freq;
@@ -102,10 +100,10 @@ TEST(ActorBasics, ProximityQueries)
         return actor;
     };
     Actor* self = place(9, 150, 150, 0.45f);
-    Actor* close = place(11, 150 + 90, 150, 0.45f);     // exactly at 0.9 cells
-    Actor* far = place(11, 150, 150 + 91, 0.45f);       // just outside
+    Actor* close = place(11, 150 + 90, 150, 0.45f);  // exactly at 0.9 cells
+    Actor* far = place(11, 150, 150 + 91, 0.45f);    // just outside
     Actor* high = place(72, 150, 150, 0.45f);
-    high->m_pos.y = 1000;                                // above: horizontal distance 0
+    high->m_pos.y = 1000;  // above: horizontal distance 0
     world.UpdateLifetimes(0);
     std::vector<Actor*> near;
     world.CollectActorsNear(near, self->m_pos, self, 1.0f);
@@ -113,12 +111,12 @@ TEST(ActorBasics, ProximityQueries)
     near.clear();
     world.CollectActorsNear(near, self->m_pos, self, 0.99f);
     EXPECT_EQ((std::vector<Actor*>{high}), near);
-    EXPECT_TRUE(world.IsActorNearCell(CellPos{2, 1}, {11}, self));    // close sits 10 from (250, 150)
-    EXPECT_FALSE(world.IsActorNearCell(CellPos{1, 1}, {72}, self));   // 3-D distance 10 cells
-    EXPECT_FALSE(world.IsActorNearCell(CellPos{1, 1}, {9}, self));    // self is skipped
+    EXPECT_TRUE(world.IsActorNearCell(CellPos{2, 1}, {11}, self));   // close sits 10 from (250, 150)
+    EXPECT_FALSE(world.IsActorNearCell(CellPos{1, 1}, {72}, self));  // 3-D distance 10 cells
+    EXPECT_FALSE(world.IsActorNearCell(CellPos{1, 1}, {9}, self));   // self is skipped
     EXPECT_FALSE(world.IsActorNearCell(CellPos{1, 3}, {11}, self));
     EXPECT_TRUE(world.IsActorNearCell(CellPos{1, 2}, {11, 72}, nullptr));
     (void)far;
 }
 
-}
+}  // namespace

@@ -65,10 +65,9 @@ TEST_F(ProjectData, RulesSetEveryValue)
     for (const Rules& record : rules) {
         EXPECT_GE(record.itemBlinkFreq, 3);
         for (int value : {record.fxTimeOut, record.itemBlinkTimeOut, record.delverSpeed, record.delverTurnSpeed,
-                          record.bulletSpeed, record.delverReloadTime, record.pirateSpeed,
-                          record.pirateTurnSpeed, record.pirateRebornTime, record.bagPushedSpeed,
-                          record.bagAboutToFallTime, record.bagStartFallSpeed, record.cameraShakeTout,
-                          record.cameraShakePeriod})
+                          record.bulletSpeed, record.delverReloadTime, record.pirateSpeed, record.pirateTurnSpeed,
+                          record.pirateRebornTime, record.bagPushedSpeed, record.bagAboutToFallTime,
+                          record.bagStartFallSpeed, record.cameraShakeTout, record.cameraShakePeriod})
             EXPECT_GT(value, 0) << record.name.text();
         for (const ItemRule& rule : record.items) {
             EXPECT_GT(rule.prob, 0);
@@ -152,4 +151,4 @@ TEST_F(ProjectData, LevelTexturesAreLoadedAndReleased)
     remove(file.c_str());
 }
 
-}
+}  // namespace

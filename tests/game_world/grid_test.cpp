@@ -56,11 +56,9 @@ TEST_F(Grid, BorderRowWithoutNeighbourIsNotAPocket)
 TEST_F(Grid, Passages)
 {
     Load({
-        "x.....",
-        "......",
+        "x.....", "......",
         "...**.",  // row 3
-        "......",
-        "*.....",
+        "......", "*.....",
         "**....",  // row 0
     });
     struct Case
@@ -68,16 +66,10 @@ TEST_F(Grid, Passages)
         CellPos a, b;
         bool passage;
     } cases[] = {
-        {{3, 3}, {4, 3}, true},
-        {{4, 3}, {3, 3}, true},
-        {{0, 0}, {0, 1}, true},
-        {{0, 0}, {1, 0}, true},
-        {{1, 0}, {0, 1}, false},   // diagonal: neither side pair is open
-        {{0, 1}, {1, 0}, false},
-        {{0, 1}, {1, 1}, false},   // dug and earth: border bits do not count
-        {{3, 3}, {3, 3}, false},
-        {{3, 3}, {5, 3}, false},
-        {{0, 0}, {-1, 0}, false},  // outside
+        {{3, 3}, {4, 3}, true},  {{4, 3}, {3, 3}, true},  {{0, 0}, {0, 1}, true},
+        {{0, 0}, {1, 0}, true},  {{1, 0}, {0, 1}, false},  // diagonal: neither side pair is open
+        {{0, 1}, {1, 0}, false}, {{0, 1}, {1, 1}, false},  // dug and earth: border bits do not count
+        {{3, 3}, {3, 3}, false}, {{3, 3}, {5, 3}, false}, {{0, 0}, {-1, 0}, false},  // outside
         {{0, 5}, {0, 6}, false},
     };
     for (const Case& c : cases)
@@ -198,4 +190,4 @@ TEST_F(Grid, CellOfACoordinate)
     EXPECT_EQ((CellPos{4, -2}), out);
 }
 
-}
+}  // namespace

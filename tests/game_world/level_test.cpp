@@ -115,9 +115,8 @@ TEST_F(LevelRead, ValuesAndTheirFallbacks)
     EXPECT_STREQ("", level.m_message.text());
     EXPECT_TRUE(LogCapture::Lines().empty()) << LogCapture::Joined();
 
-    ReadLevelText(level,
-                  "<level><theme val=\"lava\"/><fogging enable=\"1\" start=\"5\" end=\"6\" color=\"ff\"/></level>",
-                  rules);
+    ReadLevelText(
+        level, "<level><theme val=\"lava\"/><fogging enable=\"1\" start=\"5\" end=\"6\" color=\"ff\"/></level>", rules);
     EXPECT_EQ(THEME_UNDERWATER, level.m_theme);
     EXPECT_EQ(1, level.m_fogEnable);
     EXPECT_EQ(5.0f, level.m_fogStart);
@@ -269,4 +268,4 @@ TEST_F(LevelRead, AFailedSaveKeepsTheOldFile)
     EXPECT_EQ(1u, LogCapture::Lines().size());
 }
 
-}
+}  // namespace

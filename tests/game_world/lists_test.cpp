@@ -145,4 +145,4 @@ TEST_F(Lists, ReattachingMovesTheEffect)
     second.AttachEffect(&effect);
 }
 
-}
+}  // namespace

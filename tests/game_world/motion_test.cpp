@@ -59,7 +59,10 @@ protected:
     Mover* Place(float x, float z, int moveX, int moveZ)
     {
         Mover* mover = new Mover(world);
-        mover->SetPosition(Vector3{x, 0.0f, z}, moveX > 0 ? DIR_RIGHT : moveX < 0 ? DIR_LEFT : moveZ < 0 ? DIR_DOWN : DIR_UP);
+        mover->SetPosition(Vector3{x, 0.0f, z}, moveX > 0   ? DIR_RIGHT
+                                                : moveX < 0 ? DIR_LEFT
+                                                : moveZ < 0 ? DIR_DOWN
+                                                            : DIR_UP);
         mover->m_move[0] = moveX;
         mover->m_move[1] = moveZ;
         world.AddActor(mover);
@@ -87,13 +90,11 @@ TEST_F(Motion, StepsAlongACorridorAndStopsAtTheEdge)
         int moveX, dt;
         float cellTime, expectedX;
     } cases[] = {
-        {150, +1, 100, 1000, 160},   // 100 * dt / cellTime
-        {150, -1, 100, 1000, 140},
-        {150, +1, 1000, 100, 200},   // 1000 units cut to 50
-        {50, -1, 100, 1000, 50},     // the lead point leaves the level: back to the centre
-        {350, +1, 100, 1000, 350},
-        {340, +1, 100, 1000, 350},   // blocked steps end on the cell centre
-        {150, +1, 100, 0, 150},      // no cell time, no step
+        {150, +1, 100, 1000, 160},                             // 100 * dt / cellTime
+        {150, -1, 100, 1000, 140}, {150, +1, 1000, 100, 200},  // 1000 units cut to 50
+        {50, -1, 100, 1000, 50},                               // the lead point leaves the level: back to the centre
+        {350, +1, 100, 1000, 350}, {340, +1, 100, 1000, 350},  // blocked steps end on the cell centre
+        {150, +1, 100, 0, 150},                                // no cell time, no step
     };
     for (const Case& c : cases) {
         world.FreeActors();
@@ -111,14 +112,14 @@ TEST_F(Motion, EarthBlocksANonDiggerAndRockBlocksEveryone)
     Load({"....", "**.x", "...."});
     Mover* mover = Place(150, 150, +1, 0);
     Frame(mover, 100);
-    EXPECT_FLOAT_EQ(150.0f, mover->m_pos.x);   // lead point 205 is in earth cell 2
+    EXPECT_FLOAT_EQ(150.0f, mover->m_pos.x);  // lead point 205 is in earth cell 2
     EXPECT_EQ(1, mover->enterCalls);
     EXPECT_TRUE(mover->m_moving);
     mover->enters = true;
     mover->m_digs = true;
     for (int i = 0; i < 10; ++i)
         Frame(mover, 100);
-    EXPECT_FLOAT_EQ(250.0f, mover->m_pos.x);   // dug its way into cell 2
+    EXPECT_FLOAT_EQ(250.0f, mover->m_pos.x);  // dug its way into cell 2
     ASSERT_EQ(1u, sink.spawns.size());
     EXPECT_EQ(79, sink.spawns[0].id);
     EXPECT_FLOAT_EQ(250.0f, sink.spawns[0].pos.x);
@@ -126,20 +127,20 @@ TEST_F(Motion, EarthBlocksANonDiggerAndRockBlocksEveryone)
     EXPECT_TRUE(world.HasPassage(CellPos{1, 1}, CellPos{2, 1}));
     for (int i = 0; i < 10; ++i)
         Frame(mover, 100);
-    EXPECT_FLOAT_EQ(250.0f, mover->m_pos.x);   // rock at cell 3 blocks even a digger
+    EXPECT_FLOAT_EQ(250.0f, mover->m_pos.x);  // rock at cell 3 blocks even a digger
     EXPECT_EQ(1u, sink.spawns.size());
     EXPECT_EQ(CELL_ROCK, world.Cell(CellPos{3, 1}));
 }
 
 TEST_F(Motion, ZeroStepComponentLeadsOnThePositiveSide)
 {
-    Load({"....", "**..", "**..", "...."});   // rows 3, 2, 1, 0: cells 0 and 1 of rows 1, 2 dug
+    Load({"....", "**..", "**..", "...."});  // rows 3, 2, 1, 0: cells 0 and 1 of rows 1, 2 dug
     world.DigPassage(CellPos{1, 1}, CellPos{1, 2});
     Mover* left = Place(140, 150, 0, +1);
     Frame(left, 100);
     EXPECT_FLOAT_EQ(160.0f, left->m_pos.z);
     world.FreeActors();
-    Mover* right = Place(160, 150, 0, +1);     // lead x 205 lies in earth column 2
+    Mover* right = Place(160, 150, 0, +1);  // lead x 205 lies in earth column 2
     Frame(right, 100);
     EXPECT_FLOAT_EQ(150.0f, right->m_pos.z);
     EXPECT_FLOAT_EQ(150.0f, right->m_pos.x);
@@ -152,10 +153,10 @@ TEST_F(Motion, AlignmentPull)
     {
         float z, expectedZ;
     } cases[] = {
-        {160, 157.5f},   // 10 off: a quarter of it
-        {152, 150},      // below half a tolerance: onto the line
+        {160, 157.5f},  // 10 off: a quarter of it
+        {152, 150},     // below half a tolerance: onto the line
         {148, 150},
-        {130, 131},      // 20 off: no pull; a corner move along z (sign of m_cornerDir.z)
+        {130, 131},  // 20 off: no pull; a corner move along z (sign of m_cornerDir.z)
     };
     for (const Case& c : cases) {
         world.FreeActors();
@@ -176,7 +177,7 @@ TEST_F(Motion, CornerTurnsFollowTheCornerSignAndReverseWhenBlocked)
         Frame(mover, 100);
         EXPECT_FLOAT_EQ(150.0f, mover->m_pos.z) << i;
     }
-    EXPECT_FLOAT_EQ(240.0f, mover->m_pos.x);   // 10 off column 2: now it goes up
+    EXPECT_FLOAT_EQ(240.0f, mover->m_pos.x);  // 10 off column 2: now it goes up
     Frame(mover, 100);
     EXPECT_FLOAT_EQ(240.0f, mover->m_pos.x);
     EXPECT_FLOAT_EQ(160.0f, mover->m_pos.z);
@@ -192,7 +193,7 @@ TEST_F(Motion, CornerTurnsFollowTheCornerSignAndReverseWhenBlocked)
 
     // Blocked while cornering: the next attempt goes the other way.
     world.FreeActors();
-    Mover* blocked = Place(390, 150, 0, +1);   // towards x 400+: the level's edge
+    Mover* blocked = Place(390, 150, 0, +1);  // towards x 400+: the level's edge
     blocked->m_cornerDir[0] = +1;
     Frame(blocked, 100);
     EXPECT_FLOAT_EQ(350.0f, blocked->m_pos.x);
@@ -211,7 +212,7 @@ TEST_F(Motion, TurningAboutPausesHeroesAndPirates)
         EXPECT_EQ(DIR_LEFT, mover->m_targetFacing);
         EXPECT_EQ(50, mover->m_turnLeft);
         EXPECT_FLOAT_EQ(type == 72 ? 145.0f : 150.0f, mover->m_pos.x) << type;
-        Frame(mover, 50);   // the same request starts no new turn
+        Frame(mover, 50);  // the same request starts no new turn
         EXPECT_EQ(0, mover->m_turnLeft);
         EXPECT_EQ(DIR_LEFT, mover->m_facing);
         EXPECT_FLOAT_EQ(type == 72 ? 140.0f : 145.0f, mover->m_pos.x) << type;
@@ -236,13 +237,13 @@ TEST_F(Motion, ContactsBlockUnlessTheyAlreadyOverlapped)
         bool ignores, snap, intangible, otherIntangible;
         float startX, expectedX;
     } cases[] = {
-        {1, false, false, false, false, 140, 140},   // blocked: back to the old position
-        {0, false, false, false, false, 140, 150},   // touched, not blocked
-        {1, true, false, false, false, 140, 150},    // overlapped before and ignored
-        {1, true, false, false, false, 125, 125},    // ignored, but no overlap before
-        {1, false, true, false, false, 140, 150},    // blocked and snapped to the centre
-        {1, false, false, true, false, 140, 150},    // an intangible mover makes no contact
-        {1, false, false, false, true, 140, 150},    // nor meets an intangible actor
+        {1, false, false, false, false, 140, 140},  // blocked: back to the old position
+        {0, false, false, false, false, 140, 150},  // touched, not blocked
+        {1, true, false, false, false, 140, 150},   // overlapped before and ignored
+        {1, true, false, false, false, 125, 125},   // ignored, but no overlap before
+        {1, false, true, false, false, 140, 150},   // blocked and snapped to the centre
+        {1, false, false, true, false, 140, 150},   // an intangible mover makes no contact
+        {1, false, false, false, true, 140, 150},   // nor meets an intangible actor
     };
     for (const Case& c : cases) {
         world.FreeActors();
@@ -310,14 +311,14 @@ TEST(Modifiers, HopSpinJitterAndFollowChangeOnlyTheDrawnCopy)
     actor.AdvanceModifier(frame);
     EXPECT_TRUE(actor.m_modifierActive);
     EXPECT_TRUE(actor.DrawnPose(p, q, frame));
-    EXPECT_NEAR(800.0f, p.y, 1e-2);   // sin(pi / 2)
+    EXPECT_NEAR(800.0f, p.y, 1e-2);  // sin(pi / 2)
     EXPECT_FLOAT_EQ(0.0f, actor.m_pos.y);
     actor.AdvanceModifier(frame);
     EXPECT_FALSE(actor.m_modifierActive);
     EXPECT_EQ(nullptr, actor.Modifier());
 
     actor.SetModifier(new SpinModifier);
-    EXPECT_TRUE(actor.DrawnPose(p, q, frame));   // half a turn after one second
+    EXPECT_TRUE(actor.DrawnPose(p, q, frame));  // half a turn after one second
     EXPECT_NEAR(1.0f, fabsf(q.z), 1e-5);
     actor.SetModifier(new JitterModifier);
     EXPECT_FALSE(actor.DrawnPose(p, q, frame));
@@ -329,4 +330,4 @@ TEST(Modifiers, HopSpinJitterAndFollowChangeOnlyTheDrawnCopy)
     EXPECT_FLOAT_EQ(150.0f, actor.m_pos.x);
 }
 
-}
+}  // namespace

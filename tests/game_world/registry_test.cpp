@@ -31,8 +31,7 @@ public:
     uint32_t SampleLoad(const void* bytes, unsigned length, int maxPlaybacks, unsigned flags) override
     {
         std::string data((const char*)bytes, length);
-        calls.push_back("sample " + data + " max=" + std::to_string(maxPlaybacks) + " flags=" +
-                        std::to_string(flags));
+        calls.push_back("sample " + data + " max=" + std::to_string(maxPlaybacks) + " flags=" + std::to_string(flags));
         if (data == "bad")
             return 0;
         return ++nextSample;
@@ -44,9 +43,9 @@ public:
     }
     bool SampleSetSetup(uint32_t sample, const SampleSetup& setup) override
     {
-        calls.push_back("setup " + std::to_string(sample) + " flags=" + std::to_string(setup.flags) + " mode=" +
-                        std::to_string(setup.mode3d) + " min=" + std::to_string((int)setup.minDist) + " max=" +
-                        std::to_string((int)setup.maxDist) + " vam=" + std::to_string(setup.vam));
+        calls.push_back("setup " + std::to_string(sample) + " flags=" + std::to_string(setup.flags) +
+                        " mode=" + std::to_string(setup.mode3d) + " min=" + std::to_string((int)setup.minDist) +
+                        " max=" + std::to_string((int)setup.maxDist) + " vam=" + std::to_string(setup.vam));
         return true;
     }
     int ErrorGetCode() override { return 6; }
@@ -84,24 +83,22 @@ protected:
 
 TEST_F(Registry, DispatchAndDefaults)
 {
-    ASSERT_TRUE(LoadText(
-        "<entities>"
-        "<entity class=\"Model\" id=\"pirate\" file=\"ok_pirate.sam\" tex=\"p.dds\" scale=\"2\" rotYR=\"90\" "
-        "rotZD=\"-180\" autoRotate=\"1\" envMode=\"3\" envOnDist=\"0.5\"/>"
-        "<entity class=\"Mesh\" id=\"pirate\"/>"
-        "<entity class=\"Model\" id=\"Pirate\" file=\"ok_x.sam\"/>"
-        "<entity class=\"Model\" id=\"chest\" file=\"missing.sam\"/>"
-        "<entity class=\"Light\" id=\"diamond\"/>"
-        "<entity class=\"Light\" id=\"bullet\" radius=\"20\" ttl=\"300\" color=\"ff00ff00\" flare=\"1\"/>"
-        "<entity class=\"PSystem\" id=\"bagBreak\" file=\"ok_break.ps\"/>"
-        "<entity class=\"PSystem\" id=\"bagDrop\" file=\"no.ps\"/>"
-        "<entity id=\"fish1\"/>"
-        "</entities>"));
+    ASSERT_TRUE(
+        LoadText("<entities>"
+                 "<entity class=\"Model\" id=\"pirate\" file=\"ok_pirate.sam\" tex=\"p.dds\" scale=\"2\" rotYR=\"90\" "
+                 "rotZD=\"-180\" autoRotate=\"1\" envMode=\"3\" envOnDist=\"0.5\"/>"
+                 "<entity class=\"Mesh\" id=\"pirate\"/>"
+                 "<entity class=\"Model\" id=\"Pirate\" file=\"ok_x.sam\"/>"
+                 "<entity class=\"Model\" id=\"chest\" file=\"missing.sam\"/>"
+                 "<entity class=\"Light\" id=\"diamond\"/>"
+                 "<entity class=\"Light\" id=\"bullet\" radius=\"20\" ttl=\"300\" color=\"ff00ff00\" flare=\"1\"/>"
+                 "<entity class=\"PSystem\" id=\"bagBreak\" file=\"ok_break.ps\"/>"
+                 "<entity class=\"PSystem\" id=\"bagDrop\" file=\"no.ps\"/>"
+                 "<entity id=\"fish1\"/>"
+                 "</entities>"));
     std::vector<std::string> expected = {
-        "Game::LoadModels cannot dispatch class Mesh",
-        "Game::AddModel unknown effect id = Pirate",
-        "Game::AddModel cannot load model missing.sam",
-        "Game::AddPsys cannot load model no.ps",
+        "Game::LoadModels cannot dispatch class Mesh",  "Game::AddModel unknown effect id = Pirate",
+        "Game::AddModel cannot load model missing.sam", "Game::AddPsys cannot load model no.ps",
         "Game::LoadModels cannot dispatch class ",
     };
     EXPECT_EQ(expected, LogCapture::Lines());
@@ -194,10 +191,8 @@ TEST_F(Registry, Sounds)
     };
     EXPECT_EQ(lines, LogCapture::Lines());
     std::vector<std::string> calls = {
-        "sample wave max=2 flags=72",
-        "setup 101 flags=96 mode=0 min=800 max=3000 vam=0",
-        "sample wave max=2 flags=64",
-        "setup 102 flags=96 mode=0 min=800 max=3000 vam=0",
+        "sample wave max=2 flags=72", "setup 101 flags=96 mode=0 min=800 max=3000 vam=0",
+        "sample wave max=2 flags=64", "setup 102 flags=96 mode=0 min=800 max=3000 vam=0",
         "sample bad max=2 flags=64",
     };
     EXPECT_EQ(calls, loader.calls);
@@ -371,9 +366,9 @@ TEST_F(ModelBuffers, AModelPassingIndex65535IsLeftOut)
     EXPECT_EQ(3, fits.firstIndex);
     EXPECT_EQ("create 65536 6", buffers.calls[0]);
     EXPECT_EQ(65002, buffers.indices[5]);
-    EXPECT_EQ((std::vector<std::string>{
-                  "Game::BuildModelBuffers model pirate left out: its vertices pass index 65535"}),
-              LogCapture::Lines());
+    EXPECT_EQ(
+        (std::vector<std::string>{"Game::BuildModelBuffers model pirate left out: its vertices pass index 65535"}),
+        LogCapture::Lines());
 }
 
 TEST(BassErrors, Names)
@@ -382,11 +377,18 @@ TEST(BassErrors, Names)
     {
         int code;
         const char* name;
-    } cases[] = {{1, "BASS_ERROR_MEM"}, {2, "BASS_ERROR_FILEOPEN"}, {6, "BASS_ERROR_FORMAT"},
-                 {8, "BASS_ERROR_INIT"}, {20, "BASS_ERROR_ILLPARAM"}, {21, "BASS_ERROR_NO3D"},
-                 {-1, "BASS_ERROR_UNKNOWN"}, {0, ""}, {3, ""}, {1000, ""}};
+    } cases[] = {{1, "BASS_ERROR_MEM"},
+                 {2, "BASS_ERROR_FILEOPEN"},
+                 {6, "BASS_ERROR_FORMAT"},
+                 {8, "BASS_ERROR_INIT"},
+                 {20, "BASS_ERROR_ILLPARAM"},
+                 {21, "BASS_ERROR_NO3D"},
+                 {-1, "BASS_ERROR_UNKNOWN"},
+                 {0, ""},
+                 {3, ""},
+                 {1000, ""}};
     for (const Case& c : cases)
         EXPECT_STREQ(c.name, BassErrorName(c.code)) << c.code;
 }
 
-}
+}  // namespace

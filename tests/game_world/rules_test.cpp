@@ -111,8 +111,7 @@ TEST_F(RulesRead, EffectiveProbabilityBounds)
             GameRandom probe(random.State());
             int r = probe.Next();
             ItemRule rule;
-            Held<XmlDocument> document(
-                ParseText("<itemSpeed prob=\"" + std::to_string(c.prob) + "\"/>"));
+            Held<XmlDocument> document(ParseText("<itemSpeed prob=\"" + std::to_string(c.prob) + "\"/>"));
             XmlNode* element = document->CreateNode(0, nullptr);
             ASSERT_TRUE(document->FirstChild(element, "itemSpeed"));
             ItemRule::Read(rule, element, random);
@@ -168,9 +167,9 @@ TEST(EffectIds, BothWays)
         const char* name;
         int id;
     } cases[] = {
-        {"diamond", 0}, {"fastReload", 7}, {"", 8}, {"delver", 9}, {"fish3", 14}, {"Fish3", -1},
-        {"chest", 72}, {"goldenPile", 75}, {"bullet", 76}, {"cellEaten", 79}, {"shakeMajor", 103},
-        {"nothing", -1}, {nullptr, -1},
+        {"diamond", 0}, {"fastReload", 7},  {"", 8},        {"delver", 9},     {"fish3", 14},       {"Fish3", -1},
+        {"chest", 72},  {"goldenPile", 75}, {"bullet", 76}, {"cellEaten", 79}, {"shakeMajor", 103}, {"nothing", -1},
+        {nullptr, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.id, EffectIdByName(c.name)) << (c.name ? c.name : "(null)");
@@ -189,4 +188,4 @@ TEST(EffectIds, BothWays)
     EXPECT_STREQ("levelStart", EffectName(101));
 }
 
-}
+}  // namespace

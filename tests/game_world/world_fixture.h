@@ -117,8 +117,8 @@ inline void ReadLevelText(Level& level, const std::string& text, const std::vect
 // A level text from pictures drawn as seen from above: the first line is
 // the last grid row (the file's "r0"). ground: '*' dug, 'x' rock, others
 // earth; items (optional, same size): '1', 'd', 'm', 'x', '.' nothing.
-inline std::string PictureLevel(const std::vector<std::string>& ground,
-                                const std::vector<std::string>& items = {}, int difficulty = 0)
+inline std::string PictureLevel(const std::vector<std::string>& ground, const std::vector<std::string>& items = {},
+                                int difficulty = 0)
 {
     std::string text = "<level><difficulty val=\"" + std::to_string(difficulty) + "\"/>";
     text += "<sizes x=\"" + std::to_string(ground.empty() ? 0 : ground[0].size()) + "\" y=\"" +

@@ -30,7 +30,7 @@ public:
     std::vector<std::string>* log;
 };
 
-} // namespace
+}  // namespace
 
 class StationTest : public GuiTest
 {
@@ -57,8 +57,8 @@ TEST_F(StationTest, HitTestEdges)
     {
         float x, y;
         bool hit;
-    } cases[] = {{110, 120, true}, {159.9f, 169.9f, true}, {160, 130, false}, {130, 170, false},
-                 {109.9f, 130, false}, {130, 119.9f, false}};
+    } cases[] = {{110, 120, true},  {159.9f, 169.9f, true}, {160, 130, false},
+                 {130, 170, false}, {109.9f, 130, false},   {130, 119.9f, false}};
     for (const Case& c : cases)
         EXPECT_EQ(c.hit, w->HitTest(Point2{c.x, c.y})) << c.x << "," << c.y;
     Point2 local = w->ScreenToLocal(Point2{110, 120});
@@ -245,8 +245,8 @@ TEST_F(StationTest, TabWalksTheOrdersPresentAndWraps)
     {
         int keyChar;
         int expected;
-    } steps[] = {{KEYCHAR_TAB, 2}, {KEYCHAR_TAB, 3}, {KEYCHAR_TAB, 1}, {KEYCHAR_TAB | 0x1000, 3},
-                 {KEYCHAR_TAB | 0x2000, 2}, {KEYCHAR_TAB | 0x0400, 2}};
+    } steps[] = {{KEYCHAR_TAB, 2},          {KEYCHAR_TAB, 3},          {KEYCHAR_TAB, 1},
+                 {KEYCHAR_TAB | 0x1000, 3}, {KEYCHAR_TAB | 0x2000, 2}, {KEYCHAR_TAB | 0x0400, 2}};
     for (const Step& s : steps) {
         Key(s.keyChar);
         EXPECT_EQ(stop[s.expected], app->GetActive()) << std::hex << s.keyChar;

@@ -47,7 +47,7 @@ std::vector<std::string> Names(const Object* parent)
 
 Wnd* Child(const Object* parent, const char* name) { return dynamic_cast<Wnd*>(parent->FindChild(name)); }
 
-} // namespace
+}  // namespace
 
 TEST(RectTest, BuiltFromTwoCornersWithoutOrdering)
 {
@@ -164,34 +164,58 @@ TEST_F(TreeTest, LayoutsWrittenWithCaptionsAsNamesStillRead)
 struct ReadFailure
 {
     const char* title;
-    const char* prefabs;  // the text of p.xml, or null for none
-    const char* nodes;    // the children of the layout ("@" is the folder)
-    std::vector<std::string> lines;  // the log lines, "*" ending a prefix
+    const char* prefabs;                // the text of p.xml, or null for none
+    const char* nodes;                  // the children of the layout ("@" is the folder)
+    std::vector<std::string> lines;     // the log lines, "*" ending a prefix
     std::vector<std::string> children;  // what the root keeps
 };
 
 TEST_F(TreeTest, FailedReadsLogAtTheCauseAndKeepEarlierChildren)
 {
     const ReadFailure cases[] = {
-        {"unknown class", nullptr, "<Node name=\"k\" class=\"Wnd\"/><Node name=\"x\" class=\"Frame\"/>",
+        {"unknown class",
+         nullptr,
+         "<Node name=\"k\" class=\"Wnd\"/><Node name=\"x\" class=\"Frame\"/>",
          {"ClassByName: cannot find class = Frame", "CreateClass: cannot find clazz 10",
           "ChildNodeFromXmlNode: Cannot load node: name = x"},
          {"k"}},
-        {"station class", nullptr, "<Node name=\"s\" class=\"WndStation\"/>",
-         {"CreateClass: cannot find clazz 2", "ChildNodeFromXmlNode: Cannot load node: name = s"}, {}},
-        {"widget before the skin", nullptr, "<Node name=\"b\" class=\"ButtonWnd\"/>",
-         {"CreateClass: cannot find clazz 4", "ChildNodeFromXmlNode: Cannot load node: name = b"}, {}},
-        {"duplicate sibling", nullptr, "<Node name=\"d\" class=\"Wnd\"/><Node name=\"d\" class=\"Wnd\"/>",
-         {"ChildNodeFromXmlNode: node w/ same name already exists as a child! d"}, {"d"}},
-        {"extern without colon", nullptr, "<Node name=\"e\" extern=\"nofile\"/>",
-         {"ChildNodeFromXmlFile: invalid 'extern' format :nofile"}, {}},
-        {"missing prefab file", nullptr, "<Node name=\"e\" extern=\"@missing.xml:x\"/>",
-         {"ChildNodeFromXmlFile: *"}, {}},
-        {"prefab not in file", "<Prefabs><Node name=\"one\" class=\"Wnd\"/></Prefabs>",
-         "<Node name=\"e\" extern=\"@p.xml:two\"/>", {"ChildNodeFromXmlFile: cannot find two in @p.xml"}, {}},
-        {"prefab file without Prefabs root", "<Other/>", "<Node name=\"e\" extern=\"@p.xml:two\"/>",
-         {"ChildNodeFromXmlFile: Prefabs node should be root node in @p.xml"}, {}},
-        {"second read of an extern node fails", "<Prefabs><Node name=\"one\" class=\"Wnd\"/></Prefabs>",
+        {"station class",
+         nullptr,
+         "<Node name=\"s\" class=\"WndStation\"/>",
+         {"CreateClass: cannot find clazz 2", "ChildNodeFromXmlNode: Cannot load node: name = s"},
+         {}},
+        {"widget before the skin",
+         nullptr,
+         "<Node name=\"b\" class=\"ButtonWnd\"/>",
+         {"CreateClass: cannot find clazz 4", "ChildNodeFromXmlNode: Cannot load node: name = b"},
+         {}},
+        {"duplicate sibling",
+         nullptr,
+         "<Node name=\"d\" class=\"Wnd\"/><Node name=\"d\" class=\"Wnd\"/>",
+         {"ChildNodeFromXmlNode: node w/ same name already exists as a child! d"},
+         {"d"}},
+        {"extern without colon",
+         nullptr,
+         "<Node name=\"e\" extern=\"nofile\"/>",
+         {"ChildNodeFromXmlFile: invalid 'extern' format :nofile"},
+         {}},
+        {"missing prefab file",
+         nullptr,
+         "<Node name=\"e\" extern=\"@missing.xml:x\"/>",
+         {"ChildNodeFromXmlFile: *"},
+         {}},
+        {"prefab not in file",
+         "<Prefabs><Node name=\"one\" class=\"Wnd\"/></Prefabs>",
+         "<Node name=\"e\" extern=\"@p.xml:two\"/>",
+         {"ChildNodeFromXmlFile: cannot find two in @p.xml"},
+         {}},
+        {"prefab file without Prefabs root",
+         "<Other/>",
+         "<Node name=\"e\" extern=\"@p.xml:two\"/>",
+         {"ChildNodeFromXmlFile: Prefabs node should be root node in @p.xml"},
+         {}},
+        {"second read of an extern node fails",
+         "<Prefabs><Node name=\"one\" class=\"Wnd\"/></Prefabs>",
          "<Node name=\"e\" extern=\"@p.xml:one\"><Node name=\"bad\" class=\"Nope\"/></Node>",
          {"ClassByName: cannot find class = Nope", "CreateClass: cannot find clazz 10",
           "ChildNodeFromXmlNode: Cannot load node: name = bad", "ChildNodeFromXmlNode: Cannot load node: name = e"},
@@ -228,7 +252,8 @@ TEST_F(TreeTest, FailedReadsLogAtTheCauseAndKeepEarlierChildren)
 
 TEST_F(TreeTest, DuplicateSiblingIsRefusedBeforeAnyObjectIsMade)
 {
-    Write("layout.xml", "<Layout name=\"root\"><Node name=\"d\" class=\"Wnd\"/><Node name=\"d\" class=\"Wnd\"/></Layout>");
+    Write("layout.xml",
+          "<Layout name=\"root\"><Node name=\"d\" class=\"Wnd\"/><Node name=\"d\" class=\"Wnd\"/></Layout>");
     Wnd root;
     int before = objectCounter;
     EXPECT_FALSE(ReadTree(Path("layout.xml"), &root));
@@ -254,8 +279,9 @@ TEST_F(TreeTest, ExternNodeTakesThePrefabThenTheReferenceAndWritesOnlyItsReferen
     std::string ref = folder + "\\p.xml:panel";
     Write("p.xml", "<Prefabs><Node name=\"panel\" class=\"ModalWnd\" org=\"5 6 70 80\" id=\"9\">"
                    "<Node name=\"inside\" class=\"Wnd\"/></Node></Prefabs>");
-    Write("layout.xml", "<Layout name=\"root\"><Node name=\"mine\" extern=\"" + ref + "\" order=\"4\">"
-                        "<Node name=\"extra\" class=\"Wnd\"/></Node></Layout>");
+    Write("layout.xml", "<Layout name=\"root\"><Node name=\"mine\" extern=\"" + ref +
+                            "\" order=\"4\">"
+                            "<Node name=\"extra\" class=\"Wnd\"/></Node></Layout>");
     Wnd root;
     ASSERT_TRUE(ReadTree(Path("layout.xml"), &root));
     Wnd* mine = Child(&root, "mine");

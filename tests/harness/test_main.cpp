@@ -11,8 +11,8 @@
 // A crash ends the test program with a line on stderr instead of a debugger.
 static LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
 {
-    fprintf(stderr, "test program crashed: exception 0x%08lx at %p\n",
-            info->ExceptionRecord->ExceptionCode, info->ExceptionRecord->ExceptionAddress);
+    fprintf(stderr, "test program crashed: exception 0x%08lx at %p\n", info->ExceptionRecord->ExceptionCode,
+            info->ExceptionRecord->ExceptionAddress);
     fflush(stderr);
     TerminateProcess(GetCurrentProcess(), 3);
     return EXCEPTION_EXECUTE_HANDLER;

@@ -37,11 +37,9 @@ bool Logged(const std::string& text)
 void Pump(DWORD ms)
 {
     DWORD start = GetTickCount();
-    do
-    {
+    do {
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
         }
@@ -75,11 +73,10 @@ protected:
     void SetUp() override
     {
         SetInputSeams(nullptr);
-        window = CreateWindowExA(0, "STATIC", "input display test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320,
-                                 240, nullptr, nullptr, nullptr, nullptr);
+        window = CreateWindowExA(0, "STATIC", "input display test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 320, 240,
+                                 nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(window, nullptr);
-        for (int i = 0; i < 50 && GetForegroundWindow() != window; ++i)
-        {
+        for (int i = 0; i < 50 && GetForegroundWindow() != window; ++i) {
             SetForegroundWindow(window);
             SetFocus(window);
             Pump(20);
@@ -121,13 +118,11 @@ TEST_F(RealInput, KeysAndMouseArrive)
     SendKey(kScanA, true);
     Pump(60);
     bool down = false, up = false;
-    for (int i = 0; i < 2000 && !(down && up); ++i)
-    {
+    for (int i = 0; i < 2000 && !(down && up); ++i) {
         KeyChar ch;
         uint8_t scan, pressed;
         float time;
-        while (module->GetKeyEvent(&ch, &scan, &pressed, &time, true))
-        {
+        while (module->GetKeyEvent(&ch, &scan, &pressed, &time, true)) {
             if (scan != kScanA)
                 continue;
             EXPECT_EQ(ch, 'a');
@@ -146,8 +141,7 @@ TEST_F(RealInput, KeysAndMouseArrive)
     SendMouse(0, 0, MOUSEEVENTF_LEFTDOWN);
     Pump(60);
     int dx = 0, button = 0;
-    for (int i = 0; i < 2000 && !(dx && button); ++i)
-    {
+    for (int i = 0; i < 2000 && !(dx && button); ++i) {
         module->Update();
         dx += module->GetMouseDX();
         button |= module->GetMouseButton(0);
@@ -167,8 +161,7 @@ TEST_F(RealInput, HundredStartStopCyclesEndEveryWorker)
 {
     module->Release();
     module = nullptr;
-    for (int i = 0; i < 100; ++i)
-    {
+    for (int i = 0; i < 100; ++i) {
         DiInputModule* m = static_cast<DiInputModule*>(CreateInputModule());
         ASSERT_EQ(m->Init(&engineCore, RecordLine), 1);
         // Every other cycle stops the worker while it is still setting up.

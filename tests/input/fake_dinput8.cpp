@@ -18,7 +18,11 @@ public:
         return fakeInput.Fails(std::string(kKindNames[m_kind]) + "." + method) ? E_FAIL : DI_OK;
     }
 
-    STDMETHOD(QueryInterface)(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+    STDMETHOD(QueryInterface)(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
     STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
     STDMETHOD_(ULONG, Release)() override
     {
@@ -34,8 +38,7 @@ public:
         if (FAILED(Result("EnumObjects")))
             return E_FAIL;
         DWORD id = 0;
-        for (const GUID* type : fakeInput.joystickObjects)
-        {
+        for (const GUID* type : fakeInput.joystickObjects) {
             DIDEVICEOBJECTINSTANCEA object;
             memset(&object, 0, sizeof(object));
             object.dwSize = sizeof(object);
@@ -50,8 +53,7 @@ public:
     STDMETHOD(SetProperty)(REFGUID property, LPCDIPROPHEADER header) override
     {
         // DIPROP_* are small integers cast to GUID references: compare addresses.
-        if (&property == &DIPROP_RANGE)
-        {
+        if (&property == &DIPROP_RANGE) {
             if (FAILED(Result("SetRange")))
                 return E_FAIL;
             const DIPROPRANGE* range = reinterpret_cast<const DIPROPRANGE*>(header);
@@ -85,20 +87,17 @@ public:
     {
         ++m_script.reads;
         std::lock_guard<std::mutex> guard(fakeInput.lock);
-        if (!m_script.readErrors.empty())
-        {
+        if (!m_script.readErrors.empty()) {
             HRESULT hr = m_script.readErrors.front();
             m_script.readErrors.pop_front();
             return hr;
         }
         if (m_kind == FAKE_KEYBOARD && size == sizeof(fakeInput.keys))
             memcpy(data, fakeInput.keys, size);
-        else if (m_kind == FAKE_MOUSE && size == sizeof(fakeInput.mouse))
-        {
+        else if (m_kind == FAKE_MOUSE && size == sizeof(fakeInput.mouse)) {
             memcpy(data, &fakeInput.mouse, size);
             memset(&fakeInput.mouse, 0, sizeof(fakeInput.mouse.lX) * 3);
-        }
-        else if (m_kind == FAKE_JOYSTICK && size == sizeof(fakeInput.joystickState))
+        } else if (m_kind == FAKE_JOYSTICK && size == sizeof(fakeInput.joystickState))
             memcpy(data, &fakeInput.joystickState, size);
         else
             return DIERR_INVALIDPARAM;
@@ -132,10 +131,7 @@ public:
     STDMETHOD(Escape)(LPDIEFFESCAPE) override { return E_NOTIMPL; }
     STDMETHOD(Poll)() override { return m_script.pollFails ? DIERR_NOTACQUIRED : DI_NOEFFECT; }
     STDMETHOD(SendDeviceData)(DWORD, LPCDIDEVICEOBJECTDATA, LPDWORD, DWORD) override { return E_NOTIMPL; }
-    STDMETHOD(EnumEffectsInFile)(LPCSTR, LPDIENUMEFFECTSINFILECALLBACK, LPVOID, DWORD) override
-    {
-        return E_NOTIMPL;
-    }
+    STDMETHOD(EnumEffectsInFile)(LPCSTR, LPDIENUMEFFECTSINFILECALLBACK, LPVOID, DWORD) override { return E_NOTIMPL; }
     STDMETHOD(WriteEffectToFile)(LPCSTR, DWORD, LPDIFILEEFFECT, DWORD) override { return E_NOTIMPL; }
     STDMETHOD(BuildActionMap)(LPDIACTIONFORMATA, LPCSTR, DWORD) override { return E_NOTIMPL; }
     STDMETHOD(SetActionMap)(LPDIACTIONFORMATA, LPCSTR, DWORD) override { return E_NOTIMPL; }
@@ -151,7 +147,11 @@ private:
 class FakeDI8 : public IDirectInput8A
 {
 public:
-    STDMETHOD(QueryInterface)(REFIID, void** out) override { *out = nullptr; return E_NOINTERFACE; }
+    STDMETHOD(QueryInterface)(REFIID, void** out) override
+    {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
     STDMETHOD_(ULONG, AddRef)() override { return ++m_refs; }
     STDMETHOD_(ULONG, Release)() override
     {
@@ -206,8 +206,7 @@ void FakeDirectInput::Reset()
 {
     std::lock_guard<std::mutex> guard(lock);
     m_failures.clear();
-    for (FakeDeviceScript& s : m_scripts)
-    {
+    for (FakeDeviceScript& s : m_scripts) {
         s.acquireFailures = 0;
         s.readErrors.clear();
         s.pollFails = false;

@@ -69,7 +69,7 @@ public:
     DWORD keyboardBufferSize = 0;
     DWORD cooperativeFlags = 0;
 
-    std::mutex lock;   // guards the states and the script queues
+    std::mutex lock;  // guards the states and the script queues
     uint8_t keys[256] = {};
     DIMOUSESTATE2 mouse = {};
 

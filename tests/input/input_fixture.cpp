@@ -13,10 +13,7 @@ HANDLE tickEvent = nullptr;
 std::mutex logLock;
 std::vector<std::string> logLines;
 
-uint32_t FakeClock()
-{
-    return fakeNow.load();
-}
+uint32_t FakeClock() { return fakeNow.load(); }
 
 void RecordLine(const String& line)
 {
@@ -34,8 +31,7 @@ DWORD SteppedWait(DWORD count, const HANDLE* handles, DWORD timeoutMs)
     all[count] = tickEvent;
     // Bounded so that a broken test cannot hold the worker for ever.
     DWORD r = WaitForMultipleObjects(count + 1, all, FALSE, 20000);
-    if (r == WAIT_OBJECT_0 + count)
-    {
+    if (r == WAIT_OBJECT_0 + count) {
         if (timeoutMs != INFINITE)
             fakeNow += timeoutMs;
         return WAIT_TIMEOUT;
@@ -52,8 +48,7 @@ void CountedSleep(DWORD ms)
 
 bool WaitUntil(const std::function<bool()>& done, int ms)
 {
-    for (int waited = 0; waited < ms; ++waited)
-    {
+    for (int waited = 0; waited < ms; ++waited) {
         if (done())
             return true;
         Sleep(1);
@@ -105,8 +100,7 @@ DiInputModule* InputFixture::Start(bool waitForLoop)
     module = static_cast<DiInputModule*>(CreateInputModule());
     EXPECT_NE(module, nullptr);
     EXPECT_EQ(module->Init(&engineCore, RecordLine), 1);
-    if (waitForLoop)
-    {
+    if (waitForLoop) {
         EXPECT_TRUE(WaitUntil([] { return waitEntries.load() >= 1; }, 5000)) << "worker never reached its wait";
     }
     return module;
@@ -124,10 +118,7 @@ void InputFixture::Tick()
     Step([] { SetEvent(tickEvent); });
 }
 
-void InputFixture::TickOnly()
-{
-    SetEvent(tickEvent);
-}
+void InputFixture::TickOnly() { SetEvent(tickEvent); }
 
 std::vector<ReadEvent> InputFixture::Drain()
 {
@@ -135,8 +126,7 @@ std::vector<ReadEvent> InputFixture::Drain()
     ReadEvent e;
     uint8_t scan, pressed;
     float time;
-    while (module->GetKeyEvent(&e.ch, &scan, &pressed, &time, true))
-    {
+    while (module->GetKeyEvent(&e.ch, &scan, &pressed, &time, true)) {
         e.scan = scan;
         e.pressed = pressed;
         e.time = (int)time;
@@ -179,7 +169,4 @@ std::string InputFixture::WaitFatal(int ms)
     return text;
 }
 
-bool InputFixture::WorkerEnded(int ms)
-{
-    return WaitForSingleObject(module->m_threadH, ms) == WAIT_OBJECT_0;
-}
+bool InputFixture::WorkerEnded(int ms) { return WaitForSingleObject(module->m_threadH, ms) == WAIT_OBJECT_0; }

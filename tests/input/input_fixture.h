@@ -41,7 +41,10 @@ protected:
     DiInputModule* Start(bool waitForLoop = true);
     // Runs action and waits until the worker has handled it.
     void Step(const std::function<void()>& action);
-    void Keys(const std::vector<int>& down) { Step([&] { fakeInput.SetKeys(down); }); }
+    void Keys(const std::vector<int>& down)
+    {
+        Step([&] { fakeInput.SetKeys(down); });
+    }
     void Tick();
     // Ticks without waiting for the worker to come back.
     void TickOnly();

@@ -53,13 +53,11 @@ TEST(KeyTables, KeyCharOfCodes)
 
 TEST(KeyTables, EveryEntryIsAnIdOrPrintable)
 {
-    for (int scan = 0; scan < 256; ++scan)
-    {
+    for (int scan = 0; scan < 256; ++scan) {
         EXPECT_LE(KeyMap[scan], 126) << scan;
         EXPECT_LE(ShiftKeyMap[scan], 126) << scan;
         // Shift changes only the letters and the punctuation of the main block.
-        if (KeyMap[scan] != ShiftKeyMap[scan])
-        {
+        if (KeyMap[scan] != ShiftKeyMap[scan]) {
             EXPECT_TRUE(scan >= 2 && scan <= 53) << scan;
         }
     }
@@ -73,13 +71,15 @@ TEST_F(InputFixture, KeyNames)
         int scan;
         const char* name;
     } cases[] = {
-        {57, "space"}, {2, "1"},     {2 | KEYMOD_LSHIFT, "1"}, {203, "left"}, {14, "bkspace"},
-        {156, ""},     {0, ""},      {255, ""},                {1, "esc"},    {30, "a"},
-        {68, "f10"},   {87, "f11"},  {29, "ctrl"},             {184, "alt"},  {54, "shift"},
-        {69, "num"},   {210, "ins"}, {209, "pgdn"},            {55, "*"},     {-49, "end"},
+        {57, "space"}, {2, "1"},        {2 | KEYMOD_LSHIFT, "1"},
+        {203, "left"}, {14, "bkspace"}, {156, ""},
+        {0, ""},       {255, ""},       {1, "esc"},
+        {30, "a"},     {68, "f10"},     {87, "f11"},
+        {29, "ctrl"},  {184, "alt"},    {54, "shift"},
+        {69, "num"},   {210, "ins"},    {209, "pgdn"},
+        {55, "*"},     {-49, "end"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         char buffer[16];
         memset(buffer, 'x', sizeof(buffer));
         module->KeyName(buffer, c.scan);
@@ -108,7 +108,7 @@ TEST_F(InputFixture, RingHoldsAtMost4095AndDropsTheNewest)
     std::vector<ReadEvent> events = Drain();
     ASSERT_EQ(events.size(), 4095u);
     EXPECT_EQ(events[0].time, 1);
-    EXPECT_EQ(events[4093].time, 4094);   // event 4095 was dropped
+    EXPECT_EQ(events[4093].time, 4094);  // event 4095 was dropped
     EXPECT_EQ(events[4094].time, 5000);
     EXPECT_EQ(events[4094].scan, 7);
     EXPECT_EQ(events[4094].pressed, 0);
@@ -130,8 +130,7 @@ TEST_F(InputFixture, ClampsAndOutOfRangeGetters)
     {
         int given, stored;
     } repeats[] = {{50, 100}, {5000, 1000}, {100, 100}, {1000, 1000}, {350, 350}, {-7, 100}};
-    for (const Case& c : repeats)
-    {
+    for (const Case& c : repeats) {
         module->SetKeyRepeat(c.given);
         EXPECT_EQ(module->m_keyRepeat.load(), c.stored);
     }
@@ -145,9 +144,9 @@ TEST_F(InputFixture, ClampsAndOutOfRangeGetters)
     // Without a controller Update computes only the mouse deltas.
     module->Update();
     EXPECT_TRUE(WaitLogged("Joystick not found"));
-    int values[] = {module->GetJoyX(),  module->GetJoyY(),  module->GetJoyZ(),        module->GetJoyRx(),
-                    module->GetJoyRy(), module->GetJoyRz(), module->GetJoyButton(0), module->GetJoySlider(0),
-                    module->GetJoyPov(0)};
+    int values[] = {module->GetJoyX(),       module->GetJoyY(),       module->GetJoyZ(),
+                    module->GetJoyRx(),      module->GetJoyRy(),      module->GetJoyRz(),
+                    module->GetJoyButton(0), module->GetJoySlider(0), module->GetJoyPov(0)};
     for (int v : values)
         EXPECT_EQ(v, 0);
     EXPECT_EQ(module->SetActive(1), 1);
@@ -186,11 +185,11 @@ TEST_F(InputFixture, ControllerSetUpAndReads)
     fakeInput.joystickState.rgdwPOV[3] = 9000;
     fakeInput.joystickState.rgbButtons[0] = 0x80;
     fakeInput.joystickState.rgbButtons[31] = 0x80;
-    fakeInput.joystickState.rgbButtons[32] = 0x80;   // beyond the 32 reported
+    fakeInput.joystickState.rgbButtons[32] = 0x80;  // beyond the 32 reported
     Start();
     EXPECT_TRUE(WaitLogged("NumPOVS: 0"));
-    std::vector<std::string> expected = {"Di thread started", "Joystick found", "Axes X: 1 Y: 1 Z: 0",
-                                         "RotAxes Rx: 0 Ry: 0 Rz: 1", "NumSliders: 1", "NumPOVS: 0"};
+    std::vector<std::string> expected = {"Di thread started",         "Joystick found", "Axes X: 1 Y: 1 Z: 0",
+                                         "RotAxes Rx: 0 Ry: 0 Rz: 1", "NumSliders: 1",  "NumPOVS: 0"};
     EXPECT_EQ(LogLines(), expected);
     ASSERT_EQ(fakeInput.ranges.size(), 4u);
     EXPECT_EQ(fakeInput.ranges[0], std::make_pair(-1000L, 1000L));
@@ -241,8 +240,7 @@ TEST_F(InputFixture, ControllerSetUpFailuresAreLoggedAndEndTheWorker)
         {"joystick.SetRange", "Cant setup axes"},
         {"joystick.EnumObjects", "Cant setup axes"},
     };
-    for (auto& c : cases)
-    {
+    for (auto& c : cases) {
         SCOPED_TRACE(c[0]);
         TearDown();
         SetUp();
@@ -324,8 +322,7 @@ TEST_F(InputFixture, HundredStartStopCyclesJoinEveryWorker)
     LogFile* log = new LogFile("input_cycles.log");
     LogFile* savedLog = logFilePtr;
     logFilePtr = log;
-    for (int i = 0; i < 100; ++i)
-    {
+    for (int i = 0; i < 100; ++i) {
         Start(i % 2 == 0);
         HANDLE thread = nullptr;
         DuplicateHandle(GetCurrentProcess(), module->m_threadH, GetCurrentProcess(), &thread, 0, FALSE,

@@ -16,21 +16,19 @@ TEST_F(InputFixture, FirstReadReportsOnlyKeysDownLaterReadsReportChangesInRising
     EXPECT_EQ(events[0].scan, A);
     EXPECT_EQ(events[1].scan, B);
     EXPECT_EQ(events[2].scan, 200);
-    for (const ReadEvent& e : events)
-    {
+    for (const ReadEvent& e : events) {
         EXPECT_EQ(e.pressed, 1);
         EXPECT_EQ(e.time, 1000);
     }
     EXPECT_EQ(lastTimeout.load(), 200u);
 
     fakeNow = 1050;
-    Keys({A, 16, 201});   // 16 and 201 down, B and 200 up
+    Keys({A, 16, 201});  // 16 and 201 down, B and 200 up
     events = Drain();
     ASSERT_EQ(events.size(), 4u);
     int scans[] = {16, B, 200, 201};
     int pressed[] = {1, 0, 0, 1};
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(events[i].scan, scans[i]);
         EXPECT_EQ(events[i].pressed, pressed[i]);
         EXPECT_EQ(events[i].time, 1050);
@@ -48,21 +46,19 @@ TEST_F(InputFixture, AKeyHeldFor900msRepeatsEvery200ms)
 {
     Start();
     Keys({A});
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(lastTimeout.load(), 200u);
         Tick();
     }
     fakeNow = 1900;
     Keys({});
-    EXPECT_EQ(lastTimeout.load(), 200u);   // a release leaves the timeout
-    Tick();                                 // finds the key up: no event
+    EXPECT_EQ(lastTimeout.load(), 200u);  // a release leaves the timeout
+    Tick();                               // finds the key up: no event
     EXPECT_EQ(lastTimeout.load(), INFINITE);
     std::vector<ReadEvent> events = Drain();
     ASSERT_EQ(events.size(), 6u);
     int times[] = {1000, 1200, 1400, 1600, 1800, 1900};
-    for (int i = 0; i < 6; ++i)
-    {
+    for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(events[i].scan, A);
         EXPECT_EQ(events[i].time, times[i]);
         EXPECT_EQ(events[i].pressed, i < 5 ? 1 : 0);
@@ -126,7 +122,7 @@ TEST_F(InputFixture, ModifierFlagsFollowTheStateOfTheRead)
     EXPECT_EQ(events[1].ch, KEYMOD_LSHIFT | 'A');
     EXPECT_EQ(events[1].scan, A);
     EXPECT_EQ(events[2].ch, KEYMOD_LSHIFT | KEYMOD_LCTRL | 5);
-    EXPECT_EQ(events[3].ch, KEYMOD_LCTRL | 7);   // Shift's release has no Shift flag
+    EXPECT_EQ(events[3].ch, KEYMOD_LCTRL | 7);  // Shift's release has no Shift flag
     EXPECT_EQ(events[3].pressed, 0);
     // Both let go in one read: Ctrl (29) comes first, A sees Ctrl up.
     EXPECT_EQ(events[4].ch, 5);
@@ -148,7 +144,7 @@ TEST_F(InputFixture, ActivationAcquiresAndReportsKeysReleasedMeanwhile)
     EXPECT_TRUE(WaitLogged("active: 0"));
     EXPECT_GE(fakeInput.Script(FAKE_KEYBOARD).unacquires.load(), 1);
     EXPECT_GE(fakeInput.Script(FAKE_MOUSE).unacquires.load(), 1);
-    fakeInput.SetKeys({B}, false);   // A let go while the devices were unacquired
+    fakeInput.SetKeys({B}, false);  // A let go while the devices were unacquired
     int acquires = fakeInput.Script(FAKE_KEYBOARD).acquires;
     Step([&] { module->SetActive(1); });
     EXPECT_TRUE(WaitLogged("active: 1"));
@@ -209,8 +205,7 @@ TEST_F(InputFixture, StartUpAcquisitionTimesOutButTheNextActivationAcquires)
         {FAKE_KEYBOARD, "Di thread kbd acquisition failed, leaving by timeout"},
         {FAKE_MOUSE, "Di thread mouse acquisition failed, leaving by timeout"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TearDown();
         SetUp();
@@ -238,8 +233,7 @@ TEST_F(InputFixture, ShutdownDuringStartUpAcquisitionLeavesByCommand)
         {FAKE_KEYBOARD, "Di thread kbd acquisition failed, leaving by command"},
         {FAKE_MOUSE, "Di thread mouse acquisition failed, leaving by command"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         TearDown();
         SetUp();
@@ -280,8 +274,7 @@ TEST_F(InputFixture, SetUpFailuresAreHandedToTheMainWindow)
         {"mouse.SetEventNotification", "Cant set ms notfi"},
         {"mouse.SetProperty", "Cant set ms buffersize"},
     };
-    for (auto& c : cases)
-    {
+    for (auto& c : cases) {
         SCOPED_TRACE(c[0]);
         TearDown();
         SetUp();
@@ -306,8 +299,7 @@ TEST_F(InputFixture, ReadErrorsAreHandedToTheMainWindow)
         {FAKE_MOUSE, "Sick shit", false},
         {FAKE_KEYBOARD, "Sick shit", true},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.expression);
         TearDown();
         SetUp();

@@ -16,9 +16,16 @@ namespace {
 
 struct Step
 {
-    enum Kind { COMMAND, CLICK, SELECT, ESCAPE, SYSTEM_CLOSE } kind;
+    enum Kind
+    {
+        COMMAND,
+        CLICK,
+        SELECT,
+        ESCAPE,
+        SYSTEM_CLOSE
+    } kind;
     int id;
-    int index;   // SELECT: the list entry (-1: none)
+    int index;  // SELECT: the list entry (-1: none)
 };
 
 Step Command(int id) { return Step{Step::COMMAND, id, 0}; }
@@ -31,7 +38,7 @@ struct Script
     std::vector<std::vector<Step>> dialogs;
     size_t next = 0;
     std::vector<std::string> captions;
-    std::vector<bool> pictures;   // whether the start dialog showed a picture
+    std::vector<bool> pictures;  // whether the start dialog showed a picture
 };
 
 Script* script = nullptr;
@@ -39,44 +46,35 @@ HHOOK hook = nullptr;
 
 void Perform(HWND dialog, const Step& s)
 {
-    switch (s.kind)
-    {
+    switch (s.kind) {
     case Step::COMMAND:
         PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(s.id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, s.id));
         break;
-    case Step::CLICK:
-        PostMessageA(GetDlgItem(dialog, s.id), BM_CLICK, 0, 0);
-        break;
-    case Step::SELECT:
-    {
+    case Step::CLICK: PostMessageA(GetDlgItem(dialog, s.id), BM_CLICK, 0, 0); break;
+    case Step::SELECT: {
         HWND list = GetDlgItem(dialog, s.id);
         PostMessageA(list, CB_SETCURSEL, (WPARAM)s.index, 0);
         PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(s.id, CBN_SELCHANGE), (LPARAM)list);
         break;
     }
-    case Step::ESCAPE:
-        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-        break;
-    case Step::SYSTEM_CLOSE:
-        PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0);
-        break;
+    case Step::ESCAPE: PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); break;
+    case Step::SYSTEM_CLOSE: PostMessageA(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); break;
     }
 }
 
 LRESULT CALLBACK OnCbt(int code, WPARAM wParam, LPARAM lParam)
 {
-    if (code == HCBT_ACTIVATE && script)
-    {
+    if (code == HCBT_ACTIVATE && script) {
         HWND window = (HWND)wParam;
         char name[32] = {};
         GetClassNameA(window, name, sizeof name);
-        if (strcmp(name, "#32770") == 0 && script->next < script->dialogs.size())
-        {
+        if (strcmp(name, "#32770") == 0 && script->next < script->dialogs.size()) {
             char caption[128] = {};
             GetWindowTextA(window, caption, sizeof caption);
             script->captions.push_back(caption);
             if (GetDlgItem(window, IDC_SETUP_PICTURE))
-                script->pictures.push_back(SendDlgItemMessageA(window, IDC_SETUP_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0);
+                script->pictures.push_back(
+                    SendDlgItemMessageA(window, IDC_SETUP_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0) != 0);
             for (const Step& s : script->dialogs[script->next])
                 Perform(window, s);
             ++script->next;
@@ -105,13 +103,15 @@ public:
 private:
     void Run()
     {
-        while (WaitForSingleObject(m_stop, 8000) == WAIT_TIMEOUT)
-        {
+        while (WaitForSingleObject(m_stop, 8000) == WAIT_TIMEOUT) {
             m_fired = true;
-            EnumThreadWindows(m_thread, [](HWND w, LPARAM) -> BOOL {
-                PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-                return TRUE;
-            }, 0);
+            EnumThreadWindows(
+                m_thread,
+                [](HWND w, LPARAM) -> BOOL {
+                    PostMessageA(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                    return TRUE;
+                },
+                0);
         }
     }
 
@@ -138,9 +138,10 @@ protected:
     void SetUp() override
     {
         LauncherTest::SetUp();
-        setup.adapters = {Adapter("First card", {Mode(640, 480, 60, D3DFMT_R5G6B5), Mode(800, 600, 60, D3DFMT_X8R8G8B8),
-                                                 Mode(1024, 768, 60, D3DFMT_X8R8G8B8)}),
-                          Adapter("Second card", {Mode(1024, 768, 60, D3DFMT_R5G6B5), Mode(1280, 1024, 60, D3DFMT_X8R8G8B8)})};
+        setup.adapters = {
+            Adapter("First card", {Mode(640, 480, 60, D3DFMT_R5G6B5), Mode(800, 600, 60, D3DFMT_X8R8G8B8),
+                                   Mode(1024, 768, 60, D3DFMT_X8R8G8B8)}),
+            Adapter("Second card", {Mode(1024, 768, 60, D3DFMT_R5G6B5), Mode(1280, 1024, 60, D3DFMT_X8R8G8B8)})};
         CreateDirectoryA("data", nullptr);
         ConfigureFirstCard();
         hook = SetWindowsHookExA(WH_CBT, OnCbt, nullptr, GetCurrentThreadId());
@@ -171,7 +172,10 @@ protected:
         *result = RunLauncher(engineCore, m_folder.substr(0, m_folder.size() - 1).c_str());
         return !watchdog.fired();
     }
-    bool ConfigSaved() { return GetFileAttributesA((m_folder + "data\\config.cfg").c_str()) != INVALID_FILE_ATTRIBUTES; }
+    bool ConfigSaved()
+    {
+        return GetFileAttributesA((m_folder + "data\\config.cfg").c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
 
     Script m_script;
 };
@@ -189,8 +193,7 @@ TEST_F(DialogTest, EndingsOfTheStartDialog)
         {"Escape", Step{Step::ESCAPE, 0, 0}, false},
         {"system menu", Step{Step::SYSTEM_CLOSE, 0, 0}, false},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         bool result = !c.result;
         m_script = Script();
         ASSERT_TRUE(Run({{c.step}}, &result)) << c.name;
@@ -204,14 +207,15 @@ TEST_F(DialogTest, EndingsOfTheStartDialog)
 TEST_F(DialogTest, SettingsCancelKeepsTheCheckedModeAndSavesNothing)
 {
     bool result = false;
-    ASSERT_TRUE(Run({{Command(ID_START_SETTINGS)}, {Select(IDC_MODE_LIST, 2), Command(IDCANCEL)}, {Command(IDOK)}}, &result));
+    ASSERT_TRUE(
+        Run({{Command(ID_START_SETTINGS)}, {Select(IDC_MODE_LIST, 2), Command(IDCANCEL)}, {Command(IDOK)}}, &result));
     EXPECT_TRUE(result);
     EXPECT_EQ((std::vector<std::string>{"Brine Delver 3D [Quellmark-Games]", "Game Settings",
                                         "Brine Delver 3D [Quellmark-Games]"}),
               m_script.captions);
     EXPECT_EQ(800, engineCore.vidWidth.GetInt());
     EXPECT_EQ(77, engineCore.vidDsFormat.GetInt());
-    EXPECT_EQ(64, engineCore.vidBehaviour.GetInt());   // hardware T&L without a pure device
+    EXPECT_EQ(64, engineCore.vidBehaviour.GetInt());  // hardware T&L without a pure device
     EXPECT_FALSE(ConfigSaved());
 }
 
@@ -225,12 +229,17 @@ TEST_F(DialogTest, SettingsOkWritesTheChoiceAndSaves)
     } cases[] = {
         {"untouched", {Command(IDOK)}, 0, 800, 600, 22, 77, 0},
         {"another mode and vsync", {Select(IDC_MODE_LIST, 0), Click(IDC_VSYNC), Command(IDOK)}, 0, 640, 480, 23, 80, 1},
-        {"another adapter resets the mode", {Select(IDC_MODE_LIST, 2), Select(IDC_ADAPTER_LIST, 1), Command(IDOK)},
-         1, 1024, 768, 23, 80, 0},
+        {"another adapter resets the mode",
+         {Select(IDC_MODE_LIST, 2), Select(IDC_ADAPTER_LIST, 1), Command(IDOK)},
+         1,
+         1024,
+         768,
+         23,
+         80,
+         0},
         {"no mode selected reads as the first", {Select(IDC_MODE_LIST, -1), Command(IDOK)}, 0, 640, 480, 23, 80, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         ConfigureFirstCard();
         DeleteFileA((m_folder + "data\\config.cfg").c_str());
         bool result = false;
@@ -266,7 +275,7 @@ TEST_F(DialogTest, SetupPictureShownWhenGoodAndLeftOutWhenNot)
     bool result = false;
     ASSERT_TRUE(Run({{Command(IDOK)}}, &result));
     f = fopen("data\\2d\\setupPic.bmp", "wb");
-    fwrite(bmp.data(), 1, 30, f);   // cut inside the header
+    fwrite(bmp.data(), 1, 30, f);  // cut inside the header
     fclose(f);
     m_script.next = 0;
     ASSERT_TRUE(Run({{Command(IDOK)}}, &result));

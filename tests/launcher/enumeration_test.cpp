@@ -37,9 +37,9 @@ class EnumerationTest : public LauncherTest
 TEST_F(EnumerationTest, MergesRefreshRatesAndDropsSmallModes)
 {
     FakeAdapter a;
-    a.modes = {Mode(320, 240, 60, D3DFMT_R5G6B5), Mode(640, 400, 70, D3DFMT_R5G6B5), Mode(640, 480, 60, D3DFMT_R5G6B5),
-               Mode(640, 480, 85, D3DFMT_R5G6B5), Mode(640, 480, 75, D3DFMT_R5G6B5),
-               Mode(640, 480, 60, D3DFMT_X8R8G8B8)};
+    a.modes = {Mode(320, 240, 60, D3DFMT_R5G6B5), Mode(640, 400, 70, D3DFMT_R5G6B5),
+               Mode(640, 480, 60, D3DFMT_R5G6B5), Mode(640, 480, 85, D3DFMT_R5G6B5),
+               Mode(640, 480, 75, D3DFMT_R5G6B5), Mode(640, 480, 60, D3DFMT_X8R8G8B8)};
     setup.adapters = {a};
     AdapterList list;
     ASSERT_TRUE(EnumerateAdapters(list));
@@ -52,11 +52,12 @@ TEST_F(EnumerationTest, MergesRefreshRatesAndDropsSmallModes)
     // The current mode's format joins the set: ascending, no repeats.
     EXPECT_EQ((std::vector<int>{D3DFMT_X8R8G8B8, D3DFMT_R5G6B5}), list[0].formats);
     std::vector<std::string> lines = LogLines();
-    std::vector<std::string> expected = {"Enumeration started", "Num Adapters 1", "Adaper # 0", "Driver: fake.dll",
-                                         "Description: Fake adapter", "Driver version info:"};
+    std::vector<std::string> expected = {
+        "Enumeration started",       "Num Adapters 1",      "Adaper # 0", "Driver: fake.dll",
+        "Description: Fake adapter", "Driver version info:"};
     ASSERT_GE(lines.size(), expected.size() + 1);
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(expected[i], lines[i + 1]) << i;   // line 0 is "Log start"
+        EXPECT_EQ(expected[i], lines[i + 1]) << i;  // line 0 is "Log start"
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "mode 0 640 x 480 x R5G6B5 x 85 Hz"));
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "mode 1 640 x 480 x X8R8G8B8 x 60 Hz"));
     EXPECT_EQ(lines.end(), std::find(lines.begin(), lines.end(), "mode 2 640 x 480 x X8R8G8B8 x 60 Hz"));
@@ -73,8 +74,7 @@ TEST_F(EnumerationTest, RefusedFormatHasNoDepthFormatsAndNoModes)
     const DeviceInfo& hal = list[0].devices.at(0);
     EXPECT_EQ(String("HAL"), hal.name);
     ASSERT_EQ(2u, hal.modes.size());
-    for (const DisplayModeInfo& m : hal.modes)
-    {
+    for (const DisplayModeInfo& m : hal.modes) {
         EXPECT_EQ(D3DFMT_X8R8G8B8, m.format);
         EXPECT_EQ(BEHAVIOUR_HW_PURE, m.behaviour);
         EXPECT_EQ((std::vector<int>{D3DFMT_D16, D3DFMT_D24S8}), m.depthFormats);
@@ -83,10 +83,9 @@ TEST_F(EnumerationTest, RefusedFormatHasNoDepthFormatsAndNoModes)
     auto at = std::find(lines.begin(), lines.end(), "Device supports following combinations of formats");
     ASSERT_LT(at + 8, lines.end());
     std::vector<std::string> formats(at + 1, at + 9);
-    std::vector<std::string> expected = {"0", "\tTarget format: X8R8G8B8", "\tBehaviour : 80",
-                                         "\tDepth buffer formats : D16 D24S8 ",
-                                         "1", "\tTarget format: R5G6B5", "\tBehaviour : 0",
-                                         "\tDepth buffer formats : "};
+    std::vector<std::string> expected = {
+        "0", "\tTarget format: X8R8G8B8", "\tBehaviour : 80", "\tDepth buffer formats : D16 D24S8 ",
+        "1", "\tTarget format: R5G6B5",   "\tBehaviour : 0",  "\tDepth buffer formats : "};
     EXPECT_EQ(expected, formats);
     EXPECT_EQ("Bulding list of device valid video modes", *(at + 9));
 }
@@ -97,9 +96,9 @@ TEST_F(EnumerationTest, BehaviourFollowsTransformAndLightingCaps)
     {
         DWORD caps;
         int behaviour;
-    } cases[] = {{0, 32}, {D3DDEVCAPS_HWTRANSFORMANDLIGHT, 64}, {D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE, 80}};
-    for (const Case& c : cases)
-    {
+    } cases[] = {
+        {0, 32}, {D3DDEVCAPS_HWTRANSFORMANDLIGHT, 64}, {D3DDEVCAPS_HWTRANSFORMANDLIGHT | D3DDEVCAPS_PUREDEVICE, 80}};
+    for (const Case& c : cases) {
         FakeAdapter a = PlainAdapter();
         a.devCaps = c.caps;
         setup.adapters = {a};
@@ -157,8 +156,7 @@ TEST_F(EnumerationTest, ConfiguredModeCheck)
     setup.adapters = {PlainAdapter()};
     AdapterList list;
     ASSERT_TRUE(EnumerateAdapters(list));
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         engineCore.vidBehaviour.Set("99");
         engineCore.vidRefresh.Set("75");
         SetVideo(c.adapter, c.w, c.h, c.bk, c.ds);
@@ -166,7 +164,7 @@ TEST_F(EnumerationTest, ConfiguredModeCheck)
         EXPECT_EQ(c.supported ? 80 : 99, engineCore.vidBehaviour.GetInt()) << c.line;
         EXPECT_EQ(c.supported ? 0 : 75, engineCore.vidRefresh.GetInt()) << c.line;
         std::vector<std::string> lines = LogLines();
-        EXPECT_EQ(c.line, lines.at(lines.size() - 2)) << c.line;   // then "Log end"
+        EXPECT_EQ(c.line, lines.at(lines.size() - 2)) << c.line;  // then "Log end"
         RestartLog();
     }
 }
@@ -250,8 +248,7 @@ TEST(LauncherTextTest, DepthChoiceByBitClass)
         {D3DFMT_R8G8B8, {D3DFMT_D15S1, D3DFMT_D24X4S4}, D3DFMT_D24X4S4},
         {D3DFMT_X1R5G5B5, {}, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         DisplayModeInfo m;
         m.format = c.format;
         m.depthFormats = c.depths;
@@ -274,8 +271,7 @@ TEST(LauncherTextTest, ModeTexts)
         {640, 480, 60, D3DFMT_R8G8B8, "640 x 480 x R8G8B8 x 60 Hz", "640 x 480 x 32 [R8G8B8]"},
         {640, 480, 60, D3DFMT_A1R5G5B5, "640 x 480 x A1R5G5B5 x 60 Hz", "640 x 480 x 16 [A1R5G5B5]"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         DisplayModeInfo m;
         m.width = c.w;
         m.height = c.h;

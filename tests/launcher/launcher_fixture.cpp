@@ -10,7 +10,6 @@
 #include "tempfolder.h"
 #include "vfs.h"
 
-
 D3DDISPLAYMODE Mode(unsigned w, unsigned h, unsigned hz, D3DFORMAT f)
 {
     D3DDISPLAYMODE m = {w, h, hz, f};
@@ -19,8 +18,8 @@ D3DDISPLAYMODE Mode(unsigned w, unsigned h, unsigned hz, D3DFORMAT f)
 
 void LauncherTest::SetUp()
 {
-    ConsoleVariable* all[] = {&engineCore.vidAdapter, &engineCore.vidWidth, &engineCore.vidHeight,
-                              &engineCore.vidRefresh, &engineCore.vidBkFormat, &engineCore.vidDsFormat,
+    ConsoleVariable* all[] = {&engineCore.vidAdapter,   &engineCore.vidWidth,    &engineCore.vidHeight,
+                              &engineCore.vidRefresh,   &engineCore.vidBkFormat, &engineCore.vidDsFormat,
                               &engineCore.vidBehaviour, &engineCore.vidVSync};
     for (ConsoleVariable* v : all)
         v->Set(v->DefaultText());
@@ -50,8 +49,7 @@ std::vector<std::string> LauncherTest::LogLines()
     if (!ReadWholeFile(m_folder + "log.txt", text))
         return lines;
     size_t at = 0;
-    while (at < text.size())
-    {
+    while (at < text.size()) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos)
             end = text.size();

@@ -29,6 +29,6 @@ protected:
 
     FakeSetup setup;
     TempFolder m_temp;
-    std::string m_folder;   // the test's own folder, the working directory
+    std::string m_folder;  // the test's own folder, the working directory
     LogFile* m_log = nullptr;
 };

@@ -8,19 +8,16 @@
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
-    {
+    if (argc < 3) {
         fprintf(stderr, "usage: press_dialog CAPTION BUTTON_ID [TIMEOUT_MS]\n");
         return 2;
     }
     int id = atoi(argv[2]);
     DWORD timeout = argc > 3 ? (DWORD)atoi(argv[3]) : 20000;
     DWORD start = GetTickCount();
-    while (GetTickCount() - start < timeout)
-    {
+    while (GetTickCount() - start < timeout) {
         HWND dialog = FindWindowA("#32770", argv[1]);
-        if (dialog && IsWindowVisible(dialog))
-        {
+        if (dialog && IsWindowVisible(dialog)) {
             PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)GetDlgItem(dialog, id));
             printf("pressed %d in \"%s\"\n", id, argv[1]);
             return 0;

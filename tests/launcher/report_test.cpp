@@ -126,8 +126,7 @@ TEST_F(IdentifierTest, VersionPartsModesAndCurrentMode)
     adapter.currentMode.format = D3DFMT_R5G6B5;
     adapter.currentMode.refreshRate = 85;
     adapter.modes.resize(3);
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         adapter.modes[i].width = 640 + 160 * i;
         adapter.modes[i].height = 480 + 120 * i;
         adapter.modes[i].format = D3DFMT_X8R8G8B8;
@@ -158,8 +157,14 @@ std::vector<unsigned char> Bitmap(int w, int h, int bits, unsigned headerSize = 
 {
     unsigned stride = ((w * bits + 31) / 32) * 4;
     std::vector<unsigned char> out(14 + headerSize + (size_t)stride * (h > 0 ? h : 0), 0x55);
-    auto put16 = [&](size_t at, unsigned v) { out[at] = v & 0xFF; out[at + 1] = (v >> 8) & 0xFF; };
-    auto put32 = [&](size_t at, unsigned v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
+    auto put16 = [&](size_t at, unsigned v) {
+        out[at] = v & 0xFF;
+        out[at + 1] = (v >> 8) & 0xFF;
+    };
+    auto put32 = [&](size_t at, unsigned v) {
+        put16(at, v & 0xFFFF);
+        put16(at + 2, v >> 16);
+    };
     out[0] = 'B';
     out[1] = 'M';
     put32(2, (unsigned)out.size());
@@ -199,7 +204,7 @@ TEST(SetupPictureTest, HeaderAndSizeChecks)
     cases.push_back({"zero width", Bitmap(0, 8, 24), false});
     cases.push_back({"negative height", Bitmap(8, -8, 24), false});
     std::vector<unsigned char> wide = Bitmap(8, 8, 24);
-    wide[18] = 0, wide[19] = 0, wide[20] = 0, wide[21] = 0x10;   // 0x10000000 wide
+    wide[18] = 0, wide[19] = 0, wide[20] = 0, wide[21] = 0x10;  // 0x10000000 wide
     cases.push_back({"width past the cap", wide, false});
     std::vector<unsigned char> planes = Bitmap(8, 8, 24);
     planes[26] = 2;
@@ -208,12 +213,10 @@ TEST(SetupPictureTest, HeaderAndSizeChecks)
     magic[0] = 'M';
     cases.push_back({"not BM", magic, false});
     cases.push_back({"tiny", std::vector<unsigned char>(20, 'B'), false});
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SetupPicture picture = {};
         EXPECT_EQ(c.good, CheckSetupPicture(c.data.data(), c.data.size(), picture)) << c.name;
-        if (c.good)
-        {
+        if (c.good) {
             EXPECT_EQ(40u, picture.header.biSize) << c.name;
             unsigned headerSize = c.data[14] | (c.data[15] << 8);
             EXPECT_EQ(c.data.data() + 14 + headerSize, picture.pixels) << c.name;

@@ -5,8 +5,7 @@
 #include "benchmark.h"
 #include "model_fixture.h"
 
-namespace
-{
+namespace {
 
 uint32_t fastClock = 0;
 
@@ -17,10 +16,7 @@ uint32_t FastClock()
     return fastClock;
 }
 
-void Collect(const char* text, void* context)
-{
-    static_cast<std::vector<std::string>*>(context)->push_back(text);
-}
+void Collect(const char* text, void* context) { static_cast<std::vector<std::string>*>(context)->push_back(text); }
 
 }  // namespace
 
@@ -49,11 +45,9 @@ TEST(BenchmarkScene, GridStripAndListHaveTheSpecifiedShape)
     // Consistent winding: no directed edge is used by two triangles.
     std::set<std::pair<int, int>> edges;
     int degenerate = 0;
-    for (int t = 0; t < BENCH_TRIANGLES; ++t)
-    {
+    for (int t = 0; t < BENCH_TRIANGLES; ++t) {
         const uint16_t* v = &list[3 * t];
-        if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2])
-        {
+        if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) {
             ++degenerate;
             continue;
         }
@@ -110,8 +104,7 @@ TEST_F(ModelTest, BenchmarkPrintsTwelveFiguresAndRestoresTheDevice)
                               "Optimized vb (managed), lighting on, no tex ",
                               "Optimized vb (default), lighting on, tex on (explicit uv) ",
                               "Optimized vb (default), lighting on, tex on (texgen) "};
-    for (int i = 0; i < 12; ++i)
-    {
+    for (int i = 0; i < 12; ++i) {
         const std::string& line = lines[i < 8 ? 1 + i : 2 + i];
         std::string label = labels[i];
         ASSERT_EQ(label, line.substr(0, label.size())) << i;

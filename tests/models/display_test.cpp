@@ -17,14 +17,11 @@
 #include "strip_device.h"
 #include "stringkvx.h"
 
-namespace
-{
+namespace {
 
 const uint32_t CLEAR = 0xFF101010u;
 
-void IgnoreLine(const String&)
-{
-}
+void IgnoreLine(const String&) {}
 
 // A world-space batch drawn from one dynamic buffer with a quad index list.
 class DeviceBatch : public WorldQuadBatch
@@ -45,10 +42,9 @@ public:
             return;
         m_device->CreateIndexBuffer(&m_ib, 6 * QUADS, false);
         uint16_t* i = static_cast<uint16_t*>(m_device->LockIndexBuffer(&m_ib, 0, 0, 0));
-        for (int q = 0; i && q < QUADS; ++q)
-        {
+        for (int q = 0; i && q < QUADS; ++q) {
             const uint16_t quad[6] = {uint16_t(4 * q + 1), uint16_t(4 * q + 2), uint16_t(4 * q),
-                                      uint16_t(4 * q), uint16_t(4 * q + 2), uint16_t(4 * q + 3)};
+                                      uint16_t(4 * q),     uint16_t(4 * q + 2), uint16_t(4 * q + 3)};
             memcpy(i + 6 * q, quad, sizeof(quad));
         }
         m_device->UnlockIndexBuffer(&m_ib);
@@ -111,8 +107,7 @@ bool ReadScreenshot(Screenshot* image)
         return false;
     uint8_t h[18];
     bool ok = fread(h, 1, 18, f) == 18 && h[2] == 2 && h[17] == 0x20;
-    if (ok)
-    {
+    if (ok) {
         image->width = h[12] | h[13] << 8;
         image->height = h[14] | h[15] << 8;
         image->bytes = h[16] / 8;
@@ -143,8 +138,7 @@ bool FillShared(RenderDevice* device, AnimatedModel& model, VertexBufferHandle* 
     ModelVertex* v = static_cast<ModelVertex*>(device->LockVertexBuffer(vb, 0, 0, 0));
     uint16_t* i = static_cast<uint16_t*>(device->LockIndexBuffer(ib, 0, 0, 0));
     int vertices = 0, indices = 0;
-    for (int m = 0; v && i && m < model.m_meshCount; ++m)
-    {
+    for (int m = 0; v && i && m < model.m_meshCount; ++m) {
         ModelMesh& mesh = model.m_meshes[m];
         if (mesh.skinned || mesh.bone < 0)
             continue;
@@ -177,8 +171,8 @@ TEST(ModelDisplay, ModelAndParticlesAppearOnScreen)
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "ModelDisplayTest";
     RegisterClassA(&wc);
-    HWND window = CreateWindowA("ModelDisplayTest", "model test", WS_OVERLAPPEDWINDOW, 0, 0, 660, 500, nullptr,
-                                nullptr, wc.hInstance, nullptr);
+    HWND window = CreateWindowA("ModelDisplayTest", "model test", WS_OVERLAPPEDWINDOW, 0, 0, 660, 500, nullptr, nullptr,
+                                wc.hInstance, nullptr);
     ShowWindow(window, SW_SHOW);
     engineCore.m_mainWnd = (HWND__*)window;
     engineCore.vidWidth.Set("640");
@@ -209,8 +203,7 @@ TEST(ModelDisplay, ModelAndParticlesAppearOnScreen)
     // Green particles around (250, 0), 40 units wide, living long.
     PSystem system;
     system.lifeMin = system.lifeMax = 10.0f;
-    for (int i = 0; i < PARTICLE_CURVE_SIZE; ++i)
-    {
+    for (int i = 0; i < PARTICLE_CURVE_SIZE; ++i) {
         system.colourCurve[i] = 0x0000C000u;
         system.sizeCurve[i] = 20.0f;
     }
@@ -251,7 +244,8 @@ TEST(ModelDisplay, ModelAndParticlesAppearOnScreen)
     EXPECT_EQ(0xFFFFFFu, image.At(160, 264));
     EXPECT_EQ(0xFFFFFFu, image.At(80, 320));
     // The particles add green over the clear colour near screen x 460..520.
-    int green = image.Count(440, 180, 560, 300, [](uint32_t c) { return ((c >> 8) & 0xFF) > 0xA0 && (c >> 16) < 0x40; });
+    int green =
+        image.Count(440, 180, 560, 300, [](uint32_t c) { return ((c >> 8) & 0xFF) > 0xA0 && (c >> 16) < 0x40; });
     EXPECT_GT(green, 400);
 
     state.Release(device);

@@ -9,12 +9,9 @@
 #include "enginecore.h"
 #include "logfile.h"
 
-namespace
-{
+namespace {
 
-void IgnoreDeviceLog(const String&)
-{
-}
+void IgnoreDeviceLog(const String&) {}
 
 }  // namespace
 
@@ -47,8 +44,7 @@ void ModelTest::TearDown()
     EXPECT_EQ(0, fakeLiveBuffers);
     WIN32_FIND_DATAA found;
     HANDLE h = FindFirstFileA((folder + "*").c_str(), &found);
-    if (h != INVALID_HANDLE_VALUE)
-    {
+    if (h != INVALID_HANDLE_VALUE) {
         do
             DeleteFileA((folder + found.cFileName).c_str());
         while (FindNextFileA(h, &found));

@@ -5,32 +5,28 @@
 #include "modelmath.h"
 #include "stringkvx.h"
 
-namespace
-{
+namespace {
 
-const char* const BONES =
-    "bone root - 0 0 0  0 0 0 1\n"
-    "bone arm root 1 0 0  0 0 0 1\n";
+const char* const BONES = "bone root - 0 0 0  0 0 0 1\n"
+                          "bone arm root 1 0 0  0 0 0 1\n";
 
-const char* const MESHES =
-    "mesh root rigid\n"
-    "vertex 0 0 0  0 0 1  0 0\n"
-    "vertex 1 0 0  0 0 1  1 0\n"
-    "vertex 0 1 0  0 0 1  0 1\n"
-    "triangle 0 1 2\n"
-    "mesh arm skinned\n"
-    "vertex 1 0 0  0 1 0  0 0  root 0.5 arm 0.5\n"
-    "vertex 2 0 0  0 1 0  1 0  arm 1\n"
-    "vertex 2 1 0  0 1 0  1 1  arm 1\n"
-    "triangle 0 1 2\n";
+const char* const MESHES = "mesh root rigid\n"
+                           "vertex 0 0 0  0 0 1  0 0\n"
+                           "vertex 1 0 0  0 0 1  1 0\n"
+                           "vertex 0 1 0  0 0 1  0 1\n"
+                           "triangle 0 1 2\n"
+                           "mesh arm skinned\n"
+                           "vertex 1 0 0  0 1 0  0 0  root 0.5 arm 0.5\n"
+                           "vertex 2 0 0  0 1 0  1 0  arm 1\n"
+                           "vertex 2 1 0  0 1 0  1 1  arm 1\n"
+                           "triangle 0 1 2\n";
 
 // An animation of frames keyframes: root still, arm moved 10 x frame in x
 // and turned 90 degrees about z in every frame.
 std::string Animation(const std::string& name, int frames, int ms, const std::string& extra = "")
 {
     std::string text = "animation " + name + " " + std::to_string(ms) + "\n" + extra;
-    for (int f = 0; f < frames; ++f)
-    {
+    for (int f = 0; f < frames; ++f) {
         text += "frame\nkey root 0 0 0  0 0 0 1\n";
         text += "key arm " + std::to_string(1 + 10 * f) + " 0 0  0 0 0.70710678 0.70710678\n";
     }
@@ -42,10 +38,7 @@ std::string Model(const std::string& animations)
     return std::string("texture skins\\diver.tga\n") + BONES + MESHES + animations;
 }
 
-bool Contains(const std::string& text, const std::string& part)
-{
-    return text.find(part) != std::string::npos;
-}
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 void ExpectVec(const Vector3& v, float x, float y, float z)
 {
@@ -105,8 +98,7 @@ TEST_F(ModelTest, WrongFormatVersionOrMissingFileFails)
         {"SAM", 2, "b.sam", "AnimatedModel::Load -- tagged file version is wrong "},
         {"SAM", 1, nullptr, "AnimatedModel::Load -- cannot open file "},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         std::string path = c.file ? WriteSam(c.file, Model(""), c.format, c.version) : folder + "missing.sam";
         AnimatedModel model;
         EXPECT_FALSE(model.Load(device, String(path.c_str()), true)) << c.message;
@@ -129,14 +121,14 @@ TEST_F(ModelTest, DamagedFilesFailTheLoadWithOneLine)
         {"parent past the bones", "bone a 2 0 0 0 0 0 0 1\n", nullptr, "chunk 2 is damaged"},
         {"parent cycle", "bone a 1 0 0 0 0 0 0 1\nbone b 0 0 0 0 0 0 0 1\n", nullptr, "chunk 2 is damaged"},
         {"cut meshes", Model(""), [](SamChunkImages& c) { c.chunk[3].pop_back(); }, "chunk 3 is damaged"},
-        {"influence bone", std::string(BONES) + "mesh arm skinned\nvertex 0 0 0 0 0 1 0 0 7 1\n"
-                           "vertex 0 0 0 0 0 1 0 0\nvertex 0 0 0 0 0 1 0 0\ntriangle 0 1 2\n",
+        {"influence bone",
+         std::string(BONES) + "mesh arm skinned\nvertex 0 0 0 0 0 1 0 0 7 1\n"
+                              "vertex 0 0 0 0 0 1 0 0\nvertex 0 0 0 0 0 1 0 0\ntriangle 0 1 2\n",
          nullptr, "chunk 3 is damaged"},
         {"triangle index", std::string(BONES) + "mesh root rigid\nvertex 0 0 0 0 0 1 0 0\ntriangle 0 0 3\n", nullptr,
          "chunk 3 is damaged"},
         {"override bone", Model(Animation("STAND0", 2, 100, "hide 5\n")), nullptr, "chunk 5 is damaged"},
-        {"re-parent cycle", Model(Animation("STAND0", 2, 100, "reparent root arm\n")), nullptr,
-         "chunk 5 is damaged"},
+        {"re-parent cycle", Model(Animation("STAND0", 2, 100, "reparent root arm\n")), nullptr, "chunk 5 is damaged"},
         {"key bone", Model("animation STAND0 100\nkey 9 0 0 0 0 0 0 1\n"), nullptr, "chunk 5 is damaged"},
         {"no frames", Model("animation STAND0 100\n"), nullptr, "chunk 5 is damaged"},
         {"cut keys", Model(Animation("STAND0", 3, 100)), [](SamChunkImages& c) { c.chunk[5].resize(100); },
@@ -145,8 +137,7 @@ TEST_F(ModelTest, DamagedFilesFailTheLoadWithOneLine)
          "AnimatedModel::Load cannot find animations while there declared in headers"},
     };
     int n = 0;
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SamSource source;
         std::string error;
         ASSERT_TRUE(SamParseText(c.description, &source, &error)) << c.what << ": " << error;
@@ -176,8 +167,7 @@ TEST_F(ModelTest, SkinnedVertexKeepsItsFourHeaviestInfluences)
     ASSERT_EQ(4, skin.count);
     const int bones[4] = {1, 4, 3, 0};
     const float weights[4] = {0.3f, 0.25f, 0.2f, 0.1f};
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(bones[i], skin.influences[i].bone);
         EXPECT_FLOAT_EQ(weights[i], skin.influences[i].weight);
     }
@@ -205,8 +195,7 @@ TEST_F(ModelTest, AnimationSteppingLoopsStopsAndKeepsInRange)
     state.m_frame = 0;
     state.m_timeLeft = 100;
     int frames[4];
-    for (int& f : frames)
-    {
+    for (int& f : frames) {
         state.Advance(100);
         f = state.m_frame;
     }
@@ -341,8 +330,7 @@ TEST_F(ModelTest, DrawShowsVisibleBonesOnlyAndHideOverridesLastOneAnimation)
         int animation;  // -1: none selected yet
         size_t draws;
     } steps[] = {{-1, 0}, {ANIM_STAND0, 1}, {ANIM_STAND1, 2}};
-    for (const Step& s : steps)
-    {
+    for (const Step& s : steps) {
         if (s.animation >= 0)
             state.SetAnimation(s.animation);
         model.Skin(device, state);
@@ -351,8 +339,7 @@ TEST_F(ModelTest, DrawShowsVisibleBonesOnlyAndHideOverridesLastOneAnimation)
         EXPECT_EQ(s.draws, Calls("DrawIndexedPrimitive").size()) << s.animation;
     }
     // Strips of 3 indices are one triangle each.
-    for (const FakeCall& c : Calls("DrawIndexedPrimitive"))
-    {
+    for (const FakeCall& c : Calls("DrawIndexedPrimitive")) {
         EXPECT_EQ(uint64_t(D3DPT_TRIANGLESTRIP), c.a);
         EXPECT_EQ(1u, c.c);
     }
@@ -364,11 +351,11 @@ TEST_F(ModelTest, DrawShowsVisibleBonesOnlyAndHideOverridesLastOneAnimation)
 
 TEST_F(ModelTest, StaticModelsSkipSkinningAndModelsWithoutAnimationStayHidden)
 {
-    std::string rigid = std::string(BONES) +
-                        "mesh arm rigid\nvertex 0 0 0 0 0 1 0 0\nvertex 1 0 0 0 0 1 0 0\n"
-                        "vertex 0 1 0 0 0 1 0 0\ntriangle 0 1 2\n";
+    std::string rigid = std::string(BONES) + "mesh arm rigid\nvertex 0 0 0 0 0 1 0 0\nvertex 1 0 0 0 0 1 0 0\n"
+                                             "vertex 0 1 0 0 0 1 0 0\ntriangle 0 1 2\n";
     AnimatedModel twoFrames, none;
-    ASSERT_TRUE(twoFrames.Load(device, String(WriteSam("static.sam", rigid + Animation("STAND0", 2, 100)).c_str()), true));
+    ASSERT_TRUE(
+        twoFrames.Load(device, String(WriteSam("static.sam", rigid + Animation("STAND0", 2, 100)).c_str()), true));
     ASSERT_TRUE(none.Load(device, String(WriteSam("none.sam", rigid).c_str()), true));
     EXPECT_TRUE(twoFrames.m_static);
     EXPECT_TRUE(none.m_static);
@@ -409,9 +396,8 @@ TEST_F(ModelTest, StripFailureOrUnknownBoneKeepsTheLoad)
     model.Release(device);
 
     device->failStrips = false;
-    std::string text = std::string(BONES) +
-                       "mesh fin rigid\nvertex 0 0 0 0 0 1 0 0\nvertex 1 0 0 0 0 1 0 0\n"
-                       "vertex 0 1 0 0 0 1 0 0\ntriangle 0 1 2\nmesh empty rigid\n";
+    std::string text = std::string(BONES) + "mesh fin rigid\nvertex 0 0 0 0 0 1 0 0\nvertex 1 0 0 0 0 1 0 0\n"
+                                            "vertex 0 1 0 0 0 1 0 0\ntriangle 0 1 2\nmesh empty rigid\n";
     ASSERT_TRUE(model.Load(device, String(WriteSam("fin.sam", text).c_str()), true));
     EXPECT_EQ(0, model.m_meshes[0].bone);
     EXPECT_EQ(-1, model.m_meshes[1].bone);
@@ -435,8 +421,7 @@ TEST_F(ModelTest, DevicesOwnStripsKeepSkinRecordsWithTheirVertices)
     device->realStrips = true;
     AnimatedModel model;
     ASSERT_TRUE(model.Load(device, String(WriteSam("real.sam", Model(Animation("STAND0", 3, 100))).c_str()), true));
-    for (int m = 0; m < 2; ++m)
-    {
+    for (int m = 0; m < 2; ++m) {
         const ModelMesh& mesh = model.m_meshes[m];
         ASSERT_EQ(m, mesh.bone) << "mesh " << m << " has a strip";
         EXPECT_EQ(3, mesh.stripVertexCount);

@@ -5,8 +5,7 @@
 #include "psysformat.h"
 #include "psyswriter.h"
 
-namespace
-{
+namespace {
 
 // Records the quads of one batch.
 class RecordingBatch : public WorldQuadBatch
@@ -97,9 +96,8 @@ TEST(ParticleEmission, CountsByPeriodAndSpacing)
     {
         float period, rate, active;
     } broken[] = {{0.0f, 10.0f, 1.0f}, {-1.0f, 10.0f, 1.0f}, {1.0f, 0.0f, 1.0f},
-                  {1.0f, -3.0f, 1.0f}, {1.0f, 10.0f, 0.0f}, {NAN, 10.0f, 1.0f}};
-    for (const Broken& b : broken)
-    {
+                  {1.0f, -3.0f, 1.0f}, {1.0f, 10.0f, 0.0f},  {NAN, 10.0f, 1.0f}};
+    for (const Broken& b : broken) {
         PSystemParams q = Defaults();
         q.period = b.period;
         q.particlesPerPeriod = b.rate;
@@ -111,8 +109,7 @@ TEST(ParticleEmission, CountsByPeriodAndSpacing)
 TEST(ParticleCurves, SizeAndColourInterpolate)
 {
     PSystemParams p = Defaults();
-    for (int i = 0; i < PARTICLE_CURVE_SIZE; ++i)
-    {
+    for (int i = 0; i < PARTICLE_CURVE_SIZE; ++i) {
         p.sizeCurve[i] = float(i);
         p.colourCurve[i] = PARTICLE_NO_KEY;
     }
@@ -153,8 +150,7 @@ TEST(ParticleRanges, BoxAndSphericalVectors)
     EXPECT_EQ(0.0f, v.x + v.y + v.z);
     SetParticleRandomState(0);
     ParticleRangeBlock box = {RANGE_BOX, {{0, 1, 0, 0}, {-1, 1, 0, 0}, {5, 5, 0, 0}}};
-    for (int i = 0; i < 50; ++i)
-    {
+    for (int i = 0; i < 50; ++i) {
         v = DrawRangeVector(box, 0.0f);
         EXPECT_TRUE(v.x >= 0.0f && v.x <= 1.0f && v.y >= -1.0f && v.y <= 1.0f && v.z == 5.0f);
     }
@@ -208,8 +204,7 @@ TEST(ParticlePoolTest, NoLifeMeansNoNaN)
     ParticlePool pool;
     system.Update(pool, 0.5f, 1.0f);
     ASSERT_GT(pool.m_drawCount, 0);
-    for (int i = 0; i < pool.m_drawCount; ++i)
-    {
+    for (int i = 0; i < pool.m_drawCount; ++i) {
         EXPECT_FALSE(isnan(pool.m_draw[i]->size));
         EXPECT_EQ(system.colourCurve[19] | 0xFF000000u, pool.m_draw[i]->colour);
     }
@@ -256,10 +251,11 @@ TEST_F(ModelTest, ParticleFilesParseAndBadOnesFail)
     {
         const char* name;
         std::vector<uint8_t> bytes;
-    } bad[] = {{"v19.psys", PsysEncode(source)}, {"cut.psys", cut}, {"magic.psys", magic},
+    } bad[] = {{"v19.psys", PsysEncode(source)},
+               {"cut.psys", cut},
+               {"magic.psys", magic},
                {"short.psys", std::vector<uint8_t>(named.begin(), named.begin() + 300)}};
-    for (const Case& c : bad)
-    {
+    for (const Case& c : bad) {
         PSystem failed;
         std::string path = WriteBytes(c.name, c.bytes);
         EXPECT_EQ(0, failed.Load(device, String(path.c_str()))) << c.name;
@@ -296,8 +292,7 @@ TEST_F(ModelTest, ParticlesRenderAsCameraFacingQuads)
     const WorldQuadVertex* v = batch.quads[0].v;
     const float corners[4][2] = {{1, 2}, {2, 2}, {2, 3}, {1, 3}};
     const float uv[4][2] = {{1, 1}, {0, 1}, {0, 0}, {1, 0}};
-    for (int k = 0; k < 4; ++k)
-    {
+    for (int k = 0; k < 4; ++k) {
         EXPECT_FLOAT_EQ(corners[k][0], v[k].x) << k;
         EXPECT_FLOAT_EQ(corners[k][1], v[k].y) << k;
         EXPECT_FLOAT_EQ(3.0f, v[k].z);

@@ -19,17 +19,14 @@ bool TestStripDevice::BuildStripMesh(int format, const void* vertices, int verte
     const uint8_t* in = static_cast<const uint8_t*>(vertices);
     uint8_t* out = static_cast<uint8_t*>(coreServices->Alloc(unsigned(vertexCount) * 32));
     uint32_t* remap = static_cast<uint32_t*>(coreServices->Alloc(unsigned(vertexCount) * 4));
-    for (int i = 0; i < vertexCount; ++i)
-    {
+    for (int i = 0; i < vertexCount; ++i) {
         remap[i] = uint32_t(vertexCount - 1 - i);
         memcpy(out + 32 * i, in + 32 * remap[i], 32);
     }
     std::vector<uint16_t> strip;
-    for (int t = 0; t < triangleCount; ++t)
-    {
+    for (int t = 0; t < triangleCount; ++t) {
         uint16_t a = uint16_t(vertexCount - 1 - indices[3 * t]);
-        if (t > 0)
-        {
+        if (t > 0) {
             strip.push_back(strip.back());
             strip.push_back(a);
         }

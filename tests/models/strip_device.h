@@ -9,9 +9,9 @@
 class TestStripDevice : public D3D8Device
 {
 public:
-    bool BuildStripMesh(int format, const void* vertices, int vertexCount, const uint16_t* indices,
-                        int triangleCount, int unused, void** outVertices, int* outVertexCount,
-                        uint32_t** outRemap, uint16_t** outStrip, int* outStripCount) override;
+    bool BuildStripMesh(int format, const void* vertices, int vertexCount, const uint16_t* indices, int triangleCount,
+                        int unused, void** outVertices, int* outVertexCount, uint32_t** outRemap, uint16_t** outStrip,
+                        int* outStripCount) override;
 
     bool failStrips = false;
     bool realStrips = false;  // the device's own builder

@@ -37,8 +37,7 @@ TEST_F(BufferTest, VertexFormatsGiveFvfAndStride)
         {15, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 24},
         {-3, D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1, 24},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         DWORD fvf;
         UINT stride;
         VertexFormatToFvf(c.code, &fvf, &stride);
@@ -86,15 +85,12 @@ TEST_F(BufferTest, AppendingLocksWrapWithDiscard)
         DWORD flags;
         int freeAfter;
     } steps[] = {
-        {4, 0, D3DLOCK_DISCARD, 5},
-        {3, 4, D3DLOCK_NOOVERWRITE, 2},
+        {4, 0, D3DLOCK_DISCARD, 5}, {3, 4, D3DLOCK_NOOVERWRITE, 2},
         {3, 0, D3DLOCK_DISCARD, 9},  // 7 + 3 reaches 10: wraps, cursor back to 0
-        {2, 0, D3DLOCK_DISCARD, 7},
-        {2, 2, D3DLOCK_NOOVERWRITE, 5},
+        {2, 0, D3DLOCK_DISCARD, 7}, {2, 2, D3DLOCK_NOOVERWRITE, 5},
     };
     device->ResetStats();
-    for (const Step& s : steps)
-    {
+    for (const Step& s : steps) {
         int first = -1;
         ASSERT_NE(nullptr, device->LockVertexBufferAppend(&vb, s.count, &first));
         device->UnlockVertexBuffer(&vb);
@@ -134,13 +130,11 @@ TEST_F(BufferTest, LockFlagsAndRanges)
         {&dynamic, -2, 1, LOCK_NOOVERWRITE, false, 0, 0, 0},
         {&dynamic, 0x7FFFFFFF, 0x7FFFFFFF, 0, false, 0, 0, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         fake->ClearCalls();
         void* p = device->LockVertexBuffer(c.vb, c.count, c.first, c.flags);
         EXPECT_EQ(c.ok, p != nullptr) << c.count << " " << c.first;
-        if (!c.ok)
-        {
+        if (!c.ok) {
             EXPECT_EQ(0, fake->Count("LockVB"));
             continue;
         }
@@ -203,8 +197,7 @@ TEST_F(BufferTest, IndexAppendReportsRestarts)
     {
         int count, first, restarted;
     } steps[] = {{6, 0, 1}, {3, 6, 0}, {3, 0, 1}, {4, 0, 1}};
-    for (const Step& s : steps)
-    {
+    for (const Step& s : steps) {
         int first = -1, restarted = -1;
         ASSERT_NE(nullptr, device->LockIndexBufferAppend(&ib, s.count, &first, &restarted));
         device->UnlockIndexBuffer(&ib);

@@ -21,11 +21,9 @@ TEST_F(FakeDeviceTest, WindowedCreationChecksFormatsAgainstTheDesktopOnTheConfig
     Create();
     FakeD3D8* d3d = LastFakeD3D8();
     int checks = 0;
-    for (const FakeCall& c : d3d->calls)
-    {
+    for (const FakeCall& c : d3d->calls) {
         EXPECT_EQ(1u, c.a) << c.name;  // one adapter throughout
-        if (c.name == "CheckDeviceFormat" && !IsDepthFormat(c.c))
-        {
+        if (c.name == "CheckDeviceFormat" && !IsDepthFormat(c.c)) {
             ++checks;
             EXPECT_EQ((uint64_t)D3DFMT_X8R8G8B8, c.b);
         }
@@ -61,10 +59,8 @@ TEST_F(FakeDeviceTest, FullScreenUsesTheConfiguredFormats)
     engineCore.vidDsFormat.Set("80");
     engineCore.vidRefresh.Set("75");
     Create();
-    for (const FakeCall& c : LastFakeD3D8()->calls)
-    {
-        if (c.name == "CheckDeviceFormat" && !IsDepthFormat(c.c))
-        {
+    for (const FakeCall& c : LastFakeD3D8()->calls) {
+        if (c.name == "CheckDeviceFormat" && !IsDepthFormat(c.c)) {
             EXPECT_EQ((uint64_t)D3DFMT_X8R8G8B8, c.b);
         }
     }
@@ -87,15 +83,26 @@ TEST_F(FakeDeviceTest, TextureFormatChoiceFollowsTheCompressionKey)
         std::set<int> offered;
         int rgba, rgbaNoCompression, rgbAlpha;
     } cases[] = {
-        {"1", {D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_DXT5}, D3DFMT_DXT5, D3DFMT_A8R8G8B8, D3DFMT_DXT5},
+        {"1",
+         {D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_DXT5},
+         D3DFMT_DXT5,
+         D3DFMT_A8R8G8B8,
+         D3DFMT_DXT5},
         {"0", {D3DFMT_A1R5G5B5, D3DFMT_A8R8G8B8, D3DFMT_DXT1, D3DFMT_DXT5}, D3DFMT_DXT5, D3DFMT_A8R8G8B8, D3DFMT_DXT5},
-        {"32", {D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_DXT5}, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8, D3DFMT_A8R8G8B8},
-        {"16", {D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_DXT5}, D3DFMT_A1R5G5B5, D3DFMT_A8R8G8B8, D3DFMT_A4R4G4B4},
+        {"32",
+         {D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_DXT5},
+         D3DFMT_A8R8G8B8,
+         D3DFMT_A8R8G8B8,
+         D3DFMT_A8R8G8B8},
+        {"16",
+         {D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_DXT5},
+         D3DFMT_A1R5G5B5,
+         D3DFMT_A8R8G8B8,
+         D3DFMT_A4R4G4B4},
         {"1", {D3DFMT_A4R4G4B4}, D3DFMT_A4R4G4B4, D3DFMT_A4R4G4B4, D3DFMT_A4R4G4B4},
     };
     ASSERT_TRUE(device->Init(LogCapture::Record, &engineCore));
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         setup.textureFormats = c.offered;
         engineCore.vidCompressedTextures.Set(c.key);
         ASSERT_TRUE(device->CreateDevice()) << c.key;
@@ -119,8 +126,7 @@ TEST_F(FakeDeviceTest, WindowedDepthFormatPrefersA16BitStencilFormat)
         {{D3DFMT_D32}, D3DFMT_D32},
     };
     ASSERT_TRUE(device->Init(LogCapture::Record, &engineCore));
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         setup.depthFormats = c.offered;
         ASSERT_TRUE(device->CreateDevice());
         EXPECT_EQ((uint64_t)c.expected, LastFakeD3D8()->calls.back().c);
@@ -187,9 +193,17 @@ TEST_F(FakeDeviceTest, SecondCreateDeviceMovesBuffersToTheNewDevice)
 
 static int lostCalls, restoreCalls;
 static std::string callbackOrder;
-static void OnLostA() { ++lostCalls; callbackOrder += "a"; }
+static void OnLostA()
+{
+    ++lostCalls;
+    callbackOrder += "a";
+}
 static void OnLostB() { callbackOrder += "b"; }
-static void OnRestore() { ++restoreCalls; callbackOrder += "r"; }
+static void OnRestore()
+{
+    ++restoreCalls;
+    callbackOrder += "r";
+}
 
 TEST_F(FakeDeviceTest, CheckDeviceFollowsTheCooperativeLevel)
 {
@@ -241,8 +255,7 @@ TEST_F(FakeDeviceTest, ResetUnbindsResourcesAndTheNextDrawBindsTheRecreatedBuffe
         ++reset;
     ASSERT_LT(reset, fake->calls.size());
     bool unbound[2] = {false, false}, indices = false, texture = false;
-    for (size_t i = 0; i < reset; ++i)
-    {
+    for (size_t i = 0; i < reset; ++i) {
         const FakeCall& c = fake->calls[i];
         if (c.name == "SetStreamSource" && c.b == 0 && c.a < 2)
             unbound[c.a] = true;
@@ -334,19 +347,17 @@ TEST_F(FakeDeviceTest, DrawCallsNeedAtLeastOnePrimitive)
         bool indexed;
         int count;
         bool draws;
-    } cases[] = {{true, 0, false}, {true, 1, true}, {true, 2, true}, {false, 0, false}, {false, -1, false},
-                 {false, 1, true}};
+    } cases[] = {{true, 0, false},  {true, 1, true},    {true, 2, true},
+                 {false, 0, false}, {false, -1, false}, {false, 1, true}};
     device->ResetStats();
     int drawn = 0;
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         fake->ClearCalls();
         bool ok = c.indexed ? device->DrawIndexedPrimitive(PRIM_TRIANGLESTRIP, 0, 4, 0, c.count)
                             : device->DrawPrimitive(PRIM_TRIANGLELIST, 0, c.count);
         EXPECT_EQ(c.draws, ok);
         EXPECT_EQ(c.draws ? 1 : 0, fake->Count(c.indexed ? "DrawIndexedPrimitive" : "DrawPrimitive"));
-        if (c.draws)
-        {
+        if (c.draws) {
             drawn += c.count;
             EXPECT_EQ((uint64_t)(c.indexed ? D3DPT_TRIANGLESTRIP : D3DPT_TRIANGLELIST), fake->calls.back().a);
         }
@@ -483,8 +494,7 @@ TEST_F(ScreenshotTest, CountsPastNinetyNine)
     Create();
     ASSERT_TRUE(device->SetMode(nullptr, 4, 2, false, 0));
     char name[32];
-    for (int i = 0; i < 100; ++i)
-    {
+    for (int i = 0; i < 100; ++i) {
         snprintf(name, sizeof(name), "screen%02d.tga", i);
         Touch(name, "x");
     }

@@ -40,8 +40,7 @@ bool TakeScreenshot(Image* image)
         return false;
     uint8_t h[18];
     bool ok = fread(h, 1, 18, f) == 18 && h[2] == 2 && h[17] == 0x20;
-    if (ok)
-    {
+    if (ok) {
         image->width = h[12] | h[13] << 8;
         image->height = h[14] | h[15] << 8;
         image->bytes = h[16] / 8;
@@ -55,8 +54,7 @@ bool TakeScreenshot(Image* image)
 
 void ExpectColourNear(uint32_t expected, uint32_t actual, int tolerance, const char* what)
 {
-    for (int shift = 0; shift < 24; shift += 8)
-    {
+    for (int shift = 0; shift < 24; shift += 8) {
         int e = (expected >> shift) & 0xFF, a = (actual >> shift) & 0xFF;
         EXPECT_LE(abs(e - a), tolerance) << what << ": expected " << std::hex << expected << " got " << actual;
     }
@@ -218,7 +216,7 @@ TEST_F(DisplayTest, ClearColourAndTriangleAreInTheScreenshot)
     ASSERT_TRUE(TakeScreenshot(&image));
     ASSERT_EQ(640, image.width);
     ASSERT_EQ(480, image.height);
-    EXPECT_EQ(0xFF0000u, image.At(20, 20));     // clear colour, exact
+    EXPECT_EQ(0xFF0000u, image.At(20, 20));  // clear colour, exact
     EXPECT_EQ(0xFF0000u, image.At(600, 100));
     ExpectColourNear(0x00FF00u, image.At(320, 300), 1, "triangle");
     ExpectColourNear(0x00FF00u, image.At(200, 400), 1, "triangle");
@@ -271,21 +269,16 @@ TEST_F(DisplayTest, LoadedTexturesOfEveryFileKindDrawTheirPixels)
         int flags;
     };
     std::vector<Fixture> fixtures = {
-        {"q24.tga", MakeTga(16, 16, 24, false, q), 0},
-        {"q32.tga", MakeTga(16, 16, 32, false, q), 8},
-        {"qrle.tga", MakeTga(16, 16, 32, true, q), 4},
-        {"q24.bmp", MakeBmp(16, 16, 24, q), 0},
-        {"q8.bmp", MakeBmp(16, 16, 8, q), 0},
-        {"q.png", MakePng(16, 16, q), 2},
+        {"q24.tga", MakeTga(16, 16, 24, false, q), 0}, {"q32.tga", MakeTga(16, 16, 32, false, q), 8},
+        {"qrle.tga", MakeTga(16, 16, 32, true, q), 4}, {"q24.bmp", MakeBmp(16, 16, 24, q), 0},
+        {"q8.bmp", MakeBmp(16, 16, 8, q), 0},          {"q.png", MakePng(16, 16, q), 2},
         {"q.dds", MakeDdsArgb(16, 16, 5, q), 2},
     };
     // DXT fixtures: blocks of flat colour (colour 0 only, indices 0).
-    for (const char* fourCc : {"DXT1", "DXT5"})
-    {
+    for (const char* fourCc : {"DXT1", "DXT5"}) {
         Bytes f = MakeDdsHeader(16, 16, 1, fourCc, 0, 0, 0, 0, 0, 0);
         for (int by = 0; by < 4; ++by)
-            for (int bx = 0; bx < 4; ++bx)
-            {
+            for (int bx = 0; bx < 4; ++bx) {
                 uint32_t c = q(bx * 4, by * 4);
                 uint16_t c565 = (uint16_t)(((c >> 19) & 31) << 11 | ((c >> 10) & 63) << 5 | ((c >> 3) & 31));
                 if (fourCc[3] == '5')
@@ -298,8 +291,7 @@ TEST_F(DisplayTest, LoadedTexturesOfEveryFileKindDrawTheirPixels)
     ASSERT_TRUE(device->CreateVertexBuffer(&vb, VF_XYZRHW_DIFFUSE_TEX1, 300, VB_DYNAMIC));
     device->PushSetCullMode(0);
     device->PushSetDepthMode(0);
-    for (const Fixture& f : fixtures)
-    {
+    for (const Fixture& f : fixtures) {
         SCOPED_TRACE(f.name);
         ASSERT_TRUE(WriteFileBytes(f.name, f.bytes));
         TextureHandle t = -1;
@@ -330,8 +322,7 @@ TEST_F(DisplayTest, RenderTargetTextureRendersAndSurvivesSetMode)
     ASSERT_TRUE(WriteFileBytes("rt.tga", MakeTga(8, 8, 24, false, [](int x, int y) { return Quadrants(x, y, 8, 8); })));
     ASSERT_TRUE(device->LoadTexture(&source, String("rt.tga"), 0));
     device->PushSetCullMode(0);
-    for (int pass = 0; pass < 2; ++pass)
-    {
+    for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         int width = pass == 0 ? 640 : 800, height = pass == 0 ? 480 : 600;
         ASSERT_TRUE(device->CheckDevice());

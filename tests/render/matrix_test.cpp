@@ -15,8 +15,7 @@ static void ExpectMatrixNear(const Matrix4& a, const Matrix4& b, float tolerance
 TEST(MatrixInverse, RandomMatricesTimesTheirInverseGiveTheIdentity)
 {
     srand(1234);
-    for (int n = 0; n < 200; ++n)
-    {
+    for (int n = 0; n < 200; ++n) {
         Matrix4 m;
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < 4; ++j)
@@ -167,8 +166,7 @@ TEST_F(MatrixTest, ProjectAndUnprojectAgree)
     device->LoadProjection(&proj);
     device->Rotate(0, 1, 0, 0.3f);
     const Vector3 points[] = {{1, 2, 10}, {-3, 1, 5}, {0.5f, -0.5f, 2}};
-    for (const Vector3& world : points)
-    {
+    for (const Vector3& world : points) {
         Vector3 screen, ray;
         device->Project(&screen, &world);
         float s[2] = {screen.x, screen.y};
@@ -199,8 +197,7 @@ TEST_F(MatrixTest, TextureCoordinateOperations)
         int kind;
         uint32_t flags;
     } kinds[] = {{1, D3DTTFF_COUNT1}, {4, D3DTTFF_COUNT4}, {8, D3DTTFF_COUNT4 | D3DTTFF_PROJECTED}, {9, 0}, {0, 0}};
-    for (const Case& c : kinds)
-    {
+    for (const Case& c : kinds) {
         device->SetTextureTransformFlags(1, c.kind);
         Draw();
         EXPECT_EQ(c.flags, device->Cache().tssSent[1][D3DTSS_TEXTURETRANSFORMFLAGS]) << c.kind;
@@ -234,19 +231,17 @@ TEST_F(MatrixTest, FrustumPlanesOfTheDefaultCamera)
         float radius;
         int visible;
     } cases[] = {
-        {{0, 0, 100}, 1, 1},
-        {{0, 0, 5000}, 1, 1},
-        {{0, 0, 5002}, 2, 1},      // outside the far plane by exactly its radius
-        {{0, 0, 5002.5f}, 2, 0},   // by more
-        {{0, 0, -10}, 1, 0},       // behind the eye
-        {{0, 0, 2}, 1, 0},         // closer than the near plane
-        {{0, 0, 2}, 3, 1},         // reaching it
-        {{1000, 0, 100}, 10, 0},   // far to the right
-        {{0, 1000, 100}, 10, 0},   // far above
+        {{0, 0, 100}, 1, 1},     {{0, 0, 5000}, 1, 1},
+        {{0, 0, 5002}, 2, 1},     // outside the far plane by exactly its radius
+        {{0, 0, 5002.5f}, 2, 0},  // by more
+        {{0, 0, -10}, 1, 0},      // behind the eye
+        {{0, 0, 2}, 1, 0},        // closer than the near plane
+        {{0, 0, 2}, 3, 1},        // reaching it
+        {{1000, 0, 100}, 10, 0},  // far to the right
+        {{0, 1000, 100}, 10, 0},  // far above
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.visible, f.TestSphere(c.centre, c.radius))
-            << c.centre.x << " " << c.centre.y << " " << c.centre.z;
+        EXPECT_EQ(c.visible, f.TestSphere(c.centre, c.radius)) << c.centre.x << " " << c.centre.y << " " << c.centre.z;
     f.m_mask = 0;
     EXPECT_EQ(1, f.TestSphere(Vec3Set(0, 0, -10), 1));
 }

@@ -37,8 +37,7 @@ protected:
     bool Build(const std::vector<Vertex>& in, const std::vector<uint16_t>& indices)
     {
         return device->BuildStripMesh(VF_XYZ_DIFFUSE_TEX1, in.data(), (int)in.size(), indices.data(),
-                                      (int)indices.size() / 3, 0, &vertices, &vertexCount, &remap, &strip,
-                                      &stripCount);
+                                      (int)indices.size() / 3, 0, &vertices, &vertexCount, &remap, &strip, &stripCount);
     }
 
     void* vertices = nullptr;
@@ -50,8 +49,11 @@ protected:
 
 std::vector<Vertex> Square()
 {
-    return {{0, 0, 0, 0xFF0000FFu, 0, 0}, {1, 0, 0, 0xFF00FF00u, 1, 0}, {1, 1, 0, 0xFFFF0000u, 1, 1},
-            {0, 1, 0, 0xFFFFFFFFu, 0, 1}, {5, 5, 5, 0, 0, 0}};
+    return {{0, 0, 0, 0xFF0000FFu, 0, 0},
+            {1, 0, 0, 0xFF00FF00u, 1, 0},
+            {1, 1, 0, 0xFFFF0000u, 1, 1},
+            {0, 1, 0, 0xFFFFFFFFu, 0, 1},
+            {5, 5, 5, 0, 0, 0}};
 }
 
 TEST_F(MeshTest, BuildsOneStripOverCompactedVertices)
@@ -66,15 +68,13 @@ TEST_F(MeshTest, BuildsOneStripOverCompactedVertices)
     // triangle with its winding; the two input triangles are all there.
     const Vertex* out = (const Vertex*)vertices;
     std::set<std::tuple<float, float>> corners;
-    for (int i = 0; i < vertexCount; ++i)
-    {
+    for (int i = 0; i < vertexCount; ++i) {
         EXPECT_EQ(Square()[remap[i]].colour, out[i].colour);
         corners.insert(std::make_tuple(out[i].x, out[i].y));
     }
     EXPECT_EQ(4u, corners.size());
     int drawn = 0;
-    for (int k = 0; k + 2 < stripCount; ++k)
-    {
+    for (int k = 0; k + 2 < stripCount; ++k) {
         uint32_t a = remap[strip[k]], b = remap[strip[k + 1]], c = remap[strip[k + 2]];
         if (strip[k] == strip[k + 1] || strip[k + 1] == strip[k + 2] || strip[k] == strip[k + 2])
             continue;
@@ -83,8 +83,8 @@ TEST_F(MeshTest, BuildsOneStripOverCompactedVertices)
         bool found = false;
         for (int t = 0; t < 2; ++t)
             for (int r = 0; r < 3; ++r)
-                found |= a == indices[3 * t + r] && b == indices[3 * t + (r + 1) % 3] &&
-                         c == indices[3 * t + (r + 2) % 3];
+                found |=
+                    a == indices[3 * t + r] && b == indices[3 * t + (r + 1) % 3] && c == indices[3 * t + (r + 2) % 3];
         EXPECT_TRUE(found) << "strip triangle at " << k;
         ++drawn;
     }

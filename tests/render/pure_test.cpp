@@ -19,15 +19,14 @@ TEST(GammaRamp, NeutralIsLinearAndExtremesClamp)
         int index;
         int expected;
     } cases[] = {
-        {0.5f, 1.0f, 0.5f, 0, 32767},   // brightness adds half
-        {0.5f, 0.0f, 0.5f, 128, 0},     // and takes half away
-        {0.5f, 0.5f, 1.0f, 255, 65535}, // contrast 2 clamps at the top
-        {0.5f, 0.5f, 1.0f, 0, 0},       // and at the bottom
-        {0.0f, 0.5f, 0.5f, 128, 16383}, // exponent 2
-        {1.0f, 0.5f, 0.5f, 64, 32767},  // exponent 0.5
+        {0.5f, 1.0f, 0.5f, 0, 32767},    // brightness adds half
+        {0.5f, 0.0f, 0.5f, 128, 0},      // and takes half away
+        {0.5f, 0.5f, 1.0f, 255, 65535},  // contrast 2 clamps at the top
+        {0.5f, 0.5f, 1.0f, 0, 0},        // and at the bottom
+        {0.0f, 0.5f, 0.5f, 128, 16383},  // exponent 2
+        {1.0f, 0.5f, 0.5f, 64, 32767},   // exponent 0.5
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         BuildGammaRamp(c.g, c.b, c.c, ramp);
         EXPECT_NEAR(c.expected, ramp[c.index], 1) << c.g << " " << c.b << " " << c.c;
     }
@@ -52,8 +51,7 @@ TEST(ScreenshotPixels, EveryBackBufferFormatConverts)
         {D3DFMT_A1R5G5B5, {0x1F, 0x80}, {0xF8, 0x00, 0x00, 0xFF}, 32},
         {D3DFMT_A1R5G5B5, {0x1F, 0x00}, {0xF8, 0x00, 0x00, 0x00}, 32},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         std::vector<uint8_t> out(c.expected.size(), 0xEE);
         EXPECT_TRUE(ConvertTgaRow(c.format, c.source.data(), 1, out.data())) << FormatName(c.format);
         EXPECT_EQ(c.expected, out) << FormatName(c.format);

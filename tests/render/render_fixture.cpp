@@ -2,10 +2,12 @@
 
 void ResetVideoVariables()
 {
-    ConsoleVariable* all[] = {&engineCore.vidAdapter, &engineCore.vidWidth, &engineCore.vidHeight,
-                              &engineCore.vidRefresh, &engineCore.vidBkFormat, &engineCore.vidDsFormat,
-                              &engineCore.vidBehaviour, &engineCore.vidVSync, &engineCore.vidFullScreen,
-                              &engineCore.vidCompressedTextures, &engineCore.vidMaxLights};
+    ConsoleVariable* all[] = {&engineCore.vidAdapter,    &engineCore.vidWidth,
+                              &engineCore.vidHeight,     &engineCore.vidRefresh,
+                              &engineCore.vidBkFormat,   &engineCore.vidDsFormat,
+                              &engineCore.vidBehaviour,  &engineCore.vidVSync,
+                              &engineCore.vidFullScreen, &engineCore.vidCompressedTextures,
+                              &engineCore.vidMaxLights};
     for (ConsoleVariable* v : all)
         v->Set(v->DefaultText());
 }
@@ -43,7 +45,4 @@ FakeDevice* FakeDeviceTest::Create()
     return fake;
 }
 
-void FakeDeviceTest::Draw()
-{
-    EXPECT_TRUE(device->DrawPrimitive(PRIM_TRIANGLELIST, 0, 1));
-}
+void FakeDeviceTest::Draw() { EXPECT_TRUE(device->DrawPrimitive(PRIM_TRIANGLELIST, 0, 1)); }

@@ -14,7 +14,6 @@
 #include "logcapture.h"
 #include "stringkvx.h"
 
-
 // Puts the video console variables back to their defaults.
 void ResetVideoVariables();
 

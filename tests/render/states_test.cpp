@@ -72,8 +72,7 @@ TEST_F(StateTest, BlendModesMapToFactorPairs)
         {14, D3DBLEND_ONE, D3DBLEND_ZERO},
         {123, D3DBLEND_SRCALPHASAT, D3DBLEND_SRCALPHASAT},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         device->SetBlendMode(c.mode);
         device->FlushStates();
         EXPECT_EQ(c.source, device->Cache().rsSent[D3DRS_SRCBLEND]) << c.mode;
@@ -94,8 +93,7 @@ TEST_F(StateTest, DepthModesSetTestWriteAndFunction)
         {1, TRUE, TRUE, D3DCMP_LESSEQUAL},
         {0, FALSE, TRUE, D3DCMP_LESSEQUAL},  // only the test goes off
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         device->SetDepthMode(c.mode);
         device->FlushStates();
         EXPECT_EQ(c.enable, device->Cache().rsSent[D3DRS_ZENABLE]) << c.mode;
@@ -113,17 +111,20 @@ TEST_F(StateTest, ValuesOutsideTheirTableAreIgnored)
         int (*get)(RenderDevice*);
         int before;
     } cases[] = {
-        {"blend 124", [](RenderDevice* d) { d->SetBlendMode(124); }, [](RenderDevice* d) { return d->GetBlendMode(); }, 0},
-        {"blend -1", [](RenderDevice* d) { d->PushSetBlendMode(-1); }, [](RenderDevice* d) { return d->GetBlendMode(); }, 0},
+        {"blend 124", [](RenderDevice* d) { d->SetBlendMode(124); }, [](RenderDevice* d) { return d->GetBlendMode(); },
+         0},
+        {"blend -1", [](RenderDevice* d) { d->PushSetBlendMode(-1); },
+         [](RenderDevice* d) { return d->GetBlendMode(); }, 0},
         {"cull 3", [](RenderDevice* d) { d->SetCullMode(3); }, [](RenderDevice* d) { return d->GetCullMode(); }, 0},
-        {"depth func 8", [](RenderDevice* d) { d->SetDepthFunc(8); }, [](RenderDevice* d) { return d->GetDepthFunc(); }, 3},
-        {"fog 4", [](RenderDevice* d) { d->SetFogVertexMode(4); }, [](RenderDevice* d) { return d->GetFogVertexMode(); }, 0},
+        {"depth func 8", [](RenderDevice* d) { d->SetDepthFunc(8); }, [](RenderDevice* d) { return d->GetDepthFunc(); },
+         3},
+        {"fog 4", [](RenderDevice* d) { d->SetFogVertexMode(4); },
+         [](RenderDevice* d) { return d->GetFogVertexMode(); }, 0},
         {"fill 3", [](RenderDevice* d) { d->SetFillMode(3); }, [](RenderDevice* d) { return d->GetFillMode(); }, 2},
         {"shade 2", [](RenderDevice* d) { d->SetShadeMode(2); }, [](RenderDevice* d) { return d->GetShadeMode(); }, 1},
         {"depth 4", [](RenderDevice* d) { d->SetDepthMode(4); }, [](RenderDevice* d) { return d->GetDepthMode(); }, 1},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         c.set(device);
         EXPECT_EQ(c.before, c.get(device)) << c.name;
     }
@@ -163,8 +164,7 @@ TEST_F(StateTest, StacksRefusePushesBeyondTheirDepthAndPopsAtZero)
     EXPECT_EQ(63, device->GetZBias());
     EXPECT_EQ(63, device->StateDepth(TS_ZBias));
     EXPECT_EQ(1, CountLog("render state stack full: push refused"));
-    for (int i = 62; i >= 0; --i)
-    {
+    for (int i = 62; i >= 0; --i) {
         device->PopZBias();
         EXPECT_EQ(i, device->GetZBias());
     }
@@ -230,9 +230,8 @@ TEST_F(StateTest, StagePresetsSetOperationAndArguments)
             sent.push_back({c.a, c.b, c.c});
     std::vector<std::vector<uint64_t>> expected = {
         {0, D3DTSS_COLOROP, D3DTOP_MULTIPLYADD}, {0, D3DTSS_COLORARG2, D3DTA_TFACTOR},
-        {0, D3DTSS_COLORARG0, D3DTA_CURRENT},
-        {1, D3DTSS_ALPHAOP, D3DTOP_MODULATE},    {1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
-        {1, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
+        {0, D3DTSS_COLORARG0, D3DTA_CURRENT},    {1, D3DTSS_ALPHAOP, D3DTOP_MODULATE},
+        {1, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},    {1, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE},
     };
     EXPECT_EQ(expected, sent);  // stage 0 arg1 was already "texture"
 }
@@ -261,12 +260,10 @@ TEST_F(StateTest, NestedPushPopSendsOnlyTheChangesBetweenBatches)
     VertexBufferHandle vb = -1;
     ASSERT_TRUE(device->CreateVertexBuffer(&vb, VF_XYZRHW_DIFFUSE_TEX1, 27 * 6, 0));
     const int modes[3] = {15, 2, 0};
-    for (int frame = 0; frame < 2; ++frame)
-    {
+    for (int frame = 0; frame < 2; ++frame) {
         fake->ClearCalls();
         device->PushSetDepthMode(0);
-        for (int b = 0; b < 27; ++b)
-        {
+        for (int b = 0; b < 27; ++b) {
             device->PushSetBlendMode(modes[(b / 3) % 3]);
             device->SetVertexBuffer(&vb);
             EXPECT_TRUE(device->DrawPrimitive(PRIM_TRIANGLELIST, b * 6, 2));

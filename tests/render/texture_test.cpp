@@ -16,10 +16,7 @@
 namespace {
 
 uint32_t clockNow = 0;
-uint32_t FedClock()
-{
-    return clockNow;
-}
+uint32_t FedClock() { return clockNow; }
 
 class TextureTest : public FakeDeviceTest
 {
@@ -39,10 +36,7 @@ protected:
         FakeDeviceTest::TearDown();
         folder.Remove();
     }
-    FakeTexture* Bound(int stage)
-    {
-        return static_cast<FakeTexture*>(device->Cache().texSent[stage]);
-    }
+    FakeTexture* Bound(int stage) { return static_cast<FakeTexture*>(device->Cache().texSent[stage]); }
     void WriteTga(const char* name, int w, int h, uint32_t colour)
     {
         ASSERT_TRUE(WriteFileBytes(name, MakeTga(w, h, 32, false, [=](int, int) { return colour; })));
@@ -158,8 +152,9 @@ TEST_F(TextureTest, MarkerlessFileIsAPlainImageAndParseErrorsAreLogged)
     TextureHandle t = -1;
     EXPECT_FALSE(device->LoadTexture(&t, String("broken.ani"), 0));
     EXPECT_EQ(1, CountLog("parse error: file: broken.ani err: "));
-    ASSERT_TRUE(WriteFileText("empty.ani", std::string(ANIMATED_TEXTURE_MARKER) +
-                                               "<Ini><Section name=\"MAPS\"><Key name=\"FPS\">8</Key></Section></Ini>"));
+    ASSERT_TRUE(
+        WriteFileText("empty.ani", std::string(ANIMATED_TEXTURE_MARKER) +
+                                       "<Ini><Section name=\"MAPS\"><Key name=\"FPS\">8</Key></Section></Ini>"));
     EXPECT_FALSE(device->LoadTexture(&t, String("empty.ani"), 0));
     EXPECT_EQ(1, CountLog("shader: empty.ani tex frames are not specified"));
     WriteTga("plain.tga", 4, 4, 0xFF00FF00u);
@@ -298,8 +293,7 @@ TEST_F(TextureTest, FillTextureConvertsAndClampsToTheLevel)
     // Kind 3 puts the intensity into alpha as well.
     uint32_t expected[3];
     const int sources[3] = {127, 128, 200};
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         uint32_t v = (uint32_t)sources[i];
         expected[i] = format == D3DFMT_A1R5G5B5   ? (v >= 128 ? 0x8000u : 0) | (v >> 3) * 0x421u
                       : format == D3DFMT_A4R4G4B4 ? (v >> 4) * 0x1111u

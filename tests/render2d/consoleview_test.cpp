@@ -10,10 +10,7 @@
 namespace {
 
 uint32_t viewClock = 0;
-uint32_t ViewClock()
-{
-    return viewClock;
-}
+uint32_t ViewClock() { return viewClock; }
 
 struct Glyph
 {

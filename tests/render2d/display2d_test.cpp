@@ -26,10 +26,7 @@ namespace {
 const uint32_t RED = 0xFFFF0000u, GREEN = 0xFF00FF00u, BLUE = 0xFF0000FFu, YELLOW = 0xFFFFFF00u;
 
 std::vector<std::string> displayLog;
-void RecordLine(const String& line)
-{
-    displayLog.push_back(line.text());
-}
+void RecordLine(const String& line) { displayLog.push_back(line.text()); }
 
 class Display2dTest : public ::testing::Test
 {
@@ -51,8 +48,8 @@ protected:
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "Render2dDisplayTest";
         RegisterClassA(&wc);
-        window = CreateWindowA("Render2dDisplayTest", "2-D test", WS_OVERLAPPEDWINDOW, 0, 0, 660, 500, nullptr,
-                               nullptr, wc.hInstance, nullptr);
+        window = CreateWindowA("Render2dDisplayTest", "2-D test", WS_OVERLAPPEDWINDOW, 0, 0, 660, 500, nullptr, nullptr,
+                               wc.hInstance, nullptr);
         ShowWindow(window, SW_SHOW);
         engineCore.m_mainWnd = (HWND__*)window;
         previousTimer = coreServices->m_timer;
@@ -154,10 +151,13 @@ char Display2dTest::folder[MAX_PATH];
 TEST_F(Display2dTest, RectFillsExactlyItsRectangle)
 {
     ScreenImage image;
-    ASSERT_TRUE(DrawFrame(RED, [] {
-        Untextured();
-        batch->AddRect(100, 100, 300, 200, GREEN);
-    }, &image));
+    ASSERT_TRUE(DrawFrame(
+        RED,
+        [] {
+            Untextured();
+            batch->AddRect(100, 100, 300, 200, GREEN);
+        },
+        &image));
     ASSERT_EQ(640, image.width);
     EXPECT_TRUE(ColourNear(0x00FF00u, image.At(200, 150), 1));
     EXPECT_TRUE(ColourNear(0x00FF00u, image.At(101, 101), 1));
@@ -173,20 +173,23 @@ TEST_F(Display2dTest, FifteenHundredQuadsOfAGridAreAllDrawn)
     // 50 x 30 cells of 12 x 16 pixels: several batches and buffer chunks.
     const uint32_t colours[3] = {GREEN, BLUE, YELLOW};
     ScreenImage image;
-    ASSERT_TRUE(DrawFrame(RED, [&] {
-        Untextured();
-        batch->Begin(6);
-        for (int i = 0; i < 1500; ++i) {
-            float x = (float)(i % 50) * 12, y = (float)(i / 50) * 16;
-            ScreenVertex* v = batch->ReserveQuad();
-            uint32_t c = colours[i % 3];
-            v[0] = ScreenVertex{x, y, 0, 1, c, 0, 0};
-            v[1] = ScreenVertex{x + 12, y, 0, 1, c, 0, 0};
-            v[2] = ScreenVertex{x + 12, y + 16, 0, 1, c, 0, 0};
-            v[3] = ScreenVertex{x, y + 16, 0, 1, c, 0, 0};
-        }
-        batch->Flush();
-    }, &image));
+    ASSERT_TRUE(DrawFrame(
+        RED,
+        [&] {
+            Untextured();
+            batch->Begin(6);
+            for (int i = 0; i < 1500; ++i) {
+                float x = (float)(i % 50) * 12, y = (float)(i / 50) * 16;
+                ScreenVertex* v = batch->ReserveQuad();
+                uint32_t c = colours[i % 3];
+                v[0] = ScreenVertex{x, y, 0, 1, c, 0, 0};
+                v[1] = ScreenVertex{x + 12, y, 0, 1, c, 0, 0};
+                v[2] = ScreenVertex{x + 12, y + 16, 0, 1, c, 0, 0};
+                v[3] = ScreenVertex{x, y + 16, 0, 1, c, 0, 0};
+            }
+            batch->Flush();
+        },
+        &image));
     int wrong = 0;
     for (int i = 0; i < 1500; ++i) {
         uint32_t got = image.At((i % 50) * 12 + 6, (i / 50) * 16 + 8);
@@ -210,10 +213,13 @@ TEST_F(Display2dTest, ConsoleDrawsItsBackgroundAndInputLine)
     for (char c : std::string("MMMMMMMM"))
         console->OnKey(c);
     ScreenImage image;
-    ASSERT_TRUE(DrawFrame(0xFF000000u, [&] {
-        Untextured();
-        console->Draw();
-    }, &image));
+    ASSERT_TRUE(DrawFrame(
+        0xFF000000u,
+        [&] {
+            Untextured();
+            console->Draw();
+        },
+        &image));
     EXPECT_TRUE(ColourNear(0x8080FFu, image.At(320, 40), 1));
     EXPECT_TRUE(ColourNear(0x8080FFu, image.At(600, 150), 1));
     EXPECT_EQ(0x000000u, image.At(320, 400));  // below the console
@@ -276,13 +282,16 @@ TEST_F(Display2dTest, TextPixelsLieInsideTheMeasuredBoxAndCaretFourIsRed)
     text->MeasureText("HHHHHH", size, -1, nullptr, nullptr, nullptr);
     ASSERT_GT(size[0], 30.0f);
     ScreenImage image;
-    ASSERT_TRUE(DrawFrame(0xFF0000FFu, [] {
-        device->PushSetBlendMode(2);
-        device->SetTextureStageOp(0, 1, 3);
-        device->SetTextureStageOp(0, 0, 3);
-        text->PrintTextPixels(100, 100, 0xFFFFFFFFu, "^4HHHHHH", 0, 1.0f, nullptr, 0xFF000000u);
-        device->PopBlendMode();
-    }, &image));
+    ASSERT_TRUE(DrawFrame(
+        0xFF0000FFu,
+        [] {
+            device->PushSetBlendMode(2);
+            device->SetTextureStageOp(0, 1, 3);
+            device->SetTextureStageOp(0, 0, 3);
+            text->PrintTextPixels(100, 100, 0xFFFFFFFFu, "^4HHHHHH", 0, 1.0f, nullptr, 0xFF000000u);
+            device->PopBlendMode();
+        },
+        &image));
     // The shadow reaches a tenth of a glyph further right and down.
     int right = 100 + (int)(size[0] * 1.1f) + 2, bottom = 100 + (int)(size[1] * 1.1f) + 2;
     int red = 0, outside = 0;
@@ -324,7 +333,8 @@ TEST_F(Display2dTest, FlareChainAppearsAtItsCentres)
     FlareState state;
     int result = -1;
     ScreenImage image;
-    ASSERT_TRUE(DrawFrame(0xFF000000u, [&] { result = flares.DrawLensFlare(state, 2, light, 0.1f, 1.0f); }, &image));
+    ASSERT_TRUE(DrawFrame(
+        0xFF000000u, [&] { result = flares.DrawLensFlare(state, 2, light, 0.1f, 1.0f); }, &image));
     EXPECT_EQ(LensFlares::RESULT_CHAIN, result);
 
     // Additive squares: the expected colour of a point sums the squares over it.
@@ -355,8 +365,8 @@ TEST_F(Display2dTest, FlareChainAppearsAtItsCentres)
         }
         if (nearEdge)
             continue;
-        uint32_t expected = (uint32_t)(sum[0] > 255 ? 255 : sum[0]) << 16 | (uint32_t)(sum[1] > 255 ? 255 : sum[1]) << 8 |
-                            (uint32_t)(sum[2] > 255 ? 255 : sum[2]);
+        uint32_t expected = (uint32_t)(sum[0] > 255 ? 255 : sum[0]) << 16 |
+                            (uint32_t)(sum[1] > 255 ? 255 : sum[1]) << 8 | (uint32_t)(sum[2] > 255 ? 255 : sum[2]);
         EXPECT_TRUE(ColourNear(expected, image.At((int)px, (int)py), 4))
             << "element at " << px << ", " << py << ": expected " << std::hex << expected << " got "
             << image.At((int)px, (int)py);

@@ -6,10 +6,7 @@
 namespace {
 
 uint32_t clockNow = 0;
-uint32_t TestClock()
-{
-    return clockNow;
-}
+uint32_t TestClock() { return clockNow; }
 
 class FlareTest : public Fake2dTest
 {
@@ -145,7 +142,8 @@ TEST_F(FlareTest, SpriteModeDrawsOneRotatedQuadWithoutWash)
     for (int flags : {1, 9, 5}) {
         FlareState state;
         fake->ClearCalls();
-        EXPECT_EQ(LensFlares::RESULT_SPRITE, flares.DrawLensFlare(state, flags, At(width / 2.0f, height / 2.0f), 1.0f, 1.0f))
+        EXPECT_EQ(LensFlares::RESULT_SPRITE,
+                  flares.DrawLensFlare(state, flags, At(width / 2.0f, height / 2.0f), 1.0f, 1.0f))
             << flags;
         std::vector<Square> squares = DrawnSquares();
         ASSERT_EQ(1u, squares.size());

@@ -41,7 +41,7 @@ TEST_F(Fake2dTest, FirstBeginBuildsTheQuadIndexPatternOnce)
     ASSERT_NE(nullptr, index);
     for (int a : {0, 1, 500, 999}) {
         const uint16_t expected[6] = {(uint16_t)(4 * a + 1), (uint16_t)(4 * a + 2), (uint16_t)(4 * a),
-                                      (uint16_t)(4 * a), (uint16_t)(4 * a + 2), (uint16_t)(4 * a + 3)};
+                                      (uint16_t)(4 * a),     (uint16_t)(4 * a + 2), (uint16_t)(4 * a + 3)};
         for (int k = 0; k < 6; ++k)
             EXPECT_EQ(expected[k], index[6 * a + k]) << "quad " << a << " index " << k;
     }

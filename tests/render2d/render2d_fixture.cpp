@@ -4,10 +4,7 @@
 
 std::vector<std::string> render2dLog;
 
-void RecordRender2dLog(const String& line)
-{
-    render2dLog.push_back(line.text());
-}
+void RecordRender2dLog(const String& line) { render2dLog.push_back(line.text()); }
 
 void Fake2dTest::SetUp()
 {

@@ -60,8 +60,8 @@ void TextTest::SetUp()
     GetCurrentDirectoryA(sizeof(previous), previous);
     GetTempPathA(MAX_PATH, temp);
     static int serial = 0;
-    folder = std::string(temp) + "render2d_text_" + std::to_string(GetCurrentProcessId()) + "_" +
-             std::to_string(++serial);
+    folder =
+        std::string(temp) + "render2d_text_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++serial);
     ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
     ASSERT_TRUE(SetCurrentDirectoryA(folder.c_str()));
     CreateDirectoryA("data", nullptr);
@@ -96,7 +96,6 @@ std::vector<ScreenVertex> TextTest::LastLockedVertices()
 {
     for (size_t i = fake->calls.size(); i-- > 0;)
         if (fake->calls[i].name == "LockVB")
-            return ReadScreenVertices(ScreenVB(), (int)(fake->calls[i].a / 28),
-                                      (int)(fake->calls[i].b / 28));
+            return ReadScreenVertices(ScreenVB(), (int)(fake->calls[i].a / 28), (int)(fake->calls[i].b / 28));
     return std::vector<ScreenVertex>();
 }

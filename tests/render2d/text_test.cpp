@@ -117,8 +117,11 @@ TEST_F(TextTest, GdiFontsClampSizeAndAreReadBackFromTheirCache)
         int size;
         const char* key;
         int side;
-    } cases[] = {{3, "tahoma_6_0_0", 128}, {6, "tahoma_6_0_0", 128}, {7, "tahoma_7_0_0", 256},
-                 {40, "tahoma_29_0_0", 256}, {-5, "tahoma_29_0_0", 256}};
+    } cases[] = {{3, "tahoma_6_0_0", 128},
+                 {6, "tahoma_6_0_0", 128},
+                 {7, "tahoma_7_0_0", 256},
+                 {40, "tahoma_29_0_0", 256},
+                 {-5, "tahoma_29_0_0", 256}};
     for (const Case& c : cases) {
         FontHandle h = -1;
         ASSERT_GE(text.LoadFont(&h, "Tahoma", c.size, 0, 0), 0) << c.size;
@@ -173,8 +176,14 @@ TEST_F(TextTest, PrintedGlyphsCarryShadowsColourCodesAndScale)
         const char* text;
         int glyphs;
         uint32_t colour;
-    } cases[] = {{"^4A", 1, 0xFFFF0000u}, {"^xA", 1, 0xFFFFFFFFu}, {"^ A", 1, 0xFF000000u},
-                 {"^2A", 1, 0xFF00FF00u}, {"A^", 1, 0xFF445566u}, {"\x01\x1f" "A", 1, 0xFF445566u}};
+    } cases[] = {{"^4A", 1, 0xFFFF0000u},
+                 {"^xA", 1, 0xFFFFFFFFu},
+                 {"^ A", 1, 0xFF000000u},
+                 {"^2A", 1, 0xFF00FF00u},
+                 {"A^", 1, 0xFF445566u},
+                 {"\x01\x1f"
+                  "A",
+                  1, 0xFF445566u}};
     for (const Case& c : cases) {
         fake->ClearCalls();
         ASSERT_EQ(1, text.PrintTextPixels(0, 0, 0xFF445566u, c.text, 0, 1.0f, nullptr, 0));
@@ -221,13 +230,8 @@ TEST_F(TextTest, MeasureSkipsColourCodesBarsAndStopsAtAShortCode)
         int length;
         float width, height;
     } cases[] = {
-        {"", 0, 0, 0},
-        {"A", 1, 8, 12},
-        {"@FF00FF00A", 10, 8, 12},
-        {"A|B", 3, 18, 12},
-        {"A\nB", 3, 18, 12},
-        {"A@12", 4, 8, 12},
-        {"@1", 2, 0, 0},
+        {"", 0, 0, 0},       {"A", 1, 8, 12},    {"@FF00FF00A", 10, 8, 12}, {"A|B", 3, 18, 12},
+        {"A\nB", 3, 18, 12}, {"A@12", 4, 8, 12}, {"@1", 2, 0, 0},
     };
     for (const Case& c : cases) {
         float size[2] = {-1, -1};

@@ -80,18 +80,13 @@ typedef FakeBuffer<IDirect3DIndexBuffer8, D3DINDEXBUFFER_DESC, D3DRTYPE_INDEXBUF
 
 int FakeBytesPerPixel(D3DFORMAT format)
 {
-    switch (format)
-    {
+    switch (format) {
     case D3DFMT_A8R8G8B8:
-    case D3DFMT_X8R8G8B8:
-        return 4;
-    case D3DFMT_R8G8B8:
-        return 3;
+    case D3DFMT_X8R8G8B8: return 4;
+    case D3DFMT_R8G8B8: return 3;
     case D3DFMT_L8:
-    case D3DFMT_A8:
-        return 1;
-    default:
-        return 2;
+    case D3DFMT_A8: return 1;
+    default: return 2;
     }
 }
 
@@ -109,14 +104,11 @@ FakeSurface::FakeSurface(UINT width, UINT height, D3DFORMAT format, FakeDevice* 
     m_desc.Type = D3DRTYPE_SURFACE;
     m_desc.Width = width;
     m_desc.Height = height;
-    if (IsBlockFormat(format))
-    {
+    if (IsBlockFormat(format)) {
         // Rows of 4 x 4 blocks, no padding (as drivers lay them out).
         pitch = (int)((width + 3) / 4) * (format == D3DFMT_DXT1 ? 8 : 16);
         rows = (int)(height + 3) / 4;
-    }
-    else
-    {
+    } else {
         pitch = (int)width * FakeBytesPerPixel(format) + 8;
         rows = (int)height;
     }
@@ -125,10 +117,7 @@ FakeSurface::FakeSurface(UINT width, UINT height, D3DFORMAT format, FakeDevice* 
     ++fakeLiveSurfaces;
 }
 
-FakeSurface::~FakeSurface()
-{
-    --fakeLiveSurfaces;
-}
+FakeSurface::~FakeSurface() { --fakeLiveSurfaces; }
 
 ULONG FakeSurface::Release()
 {
@@ -181,8 +170,7 @@ FakeTexture::FakeTexture(FakeDevice* device, UINT width, UINT height, UINT level
 {
     // Default-pool textures cannot be locked, as on Direct3D 8.
     bool lockable = pool != D3DPOOL_DEFAULT;
-    for (UINT i = 0; i < levels; ++i)
-    {
+    for (UINT i = 0; i < levels; ++i) {
         UINT w = width >> i ? width >> i : 1, h = height >> i ? height >> i : 1;
         FakeSurface* s = new FakeSurface(w, h, format, device, lockable);
         s->m_desc.Type = D3DRTYPE_SURFACE;
@@ -263,16 +251,12 @@ void InstallFakeD3D8(FakeSetup* setup)
     SetDirect3DCreate8(setup ? CreateFake : nullptr);
 }
 
-FakeD3D8* LastFakeD3D8()
-{
-    return lastFake;
-}
+FakeD3D8* LastFakeD3D8() { return lastFake; }
 
 ULONG FakeD3D8::Release()
 {
     ULONG r = --m_refs;
-    if (r == 0)
-    {
+    if (r == 0) {
         if (lastFake == this)
             lastFake = nullptr;
         delete this;
@@ -297,8 +281,7 @@ HRESULT FakeD3D8::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
     calls.push_back(FakeCall{"GetAdapterDisplayMode", adapter, 0, 0});
     if (m_setup->failDisplayMode)
         return D3DERR_INVALIDCALL;
-    if (const FakeAdapter* table = Table(adapter))
-    {
+    if (const FakeAdapter* table = Table(adapter)) {
         *mode = table->current;
         return D3D_OK;
     }
@@ -309,8 +292,8 @@ HRESULT FakeD3D8::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
     return D3D_OK;
 }
 
-HRESULT FakeD3D8::CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT adapterFormat, DWORD usage,
-                                    D3DRESOURCETYPE, D3DFORMAT format)
+HRESULT FakeD3D8::CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT adapterFormat, DWORD usage, D3DRESOURCETYPE,
+                                    D3DFORMAT format)
 {
     calls.push_back(FakeCall{"CheckDeviceFormat", adapter, (uint64_t)adapterFormat, (uint64_t)format});
     if (adapterFormat == D3DFMT_UNKNOWN)
@@ -318,7 +301,7 @@ HRESULT FakeD3D8::CheckDeviceFormat(UINT adapter, D3DDEVTYPE, D3DFORMAT adapterF
     const FakeAdapter* table = Table(adapter);
     if (table && (usage & D3DUSAGE_DEPTHSTENCIL))
         return table->depthFormats.count(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
-    const std::set<int>& offered = (usage & D3DUSAGE_DEPTHSTENCIL) ? m_setup->depthFormats
+    const std::set<int>& offered = (usage & D3DUSAGE_DEPTHSTENCIL)   ? m_setup->depthFormats
                                    : (usage & D3DUSAGE_RENDERTARGET) ? m_setup->renderTargetFormats
                                                                      : m_setup->textureFormats;
     return offered.count(format) ? D3D_OK : D3DERR_NOTAVAILABLE;
@@ -344,10 +327,7 @@ const FakeAdapter* FakeD3D8::Table(UINT a) const
     return a < m_setup->adapters.size() ? &m_setup->adapters[a] : nullptr;
 }
 
-UINT FakeD3D8::GetAdapterCount()
-{
-    return m_setup->adapters.empty() ? 1 : (UINT)m_setup->adapters.size();
-}
+UINT FakeD3D8::GetAdapterCount() { return m_setup->adapters.empty() ? 1 : (UINT)m_setup->adapters.size(); }
 
 UINT FakeD3D8::GetAdapterModeCount(UINT adapter)
 {
@@ -407,8 +387,7 @@ void FakeDevice::ReleaseTargets()
 ULONG FakeDevice::Release()
 {
     ULONG r = --refs;
-    if (r == 0)
-    {
+    if (r == 0) {
         FakeD3D8* d3d = LastFakeD3D8();
         if (d3d && d3d->lastDevice == this)
             d3d->lastDevice = nullptr;
@@ -453,8 +432,7 @@ HRESULT FakeDevice::Reset(D3DPRESENT_PARAMETERS* pp)
     if (defaultPoolResources > 0)
         return D3DERR_INVALIDCALL;
     HRESULT hr = D3D_OK;
-    if (!m_setup->resetResults.empty())
-    {
+    if (!m_setup->resetResults.empty()) {
         hr = m_setup->resetResults.front();
         m_setup->resetResults.erase(m_setup->resetResults.begin());
     }
@@ -539,14 +517,13 @@ HRESULT FakeDevice::CopyRects(IDirect3DSurface8* source, const RECT*, UINT, IDir
 // (the low bytes of the value, little-endian, per pixel).
 HRESULT FakeDevice::GetRenderTarget(IDirect3DSurface8** out)
 {
-    if (target)
-    {
+    if (target) {
         target->AddRef();
         *out = target;
         return D3D_OK;
     }
-    D3DFORMAT format = m_setup->renderTargetFormat != D3DFMT_UNKNOWN ? m_setup->renderTargetFormat
-                                                                      : present.BackBufferFormat;
+    D3DFORMAT format =
+        m_setup->renderTargetFormat != D3DFMT_UNKNOWN ? m_setup->renderTargetFormat : present.BackBufferFormat;
     UINT width = present.BackBufferWidth ? present.BackBufferWidth : 4;
     UINT height = present.BackBufferHeight ? present.BackBufferHeight : 2;
     FakeSurface* s = new FakeSurface(width, height, format);
@@ -560,8 +537,7 @@ HRESULT FakeDevice::GetRenderTarget(IDirect3DSurface8** out)
 
 HRESULT FakeDevice::GetDepthStencilSurface(IDirect3DSurface8** out)
 {
-    if (depth)
-    {
+    if (depth) {
         depth->AddRef();
         *out = depth;
         return D3D_OK;

@@ -23,7 +23,7 @@ struct FakeAdapter
     std::string description = "Fake adapter";
     D3DDISPLAYMODE current = {1024, 768, 60, D3DFMT_X8R8G8B8};
     std::vector<D3DDISPLAYMODE> modes;
-    std::set<int> refusedDisplayFormats;   // CheckDeviceType fails for these
+    std::set<int> refusedDisplayFormats;  // CheckDeviceType fails for these
     std::set<int> depthFormats = {D3DFMT_D16, D3DFMT_D24S8};
     DWORD devCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
 };
@@ -70,7 +70,8 @@ public:
     HRESULT WINAPI EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* out) override;
     HRESULT WINAPI GetAdapterDisplayMode(UINT, D3DDISPLAYMODE* mode) override;
     HRESULT WINAPI CheckDeviceType(UINT adapter, D3DDEVTYPE, D3DFORMAT display, D3DFORMAT, WINBOOL) override;
-    HRESULT WINAPI CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE, D3DFORMAT format) override;
+    HRESULT WINAPI CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD usage, D3DRESOURCETYPE,
+                                     D3DFORMAT format) override;
     HRESULT WINAPI CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT, WINBOOL, D3DMULTISAMPLE_TYPE) override
     {
         return D3DERR_NOTAVAILABLE;
@@ -149,8 +150,7 @@ private:
 class FakeTexture : public IDirect3DTexture8
 {
 public:
-    FakeTexture(FakeDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
-                D3DPOOL pool);
+    FakeTexture(FakeDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     virtual ~FakeTexture();
     HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG WINAPI AddRef() override { return ++m_refs; }
@@ -244,8 +244,7 @@ public:
                                       IDirect3DVertexBuffer8** out) override;
     HRESULT WINAPI CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
                                      IDirect3DIndexBuffer8** out) override;
-    HRESULT WINAPI CreateRenderTarget(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE, WINBOOL,
-                                      IDirect3DSurface8**) override
+    HRESULT WINAPI CreateRenderTarget(UINT, UINT, D3DFORMAT, D3DMULTISAMPLE_TYPE, WINBOOL, IDirect3DSurface8**) override
     {
         return D3DERR_INVALIDCALL;
     }
@@ -259,8 +258,16 @@ public:
     HRESULT WINAPI SetRenderTarget(IDirect3DSurface8* target, IDirect3DSurface8* depth) override;
     HRESULT WINAPI GetRenderTarget(IDirect3DSurface8** out) override;
     HRESULT WINAPI GetDepthStencilSurface(IDirect3DSurface8** out) override;
-    HRESULT WINAPI BeginScene() override { Record("BeginScene"); return D3D_OK; }
-    HRESULT WINAPI EndScene() override { Record("EndScene"); return D3D_OK; }
+    HRESULT WINAPI BeginScene() override
+    {
+        Record("BeginScene");
+        return D3D_OK;
+    }
+    HRESULT WINAPI EndScene() override
+    {
+        Record("EndScene");
+        return D3D_OK;
+    }
     HRESULT WINAPI Clear(DWORD, const D3DRECT*, DWORD flags, D3DCOLOR colour, float, DWORD) override
     {
         Record("Clear", flags, colour);
@@ -275,7 +282,11 @@ public:
         return D3D_OK;
     }
     HRESULT WINAPI GetViewport(D3DVIEWPORT8*) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI SetMaterial(const D3DMATERIAL8*) override { Record("SetMaterial"); return D3D_OK; }
+    HRESULT WINAPI SetMaterial(const D3DMATERIAL8*) override
+    {
+        Record("SetMaterial");
+        return D3D_OK;
+    }
     HRESULT WINAPI GetMaterial(D3DMATERIAL8*) override { return D3DERR_INVALIDCALL; }
     HRESULT WINAPI SetLight(DWORD index, const D3DLIGHT8* light) override
     {
@@ -339,7 +350,10 @@ public:
     {
         return D3DERR_INVALIDCALL;
     }
-    HRESULT WINAPI ProcessVertices(UINT, UINT, UINT, IDirect3DVertexBuffer8*, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI ProcessVertices(UINT, UINT, UINT, IDirect3DVertexBuffer8*, DWORD) override
+    {
+        return D3DERR_INVALIDCALL;
+    }
     HRESULT WINAPI CreateVertexShader(const DWORD*, const DWORD*, DWORD*, DWORD) override { return D3DERR_INVALIDCALL; }
     HRESULT WINAPI SetVertexShader(DWORD fvf) override
     {

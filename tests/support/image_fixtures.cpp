@@ -38,8 +38,7 @@ void PutPixel(Bytes& b, uint32_t c, int bits)
 uint32_t Crc32(const uint8_t* p, size_t n)
 {
     uint32_t c = 0xFFFFFFFFu;
-    for (size_t i = 0; i < n; ++i)
-    {
+    for (size_t i = 0; i < n; ++i) {
         c ^= p[i];
         for (int k = 0; k < 8; ++k)
             c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
@@ -80,14 +79,11 @@ Bytes MakeTga(int width, int height, int bits, bool rle, const PixelSource& pixe
     b[15] = (uint8_t)(height >> 8);
     b[16] = (uint8_t)bits;
     b[17] = (uint8_t)((bits == 32 ? 8 : 0) | (topDown ? 0x20 : 0));
-    for (int row = 0; row < height; ++row)
-    {
+    for (int row = 0; row < height; ++row) {
         int y = topDown ? row : height - 1 - row;
         int x = 0;
-        while (x < width)
-        {
-            if (!rle)
-            {
+        while (x < width) {
+            if (!rle) {
                 PutPixel(b, pixel(x, y), bits);
                 ++x;
                 continue;
@@ -97,13 +93,10 @@ Bytes MakeTga(int width, int height, int bits, bool rle, const PixelSource& pixe
             int n = 1;
             while (x + n < width && n < 128 && pixel(x + n, y) == c)
                 ++n;
-            if (n > 1)
-            {
+            if (n > 1) {
                 b.push_back((uint8_t)(0x80 | (n - 1)));
                 PutPixel(b, c, bits);
-            }
-            else
-            {
+            } else {
                 b.push_back(0);
                 PutPixel(b, c, bits);
             }
@@ -120,11 +113,9 @@ Bytes MakeBmp(int width, int height, int bits, const PixelSource& pixel)
     std::vector<uint32_t> colours;
     if (bits == 8)
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
+            for (int x = 0; x < width; ++x) {
                 uint32_t c = pixel(x, y) & 0xFFFFFF;
-                if (!palette.count(c) && colours.size() < 256)
-                {
+                if (!palette.count(c) && colours.size() < 256) {
                     palette[c] = (int)colours.size();
                     colours.push_back(c);
                 }
@@ -150,11 +141,9 @@ Bytes MakeBmp(int width, int height, int bits, const PixelSource& pixel)
     Put32(b, 0);
     for (uint32_t i = 0; i < paletteBytes / 4; ++i)
         Put32(b, i < colours.size() ? colours[i] : 0);
-    for (int y = height - 1; y >= 0; --y)
-    {
+    for (int y = height - 1; y >= 0; --y) {
         size_t start = b.size();
-        for (int x = 0; x < width; ++x)
-        {
+        for (int x = 0; x < width; ++x) {
             if (bits == 8)
                 b.push_back((uint8_t)palette[pixel(x, y) & 0xFFFFFF]);
             else
@@ -179,11 +168,9 @@ Bytes MakePng(int width, int height, const PixelSource& pixel)
     header.push_back(0);
     PngChunk(out, "IHDR", header);
     Bytes raw;
-    for (int y = 0; y < height; ++y)
-    {
+    for (int y = 0; y < height; ++y) {
         raw.push_back(0);
-        for (int x = 0; x < width; ++x)
-        {
+        for (int x = 0; x < width; ++x) {
             uint32_t c = pixel(x, y);
             raw.push_back((uint8_t)(c >> 16));
             raw.push_back((uint8_t)(c >> 8));
@@ -194,8 +181,7 @@ Bytes MakePng(int width, int height, const PixelSource& pixel)
     // zlib stream of stored blocks, then the Adler-32 of the raw data.
     Bytes z = {0x78, 0x01};
     size_t pos = 0;
-    do
-    {
+    do {
         size_t n = raw.size() - pos < 65535 ? raw.size() - pos : 65535;
         z.push_back(pos + n == raw.size() ? 1 : 0);
         Put16(z, (uint32_t)n);
@@ -204,8 +190,7 @@ Bytes MakePng(int width, int height, const PixelSource& pixel)
         pos += n;
     } while (pos < raw.size());
     uint32_t a = 1, b2 = 0;
-    for (uint8_t v : raw)
-    {
+    for (uint8_t v : raw) {
         a = (a + v) % 65521;
         b2 = (b2 + a) % 65521;
     }
@@ -215,8 +200,8 @@ Bytes MakePng(int width, int height, const PixelSource& pixel)
     return out;
 }
 
-Bytes MakeDdsHeader(int width, int height, int levels, const char* fourCc, int bits, uint32_t r, uint32_t g,
-                    uint32_t b, uint32_t a, uint32_t pixelFlags)
+Bytes MakeDdsHeader(int width, int height, int levels, const char* fourCc, int bits, uint32_t r, uint32_t g, uint32_t b,
+                    uint32_t a, uint32_t pixelFlags)
 {
     Bytes h = {'D', 'D', 'S', ' '};
     Put32(h, 124);
@@ -229,15 +214,12 @@ Bytes MakeDdsHeader(int width, int height, int levels, const char* fourCc, int b
     for (int i = 0; i < 11; ++i)
         Put32(h, 0);
     Put32(h, 32);
-    if (fourCc)
-    {
+    if (fourCc) {
         Put32(h, 0x4);
         h.insert(h.end(), fourCc, fourCc + 4);
         for (int i = 0; i < 5; ++i)
             Put32(h, 0);
-    }
-    else
-    {
+    } else {
         Put32(h, pixelFlags);
         Put32(h, 0);
         Put32(h, (uint32_t)bits);
@@ -255,8 +237,7 @@ Bytes MakeDdsHeader(int width, int height, int levels, const char* fourCc, int b
 Bytes MakeDdsArgb(int width, int height, int levels, const PixelSource& pixel)
 {
     Bytes f = MakeDdsHeader(width, height, levels, nullptr, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u, 0x41);
-    for (int l = 0; l < levels; ++l)
-    {
+    for (int l = 0; l < levels; ++l) {
         int w = width >> l ? width >> l : 1, h = height >> l ? height >> l : 1;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)

@@ -24,15 +24,14 @@ Bytes MakePng(int width, int height, const PixelSource& pixel);
 // A DDS file: fourCc "DXT1"/"DXT3"/"DXT5" with the block data given, or a
 // masked RGB format (bits, masks, alpha mask, flags) with the level bytes
 // given; levels: the mip count written in the header (1 = no chain).
-Bytes MakeDdsHeader(int width, int height, int levels, const char* fourCc, int bits, uint32_t r, uint32_t g,
-                    uint32_t b, uint32_t a, uint32_t pixelFlags);
+Bytes MakeDdsHeader(int width, int height, int levels, const char* fourCc, int bits, uint32_t r, uint32_t g, uint32_t b,
+                    uint32_t a, uint32_t pixelFlags);
 // A 32-bit A8R8G8B8 DDS with a full or given mip chain, each level made by
 // pixel(x, y) at that level's size.
 Bytes MakeDdsArgb(int width, int height, int levels, const PixelSource& pixel);
 
 bool WriteFileBytes(const std::string& name, const Bytes& bytes);
 bool WriteFileText(const std::string& name, const std::string& text);
-
 
 // A test pattern: four flat quadrants (red, green, blue, white) with alpha
 // ff, so that scaling and block compression keep their centres.

@@ -10,7 +10,6 @@
 
 namespace basstest {
 
-
 inline void Put16(std::vector<uint8_t>& b, uint32_t v)
 {
     b.push_back(uint8_t(v));

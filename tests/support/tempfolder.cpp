@@ -113,10 +113,7 @@ void TempFolderTest::SetUp()
     ASSERT_TRUE(m_temp.Enter());
 }
 
-void TempFolderTest::TearDown()
-{
-    m_temp.Remove();
-}
+void TempFolderTest::TearDown() { m_temp.Remove(); }
 
 void TempFolderTest::WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -128,7 +125,4 @@ void TempFolderTest::WriteFile(const std::string& path, const std::string& bytes
     ASSERT_TRUE(WriteWholeFile(path, bytes)) << path;
 }
 
-std::string TempFolderTest::ReadFile(const std::string& path)
-{
-    return ReadWholeFile(path);
-}
+std::string TempFolderTest::ReadFile(const std::string& path) { return ReadWholeFile(path); }

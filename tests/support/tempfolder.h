@@ -37,7 +37,7 @@ private:
 // Reads a whole file ("" when it cannot be opened) and writes one, making
 // the sub-folders of a relative or absolute path.
 std::string ReadWholeFile(const std::string& path);
-bool ReadWholeFile(const std::string& path, std::string& out);   // false: cannot open
+bool ReadWholeFile(const std::string& path, std::string& out);  // false: cannot open
 bool WriteWholeFile(const std::string& path, const std::string& bytes);
 
 // A test that runs in a fresh temporary folder as its working directory.
@@ -53,5 +53,5 @@ protected:
     std::string ReadFile(const std::string& path);
 
     TempFolder m_temp;
-    std::string m_folder;   // m_temp.Path()
+    std::string m_folder;  // m_temp.Path()
 };

@@ -29,7 +29,8 @@ bool WaitIdle(int channel, DWORD limitMs)
     return true;
 }
 
-class FsoundTest : public ::testing::Test {
+class FsoundTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -133,7 +134,8 @@ TEST_F(FsoundTest, VolumesAreClampedPerChannel)
     FSOUND_SAMPLE* sound = LoadImage(SilentWav(60000));
     ASSERT_EQ(FSOUND_PlaySound(FSOUND_FREE, sound), 0);
     EXPECT_EQ(FSOUND_GetVolume(0), 255);
-    struct Case {
+    struct Case
+    {
         int set, read;
     } cases[] = {{0, 0}, {127, 127}, {300, 255}, {-5, 0}};
     for (const Case& c : cases) {

@@ -26,12 +26,10 @@ std::string ExeFolder()
 }
 
 // The reported form of a stored volume n: n x (1/255 as a float).
-std::string Volume(int n)
-{
-    return "~" + std::to_string(double(float(n) * 0.003921569f));
-}
+std::string Volume(int n) { return "~" + std::to_string(double(float(n) * 0.003921569f)); }
 
-class HostTest : public ::testing::Test {
+class HostTest : public ::testing::Test
+{
 protected:
     static std::string folder;
     static TempFolder* temp;
@@ -71,8 +69,8 @@ protected:
         start.hStdError = null;
         std::string command = "\"" + ExeFolder() + "tonehost.exe\" script.txt";
         PROCESS_INFORMATION process = {};
-        BOOL started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(),
-                                      &start, &process);
+        BOOL started =
+            CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, folder.c_str(), &start, &process);
         CloseHandle(out);
         CloseHandle(null);
         EXPECT_TRUE(started) << "cannot start tonehost.exe";
@@ -237,8 +235,8 @@ TEST_F(HostTest, NamesOf256BytesOrMoreAreRefused)
     std::string pad;
     for (int i = 0; i < 123; ++i)
         pad += ".\\";
-    std::string name255 = pad + "long1.wav";       // 246 + 9 bytes
-    std::string name256 = pad + ".\\long.wav";     // 248 + 8 bytes, the same file as "long.wav"
+    std::string name255 = pad + "long1.wav";    // 246 + 9 bytes
+    std::string name256 = pad + ".\\long.wav";  // 248 + 8 bytes, the same file as "long.wav"
     ASSERT_EQ(name255.size(), 255u);
     ASSERT_EQ(name256.size(), 256u);
     Expect({
@@ -381,9 +379,9 @@ TEST_F(HostTest, AFadeRunsInRealTime)
 {
     // Wide bounds: a loaded machine only lengthens the sleeps, which can
     // only lower the volume.
-    std::vector<std::string> lines = Run(
-        "init\nload \"long.wav\" 0.7844\nplay 0\neffect 0 1 1000\nsleep 500\nprocess\nchannel 0\n"
-        "sleep 600\nprocess\nchannel 0\n");
+    std::vector<std::string> lines =
+        Run("init\nload \"long.wav\" 0.7844\nplay 0\neffect 0 1 1000\nsleep 500\nprocess\nchannel 0\n"
+            "sleep 600\nprocess\nchannel 0\n");
     ASSERT_EQ(lines.size(), 8u);
     if (lines[5] != "idle") {
         int volume = 999;

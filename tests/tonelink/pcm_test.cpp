@@ -19,7 +19,8 @@ WavResult Decode(const std::vector<uint8_t>& bytes, PcmSound* out)
 
 TEST(WavDecode, ConvertsEachSupportedFormatToSigned16)
 {
-    struct Case {
+    struct Case
+    {
         uint16_t channels, bits;
         std::vector<int> raw;
         std::vector<int16_t> expected;
@@ -61,7 +62,8 @@ TEST(WavDecode, RefusesWhatItCannotPlay)
     std::vector<uint8_t> text = {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'};
     std::vector<uint8_t> badAlign = good;
     badAlign[32] = 3;
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<uint8_t> bytes;
         WavResult expected;
@@ -129,7 +131,8 @@ TEST(Mixer, AddsTwoChannelsScaledByTheirVolumes)
 {
     PcmSound a = MonoSound(100, {1000, -1000, 25500, 0});
     PcmSound b = MonoSound(100, {510, 510, 25500, 20000});
-    struct Case {
+    struct Case
+    {
         int volumeA, volumeB;
         std::vector<int16_t> expected;  // left and right of each frame
     } cases[] = {
@@ -186,7 +189,8 @@ TEST(Mixer, ResamplesToTheMixingRateAndStopsAtTheEnd)
 TEST(Mixer, AdvancingWithoutSoundEndsOrWrapsLikeMixing)
 {
     PcmSound second = MonoSound(8000, std::vector<int16_t>(8000, 1));  // one second
-    struct Case {
+    struct Case
+    {
         uint64_t frames;
         bool loop, playing;
         uint32_t frame;  // position afterwards

@@ -80,7 +80,8 @@ TEST(PythonArgs, ParsesTheFormatsTheModuleUses)
 
 TEST(PythonArgs, TuplesThatDoNotFitRaiseTypeError)
 {
-    struct Case {
+    struct Case
+    {
         const char* format;
         PyObject* args;
         const char* error;
@@ -99,8 +100,7 @@ TEST(PythonArgs, TuplesThatDoNotFitRaiseTypeError)
         float f = 0;
         const char* s = nullptr;
         const char* format = c.format;
-        int ok = format[0] == 's' ? PyArg_ParseTuple(c.args, format, &s, &f)
-                                  : PyArg_ParseTuple(c.args, format, &l, &f);
+        int ok = format[0] == 's' ? PyArg_ParseTuple(c.args, format, &s, &f) : PyArg_ParseTuple(c.args, format, &l, &f);
         EXPECT_FALSE(ok) << c.format;
         EXPECT_EQ(TakeError(), c.error) << c.format;
         Py_DECREF(c.args);
@@ -115,16 +115,14 @@ TEST(PythonArgs, TuplesThatDoNotFitRaiseTypeError)
 
 TEST(PythonBuild, BuildsSingleValuesAndTuples)
 {
-    struct Case {
+    struct Case
+    {
         PyObject* built;
         const char* text;
     } cases[] = {
-        {Py_BuildValue("l", -1L), "-1"},
-        {Py_BuildValue("f", double(127 * 0.003921569f)), "0.498039245605"},
-        {Py_BuildValue("f", 0.0), "0.0"},
-        {Py_BuildValue(""), "None"},
-        {Py_BuildValue("(li)", 1L, 2), "(1, 2)"},
-        {Py_BuildValue("(l)", 4L), "(4,)"},
+        {Py_BuildValue("l", -1L), "-1"},          {Py_BuildValue("f", double(127 * 0.003921569f)), "0.498039245605"},
+        {Py_BuildValue("f", 0.0), "0.0"},         {Py_BuildValue(""), "None"},
+        {Py_BuildValue("(li)", 1L, 2), "(1, 2)"}, {Py_BuildValue("(l)", 4L), "(4,)"},
         {Py_BuildValue("s", "hit"), "hit"},
     };
     for (Case& c : cases) {
@@ -144,10 +142,7 @@ PyObject* Echo(PyObject* self, PyObject* args)
     return Py_BuildValue("l", n + (self ? 1000 : 0));
 }
 
-PyObject* Broken(PyObject*, PyObject*)
-{
-    return nullptr;
-}
+PyObject* Broken(PyObject*, PyObject*) { return nullptr; }
 
 PyMethodDef testMethods[] = {
     {"echo", Echo, METH_VARARGS, "..."},

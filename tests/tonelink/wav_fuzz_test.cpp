@@ -18,7 +18,8 @@ namespace {
 
 const int kExecutions = 1000000;
 
-struct Lcg {
+struct Lcg
+{
     uint32_t state;
     uint32_t Next()
     {
@@ -47,21 +48,13 @@ void Mutate(std::vector<uint8_t>* bytes, Lcg* rng)
     for (int e = 0; e < edits && !bytes->empty(); ++e) {
         size_t at = rng->Next() % bytes->size();
         switch (rng->Next() % 5) {
-        case 0:
-            (*bytes)[at] = uint8_t(rng->Next());
-            break;
-        case 1:
-            (*bytes)[at] ^= uint8_t(1u << (rng->Next() % 8));
-            break;
-        case 2:
-            bytes->resize(at);
-            break;
+        case 0: (*bytes)[at] = uint8_t(rng->Next()); break;
+        case 1: (*bytes)[at] ^= uint8_t(1u << (rng->Next() % 8)); break;
+        case 2: bytes->resize(at); break;
         case 3:  // a size or count field set to an extreme
             (*bytes)[at] = (rng->Next() & 1) ? 0xFF : 0x00;
             break;
-        default:
-            bytes->insert(bytes->begin() + long(at), uint8_t(rng->Next()));
-            break;
+        default: bytes->insert(bytes->begin() + long(at), uint8_t(rng->Next())); break;
         }
     }
 }

@@ -21,12 +21,10 @@ inline void Put32(std::vector<uint8_t>& b, uint32_t v)
     Put16(b, v >> 16);
 }
 
-inline void PutTag(std::vector<uint8_t>& b, const char* tag)
-{
-    b.insert(b.end(), tag, tag + 4);
-}
+inline void PutTag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 
-struct WavSpec {
+struct WavSpec
+{
     uint32_t rate = 8000;
     uint16_t channels = 1;
     uint16_t bits = 16;

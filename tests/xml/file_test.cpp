@@ -137,13 +137,14 @@ TEST_F(XmlFiles, ReadErrors)
 
 TEST(XmlDirectoryOf, TextBeforeTheLastBackslash)
 {
-    const struct { const char* path; const char* folder; } cases[] = {
-        {"data\\config.cfg", "data"},
-        {"a\\b\\c.xml", "a\\b"},
-        {"plain.xml", "plain.xml"},
-        {"\\rooted", ""},
-        {"trailing\\", "trailing"},
-        {"", ""},
+    const struct
+    {
+        const char* path;
+        const char* folder;
+    } cases[] = {
+        {"data\\config.cfg", "data"}, {"a\\b\\c.xml", "a\\b"},
+        {"plain.xml", "plain.xml"},   {"\\rooted", ""},
+        {"trailing\\", "trailing"},   {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(c.folder, DirectoryOf(c.path).text()) << c.path;
@@ -196,4 +197,4 @@ TEST_F(XmlFiles, ReadOnlyFileSystemLeavesTheOldFile)
     EXPECT_EQ(std::vector<std::string>{"config.cfg"}, FilesIn(readOnly));
 }
 
-} // namespace
+}  // namespace

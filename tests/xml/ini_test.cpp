@@ -37,8 +37,8 @@ protected:
 TEST_F(XmlIniTest, SetStringOnAnEmptyObjectWritesTheWholeFile)
 {
     ini->SetString("CURSOR", "FACE", "arrow.tga");
-    EXPECT_EQ(std::string(kDeclaration) +
-                  "\n<Ini>\n\t<Section\n\t\tname=\"CURSOR\">\n\t\t<Key\n\t\t\tname=\"FACE\">arrow.tga</Key>\n</Section>\n</Ini>\n",
+    EXPECT_EQ(std::string(kDeclaration) + "\n<Ini>\n\t<Section\n\t\tname=\"CURSOR\">\n\t\t<Key\n\t\t\tname=\"FACE\">"
+                                          "arrow.tga</Key>\n</Section>\n</Ini>\n",
               Saved());
     EXPECT_STREQ("arrow.tga", ini->GetString("CURSOR", "FACE"));
 }
@@ -97,8 +97,14 @@ TEST_F(XmlIniTest, NumbersAndTheirFormats)
 TEST_F(XmlIniTest, MissingItemsReadAsEmptyOrZero)
 {
     Load("<Ini><Section name='S'><Key name='empty'/><Key name='word'>zz</Key></Section></Ini>");
-    const struct { const char* section; const char* key; } cases[] = {
-        {"none", "k"}, {"S", "none"}, {"S", "empty"},
+    const struct
+    {
+        const char* section;
+        const char* key;
+    } cases[] = {
+        {"none", "k"},
+        {"S", "none"},
+        {"S", "empty"},
     };
     for (const auto& c : cases) {
         EXPECT_STREQ("", ini->GetString(c.section, c.key));
@@ -137,4 +143,4 @@ TEST_F(XmlIniTest, LoadFailureGivesTheParserText)
     EXPECT_NE(nullptr, ini->ErrorText());
 }
 
-} // namespace
+}  // namespace

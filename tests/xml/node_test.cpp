@@ -40,7 +40,7 @@ TEST_F(XmlTree, NamesMatchExactlyWithTheSameCase)
     ASSERT_TRUE(root->LastChild(node.get(), "Item"));
     EXPECT_STREQ("3", node->Attribute("n"));
     ASSERT_TRUE(node->PreviousSibling(node.get(), "Item"));
-    EXPECT_TRUE(node->IsType(XML_COMMENT));   // a comment whose text matches
+    EXPECT_TRUE(node->IsType(XML_COMMENT));  // a comment whose text matches
     EXPECT_FALSE(root->FirstChild(node.get(), "ITEM"));
     EXPECT_TRUE(node->IsNull());
     EXPECT_FALSE(node->NextSibling(node.get()));
@@ -77,7 +77,7 @@ TEST_F(XmlTree, LinkingANodeThatSitsInATreeIsRefused)
     EXPECT_FALSE(document->AppendChild(first.get()));
     Ref<XmlNode> added(document->CreateNode(XML_ELEMENT, "x"));
     ASSERT_TRUE(root->AppendChild(added.get()));
-    EXPECT_FALSE(root->AppendChild(added.get()));   // appended once only
+    EXPECT_FALSE(root->AppendChild(added.get()));  // appended once only
     Ref<XmlNode> empty(NewEmpty());
     EXPECT_FALSE(root->AppendChild(empty.get()));
 }
@@ -151,7 +151,7 @@ TEST_F(XmlTree, NavigatingAnOwningWrapperDropsItsNodeNotTheTree)
     ASSERT_TRUE(root->FirstChild(owner));
     EXPECT_FALSE(owner->OwnsNode());
     EXPECT_STREQ("Item", owner->Value());
-    owner->Release();   // must not delete the tree node it points at
+    owner->Release();  // must not delete the tree node it points at
     Ref<XmlNode> node(NewEmpty());
     ASSERT_TRUE(root->FirstChild(node.get()));
     EXPECT_STREQ("1", node->Attribute("n"));
@@ -176,9 +176,13 @@ TEST_F(XmlTree, AWrapperCannotNavigateIntoTheSubtreeItOwns)
 
 TEST_F(XmlTree, CreateNodeKinds)
 {
-    const struct { int type; bool made; } cases[] = {
-        {0, true}, {XML_DOCUMENT, false}, {XML_ELEMENT, true}, {XML_COMMENT, true},
-        {XML_UNKNOWN, true}, {XML_TEXT, true}, {XML_DECLARATION, false}, {99, false},
+    const struct
+    {
+        int type;
+        bool made;
+    } cases[] = {
+        {0, true},           {XML_DOCUMENT, false}, {XML_ELEMENT, true},      {XML_COMMENT, true},
+        {XML_UNKNOWN, true}, {XML_TEXT, true},      {XML_DECLARATION, false}, {99, false},
     };
     for (const auto& c : cases) {
         XmlNode* node = document->CreateNode(c.type, "v");
@@ -291,4 +295,4 @@ TEST_F(XmlTree, AttributeReaders)
     EXPECT_EQ(7, io);
 }
 
-} // namespace
+}  // namespace

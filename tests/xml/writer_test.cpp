@@ -60,8 +60,8 @@ TEST_F(XmlWriter, NestedLayoutAndNodeKinds)
 struct EscapeCase
 {
     const char* value;
-    const char* attribute;   // as written inside the element
-    const char* text;        // as written as text content
+    const char* attribute;  // as written inside the element
+    const char* text;       // as written as text content
 };
 
 TEST_F(XmlWriter, EscapesWhatTheParserWouldChange)
@@ -310,4 +310,4 @@ TEST_F(XmlWriter, LoadReplacesThePreviousTree)
     EXPECT_TRUE(document->FirstChild(node.get(), "b"));
 }
 
-} // namespace
+}  // namespace

@@ -41,17 +41,12 @@ const DWORD CLOCK_START = 0xFFFFFFFFu - 599;  // settable clock time 0: wraps at
 
 std::atomic<DWORD> fakeNow{0};
 
-DWORD WINAPI FakeTimeGetTime()
-{
-    return fakeNow.load();
-}
+DWORD WINAPI FakeTimeGetTime() { return fakeNow.load(); }
 
-signed char F_API RefusingInit(int, int, unsigned int)
-{
-    return 0;
-}
+signed char F_API RefusingInit(int, int, unsigned int) { return 0; }
 
-struct Host {
+struct Host
+{
     HMODULE module = nullptr;
     PyObject* dict = nullptr;
     bool clockInstalled = false;

@@ -76,10 +76,7 @@ void TypeLine(Console& console, const std::string& line)
     console.OnKey(KEY_ENTER);
 }
 
-void PrintBytes(const char* bytes, size_t size)
-{
-    fwrite(bytes, 1, size, stdout);
-}
+void PrintBytes(const char* bytes, size_t size) { fwrite(bytes, 1, size, stdout); }
 
 bool PrintFile(const std::string& name)
 {

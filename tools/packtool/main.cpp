@@ -94,7 +94,7 @@ bool Collect(const std::string& path, const std::string& skip, std::vector<Colle
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -58,7 +58,7 @@ bool AppendEntry(const PackInput& entry, int level, std::vector<uint8_t>& image,
     return true;
 }
 
-} // namespace
+}  // namespace
 
 bool PackBuildImage(const PackInput* entries, size_t count, int level, std::vector<uint8_t>* image,
                     std::vector<PackLayout>* layout)

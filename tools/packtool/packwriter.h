@@ -13,9 +13,9 @@
 
 struct PackInput
 {
-    const char* name;      // 1..255 characters
+    const char* name;  // 1..255 characters
     const void* data;
-    size_t size;           // below 4 GiB - 2
+    size_t size;  // below 4 GiB - 2
 };
 
 struct PackLayout

@@ -13,14 +13,12 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-    {
+    if (argc != 3) {
         fprintf(stderr, "usage: psystool <description.txt> <output.psys>\n");
         return 1;
     }
     std::ifstream in(argv[1], std::ios::binary);
-    if (!in)
-    {
+    if (!in) {
         fprintf(stderr, "psystool: cannot read %s\n", argv[1]);
         return 1;
     }
@@ -28,13 +26,11 @@ int main(int argc, char** argv)
     text << in.rdbuf();
     PsysSource source;
     std::string error;
-    if (!PsysParseText(text.str(), &source, &error))
-    {
+    if (!PsysParseText(text.str(), &source, &error)) {
         fprintf(stderr, "psystool: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    if (!PsysWriteFile(argv[2], PsysEncode(source)))
-    {
+    if (!PsysWriteFile(argv[2], PsysEncode(source))) {
         fprintf(stderr, "psystool: cannot write %s\n", argv[2]);
         return 1;
     }

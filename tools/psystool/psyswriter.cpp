@@ -6,8 +6,7 @@
 
 #include <sstream>
 
-namespace
-{
+namespace {
 
 void Put32(std::vector<uint8_t>& out, uint32_t value)
 {
@@ -50,8 +49,7 @@ bool ParseIndex(std::istringstream& in, int* index)
 bool Statement(const std::string& word, std::istringstream& in, PsysSource* s)
 {
     int index;
-    if (word == "colour")
-    {
+    if (word == "colour") {
         std::string value;
         if (!ParseIndex(in, &index) || !(in >> value))
             return false;
@@ -89,8 +87,7 @@ void PsysSourceDefaults(PsysSource* s)
 {
     *s = PsysSource();
     s->version = 20;
-    for (int i = 0; i < 20; ++i)
-    {
+    for (int i = 0; i < 20; ++i) {
         s->colourCurve[i] = 0xFFFFFFFFu;
         s->sizeCurve[i] = 1.0f;
     }
@@ -110,8 +107,7 @@ bool PsysParseText(const std::string& text, PsysSource* out, std::string* error)
     std::istringstream lines(text);
     std::string line;
     int number = 0;
-    while (std::getline(lines, line))
-    {
+    while (std::getline(lines, line)) {
         ++number;
         size_t hash = line.find('#');
         if (hash != std::string::npos)
@@ -120,8 +116,7 @@ bool PsysParseText(const std::string& text, PsysSource* out, std::string* error)
         std::string word;
         if (!(in >> word))
             continue;
-        if (!Statement(word, in, out))
-        {
+        if (!Statement(word, in, out)) {
             *error = "line " + std::to_string(number) + ": cannot read " + word;
             return false;
         }
@@ -143,8 +138,7 @@ std::vector<uint8_t> PsysEncode(const PsysSource& s)
     Put32(out, uint32_t(s.force.kind));
     Put32(out, uint32_t(s.velocity.kind));
     Put32(out, uint32_t(s.offset.kind));
-    for (int c = 0; c < 3; ++c)
-    {
+    for (int c = 0; c < 3; ++c) {
         PutRange(out, s.force.component[c]);
         PutRange(out, s.velocity.component[c]);
         PutRange(out, s.offset.component[c]);

@@ -13,14 +13,12 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-    {
+    if (argc != 3) {
         fprintf(stderr, "usage: samtool <description.txt> <output.sam>\n");
         return 1;
     }
     std::ifstream in(argv[1], std::ios::binary);
-    if (!in)
-    {
+    if (!in) {
         fprintf(stderr, "samtool: cannot read %s\n", argv[1]);
         return 1;
     }
@@ -28,15 +26,13 @@ int main(int argc, char** argv)
     text << in.rdbuf();
     SamSource source;
     std::string error;
-    if (!SamParseText(text.str(), &source, &error))
-    {
+    if (!SamParseText(text.str(), &source, &error)) {
         fprintf(stderr, "samtool: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
     SamChunkImages chunks;
     SamEncode(source, &chunks);
-    if (!SamWriteFile(argv[2], chunks))
-    {
+    if (!SamWriteFile(argv[2], chunks)) {
         fprintf(stderr, "samtool: cannot write %s\n", argv[2]);
         return 1;
     }

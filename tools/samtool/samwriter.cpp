@@ -7,8 +7,7 @@
 
 #include "taggedfile.h"
 
-namespace
-{
+namespace {
 
 void Put16(std::vector<uint8_t>& out, int value)
 {
@@ -62,21 +61,18 @@ struct Parser
     }
     bool Bone(const std::string& token, int* out)
     {
-        if (token == "-")
-        {
+        if (token == "-") {
             *out = -1;
             return true;
         }
         char* end = nullptr;
         long value = strtol(token.c_str(), &end, 10);
-        if (!token.empty() && end && *end == 0)
-        {
+        if (!token.empty() && end && *end == 0) {
             *out = int(value);
             return true;
         }
         for (size_t i = 0; i < source->bones.size(); ++i)
-            if (source->bones[i].name == token)
-            {
+            if (source->bones[i].name == token) {
                 *out = int(i);
                 return true;
             }
@@ -95,14 +91,12 @@ bool Parser::MeshStatement(const std::string& word, std::istringstream& in)
     SamSourceMesh* mesh = Mesh();
     if (!mesh)
         return Fail(word + " outside a mesh");
-    if (word == "vertex")
-    {
+    if (word == "vertex") {
         SamSourceVertex v;
         if (!Floats(in, v.position, 3) || !Floats(in, v.normal, 3) || !Floats(in, v.uv, 2))
             return false;
         std::string bone;
-        while (in >> bone)
-        {
+        while (in >> bone) {
             SamSourceInfluence inf;
             if (!Bone(bone, &inf.bone) || !(in >> inf.weight))
                 return Fail("expected bone and weight");
@@ -111,8 +105,7 @@ bool Parser::MeshStatement(const std::string& word, std::istringstream& in)
         mesh->vertices.push_back(v);
         return true;
     }
-    for (int i = 0; i < 3; ++i)
-    {
+    for (int i = 0; i < 3; ++i) {
         int index;
         if (!(in >> index))
             return Fail("expected three vertex indices");
@@ -127,15 +120,13 @@ bool Parser::AnimationStatement(const std::string& word, std::istringstream& in)
     if (!a)
         return Fail(word + " outside an animation");
     std::string bone;
-    if (word == "frame")
-    {
+    if (word == "frame") {
         a->frames.emplace_back();
         return true;
     }
     if (!(in >> bone))
         return Fail("expected a bone");
-    if (word == "hide" || word == "reparent")
-    {
+    if (word == "hide" || word == "reparent") {
         SamSourceOverride o = {0, word == "hide" ? 1 : 0, 0};
         std::string parent;
         if (!Bone(bone, &o.bone))
@@ -158,8 +149,7 @@ bool Parser::Statement(const std::string& word, std::istringstream& in)
 {
     if (word == "texture")
         return static_cast<bool>(in >> source->texture) || Fail("expected a name");
-    if (word == "bone")
-    {
+    if (word == "bone") {
         SamSourceBone b;
         std::string parent;
         if (!(in >> b.name >> parent) || !Bone(parent, &b.parent))
@@ -169,8 +159,7 @@ bool Parser::Statement(const std::string& word, std::istringstream& in)
         source->bones.push_back(b);
         return true;
     }
-    if (word == "mesh")
-    {
+    if (word == "mesh") {
         SamSourceMesh m;
         std::string kind;
         if (!(in >> m.name >> kind) || (kind != "rigid" && kind != "skinned"))
@@ -181,8 +170,7 @@ bool Parser::Statement(const std::string& word, std::istringstream& in)
     }
     if (word == "vertex" || word == "triangle")
         return MeshStatement(word, in);
-    if (word == "animation")
-    {
+    if (word == "animation") {
         SamSourceAnimation a;
         if (!(in >> a.name >> a.frameDuration))
             return Fail("expected name and frame duration");
@@ -203,16 +191,14 @@ void EncodeMesh(const SamSourceMesh& m, std::vector<uint8_t>& out)
     Put16(out, m.skinned ? 1 : 0);
     if (m.vertices.empty() || m.indices.size() < 3)
         return;
-    for (const SamSourceVertex& v : m.vertices)
-    {
+    for (const SamSourceVertex& v : m.vertices) {
         PutFloats(out, v.position, 3);
         PutFloats(out, v.normal, 3);
         PutFloats(out, v.uv, 2);
         if (!m.skinned)
             continue;
         Put16(out, int(v.influences.size()));
-        for (const SamSourceInfluence& inf : v.influences)
-        {
+        for (const SamSourceInfluence& inf : v.influences) {
             Put16(out, inf.bone);
             PutFloat(out, inf.weight);
         }
@@ -231,15 +217,13 @@ void EncodeAnimation(const SamSourceAnimation& a, std::vector<uint8_t>& out)
     Put16(out, int(a.overrides.size()));
     Put16(out, 0);
     PutName(out, a.name, 25);
-    for (const SamSourceOverride& o : a.overrides)
-    {
+    for (const SamSourceOverride& o : a.overrides) {
         Put16(out, o.bone);
         Put32(out, uint32_t(o.kind));
         Put16(out, o.value);
     }
     for (const std::vector<SamSourceKey>& frame : a.frames)
-        for (size_t k = 0; k < tracks; ++k)
-        {
+        for (size_t k = 0; k < tracks; ++k) {
             SamSourceKey key = k < frame.size() ? frame[k] : SamSourceKey{0, {0, 0, 0}, {0, 0, 0, 1}};
             Put16(out, key.bone);
             PutFloats(out, key.position, 3);
@@ -255,8 +239,7 @@ bool SamParseText(const std::string& text, SamSource* out, std::string* error)
     Parser parser{out, error, 0};
     std::istringstream lines(text);
     std::string line;
-    while (std::getline(lines, line))
-    {
+    while (std::getline(lines, line)) {
         ++parser.line;
         size_t hash = line.find('#');
         if (hash != std::string::npos)
@@ -289,8 +272,7 @@ void SamEncode(const SamSource& source, SamChunkImages* out)
     Put16(header, skinned);
     Put16(header, int(source.animations.size()));
     PutName(header, source.texture, 40);
-    for (const SamSourceBone& b : source.bones)
-    {
+    for (const SamSourceBone& b : source.bones) {
         PutName(out->chunk[2], b.name, 40);
         Put16(out->chunk[2], 0);
         Put16(out->chunk[2], b.parent);
@@ -311,8 +293,7 @@ bool SamWriteFile(const char* path, const SamChunkImages& chunks, const char* fo
     file.SetFormatName(format);
     file.SetVersion(version);
     static const uint32_t ids[] = {1, 2, 3, 5};
-    for (uint32_t id : ids)
-    {
+    for (uint32_t id : ids) {
         if (id == 5 && chunks.chunk[5].empty())
             continue;
         file.AddChunk(id);

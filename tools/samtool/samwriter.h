@@ -58,7 +58,7 @@ struct SamSourceKey
 struct SamSourceOverride
 {
     int bone;
-    int kind;   // 0 re-parent, 1 hide
+    int kind;  // 0 re-parent, 1 hide
     int value;
 };
 

@@ -53,51 +53,52 @@ typedef DWORD HMUSIC;    // a loaded tracker music (also a channel)
 #define BASS_VERSION 0x60001
 
 // Error codes (BASS_ErrorGetCode).
-#define BASS_OK             0
-#define BASS_ERROR_MEM      1   // out of memory
+#define BASS_OK 0
+#define BASS_ERROR_MEM 1        // out of memory
 #define BASS_ERROR_FILEOPEN 2   // the file could not be opened or read
-#define BASS_ERROR_DRIVER   3   // no output driver could be opened
-#define BASS_ERROR_HANDLE   5   // not a valid sample, channel or music
-#define BASS_ERROR_FORMAT   6   // unsupported or damaged sound data
+#define BASS_ERROR_DRIVER 3     // no output driver could be opened
+#define BASS_ERROR_HANDLE 5     // not a valid sample, channel or music
+#define BASS_ERROR_FORMAT 6     // unsupported or damaged sound data
 #define BASS_ERROR_POSITION 7   // a start position beyond the sample
-#define BASS_ERROR_INIT     8   // BASS_Init has not been called
-#define BASS_ERROR_START    9   // BASS_Start has not been called
-#define BASS_ERROR_ALREADY  14  // already initialised
-#define BASS_ERROR_NOCHAN   18  // no free channel
+#define BASS_ERROR_INIT 8       // BASS_Init has not been called
+#define BASS_ERROR_START 9      // BASS_Start has not been called
+#define BASS_ERROR_ALREADY 14   // already initialised
+#define BASS_ERROR_NOCHAN 18    // no free channel
 #define BASS_ERROR_ILLPARAM 20  // an illegal parameter
-#define BASS_ERROR_NO3D     21  // no 3-D support (or not a 3-D sample)
-#define BASS_ERROR_DEVICE   23  // no such device
-#define BASS_ERROR_UNKNOWN  (-1)
+#define BASS_ERROR_NO3D 21      // no 3-D support (or not a 3-D sample)
+#define BASS_ERROR_DEVICE 23    // no such device
+#define BASS_ERROR_UNKNOWN (-1)
 
 // BASS_Init devices and flags.
-#define BASS_DEVICE_DEFAULT  (-1)
-#define BASS_DEVICE_NOSOUND  (-2)
-#define BASS_DEVICE_3D       4    // 3-D sound (needed for 3-D samples on a real device)
+#define BASS_DEVICE_DEFAULT (-1)
+#define BASS_DEVICE_NOSOUND (-2)
+#define BASS_DEVICE_3D 4          // 3-D sound (needed for 3-D samples on a real device)
 #define BASS_DEVICE_LEAVEVOL 32   // leave the system volume alone (always so here)
 #define BASS_DEVICE_NOTHREAD 128  // no update thread (never one here: call BASS_Update)
-#define BASS_DEVICE_LATENCY  256  // measure the latency (reported in BASS_INFO)
+#define BASS_DEVICE_LATENCY 256   // measure the latency (reported in BASS_INFO)
 
 // Sample flags (BASS_SampleLoad, BASS_SAMPLE::flags).
-#define BASS_SAMPLE_8BITS     1        // not supported: refused with BASS_ERROR_ILLPARAM
-#define BASS_SAMPLE_MONO      2        // mix a stereo file down to mono on load
-#define BASS_SAMPLE_LOOP      4        // loop by default
-#define BASS_SAMPLE_3D        8        // a 3-D sample (stereo data is mixed down)
-#define BASS_SAMPLE_SOFTWARE  16       // software mixing (always so here)
-#define BASS_SAMPLE_MUTEMAX   32       // silent at and beyond the maximum distance
-#define BASS_SAMPLE_VAM       64       // voice management (no hardware voices: no effect)
-#define BASS_SAMPLE_OVER_VOL  0x10000  // at max playbacks, replace the quietest
-#define BASS_SAMPLE_OVER_POS  0x20000  // at max playbacks, replace the oldest (the default)
+#define BASS_SAMPLE_8BITS 1            // not supported: refused with BASS_ERROR_ILLPARAM
+#define BASS_SAMPLE_MONO 2             // mix a stereo file down to mono on load
+#define BASS_SAMPLE_LOOP 4             // loop by default
+#define BASS_SAMPLE_3D 8               // a 3-D sample (stereo data is mixed down)
+#define BASS_SAMPLE_SOFTWARE 16        // software mixing (always so here)
+#define BASS_SAMPLE_MUTEMAX 32         // silent at and beyond the maximum distance
+#define BASS_SAMPLE_VAM 64             // voice management (no hardware voices: no effect)
+#define BASS_SAMPLE_OVER_VOL 0x10000   // at max playbacks, replace the quietest
+#define BASS_SAMPLE_OVER_POS 0x20000   // at max playbacks, replace the oldest (the default)
 #define BASS_SAMPLE_OVER_DIST 0x30000  // at max playbacks, replace the farthest 3-D one
 
 // Music flags (BASS_MusicLoad).
 #define BASS_MUSIC_LOOP 4  // loop the music
 
 // 3-D modes (BASS_SAMPLE::mode3d).
-#define BASS_3DMODE_NORMAL   0  // position in world space
+#define BASS_3DMODE_NORMAL 0    // position in world space
 #define BASS_3DMODE_RELATIVE 1  // position relative to the listener
-#define BASS_3DMODE_OFF      2  // no 3-D processing: plays like a plain sample
+#define BASS_3DMODE_OFF 2       // no 3-D processing: plays like a plain sample
 
-typedef struct BASS_INFO {
+typedef struct BASS_INFO
+{
     DWORD size;      // set to sizeof(BASS_INFO) (48) before BASS_GetInfo
     DWORD flags;     // device capabilities (DSCAPS_*); bit 5 emulated driver, bit 6 certified
     DWORD hwsize;    // hardware sample memory in bytes (0: software only)
@@ -112,7 +113,8 @@ typedef struct BASS_INFO {
     DWORD latency;   // delay in ms from a play call to hearing it
 } BASS_INFO;
 
-typedef struct BASS_SAMPLE {
+typedef struct BASS_SAMPLE
+{
     DWORD freq;      // default rate, 100..100000 Hz
     DWORD volume;    // default volume, 0..100
     int pan;         // default pan, -100 (left) .. 100 (right)
@@ -129,7 +131,8 @@ typedef struct BASS_SAMPLE {
     DWORD priority;  // voice priority (kept, no effect)
 } BASS_SAMPLE;
 
-typedef struct BASS_3DVECTOR {
+typedef struct BASS_3DVECTOR
+{
     float x, y, z;  // left-handed: x right, y up, z forward
 } BASS_3DVECTOR;
 
@@ -172,8 +175,8 @@ BASS_API void BASS_CALL BASS_Apply3D(void);
 // BASS_ERROR_FORMAT (unsupported or damaged data), BASS_ERROR_FILEOPEN,
 // BASS_ERROR_NO3D (3-D on a device opened without 3-D), BASS_ERROR_ILLPARAM
 // or BASS_ERROR_INIT.
-BASS_API HSAMPLE BASS_CALL BASS_SampleLoad(BOOL mem, const void* file, DWORD offset, DWORD length,
-                                           DWORD max, DWORD flags);
+BASS_API HSAMPLE BASS_CALL BASS_SampleLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD max,
+                                           DWORD flags);
 BASS_API BOOL BASS_CALL BASS_SampleGetInfo(HSAMPLE handle, BASS_SAMPLE* info);
 // Replaces the sample's defaults; playing channels keep theirs, except the
 // 3-D mode, distances and MUTEMAX, which apply at once.
@@ -186,14 +189,12 @@ BASS_API HCHANNEL BASS_CALL BASS_SamplePlay(HSAMPLE handle);
 // Plays from byte `start` with `freq` (-1 default, else 100..100000),
 // `volume` (-1 default, else 0..100), `pan` (-101 default, else -100..100)
 // and `loop` (-1 default, 0 off, 1 on). A 3-D sample plays without 3-D.
-BASS_API HCHANNEL BASS_CALL BASS_SamplePlayEx(HSAMPLE handle, DWORD start, int freq, int volume,
-                                              int pan, int loop);
+BASS_API HCHANNEL BASS_CALL BASS_SamplePlayEx(HSAMPLE handle, DWORD start, int freq, int volume, int pan, int loop);
 // Plays a 3-D sample at `pos` (NULL: the origin) with the same defaults;
 // `orient` and `vel` are kept, not applied. 0 with BASS_ERROR_NO3D for a
 // sample loaded without BASS_SAMPLE_3D.
-BASS_API HCHANNEL BASS_CALL BASS_SamplePlay3DEx(HSAMPLE handle, const BASS_3DVECTOR* pos,
-                                                const BASS_3DVECTOR* orient, const BASS_3DVECTOR* vel,
-                                                DWORD start, int freq, int volume, int loop);
+BASS_API HCHANNEL BASS_CALL BASS_SamplePlay3DEx(HSAMPLE handle, const BASS_3DVECTOR* pos, const BASS_3DVECTOR* orient,
+                                                const BASS_3DVECTOR* vel, DWORD start, int freq, int volume, int loop);
 // Stops every channel of the sample.
 BASS_API BOOL BASS_CALL BASS_SampleStop(HSAMPLE handle);
 
@@ -207,8 +208,7 @@ BASS_API BOOL BASS_CALL BASS_ChannelSetAttributes(DWORD handle, int freq, int vo
 // Loads a tracker music (MOD, MTM, S3M, XM, IT) from memory or a file as
 // BASS_SampleLoad does; flags BASS_MUSIC_LOOP or 0. 0 with
 // BASS_ERROR_FORMAT for other formats and for data libxmp refuses.
-BASS_API HMUSIC BASS_CALL BASS_MusicLoad(BOOL mem, const void* file, DWORD offset, DWORD length,
-                                         DWORD flags);
+BASS_API HMUSIC BASS_CALL BASS_MusicLoad(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD flags);
 // Plays the music from where it stopped (from the start after
 // BASS_ChannelStop or its end); TRUE also when it is playing already.
 BASS_API BOOL BASS_CALL BASS_MusicPlay(HMUSIC handle);

@@ -11,7 +11,7 @@ extern "C" {
 #endif
 
 // Replaces the millisecond clock BASS_Update reads (NULL: timeGetTime).
-typedef DWORD (BASS_CALL* BassTraceClock)(void);
+typedef DWORD(BASS_CALL* BassTraceClock)(void);
 BASS_API void BASS_CALL BassTraceSetClock(BassTraceClock clock);
 
 // Starts (nonzero) or stops recording; starting clears the call list and
@@ -28,17 +28,18 @@ BASS_API int BASS_CALL BassTraceGetCall(DWORD index, char* text, DWORD size);
 // drops them from the capture; the number moved.
 BASS_API DWORD BASS_CALL BassTraceReadOutput(short* out, DWORD frames);
 
-typedef struct BASSTRACE_CHANNEL {
-    DWORD sample;     // the sample played (0 for a music)
-    BOOL playing;     // 1 while it advances
+typedef struct BASSTRACE_CHANNEL
+{
+    DWORD sample;  // the sample played (0 for a music)
+    BOOL playing;  // 1 while it advances
     BOOL loop;
-    DWORD position;   // frames played from the sample's start (a music: 0)
-    DWORD freq;       // Hz (a music: the mixing rate)
-    DWORD volume;     // 0..100
-    int pan;          // -100..100
-    BOOL is3d;        // 3-D processing applies
+    DWORD position;  // frames played from the sample's start (a music: 0)
+    DWORD freq;      // Hz (a music: the mixing rate)
+    DWORD volume;    // 0..100
+    int pan;         // -100..100
+    BOOL is3d;       // 3-D processing applies
     BASS_3DVECTOR pos;
-    float gainLeft;   // the last gains applied in the mix, 0..1
+    float gainLeft;  // the last gains applied in the mix, 0..1
     float gainRight;
 } BASSTRACE_CHANNEL;
 

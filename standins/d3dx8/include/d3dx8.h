@@ -106,8 +106,8 @@ public:
     // and vertices by first use. The adjacency out (may equal the one in)
     // follows the new face order; faceRemap[new] = old face; the vertex
     // remap buffer holds one DWORD per new vertex: its old index.
-    virtual HRESULT WINAPI OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD* adjacencyOut,
-                                           DWORD* faceRemap, ID3DXBuffer** vertexRemap) = 0;
+    virtual HRESULT WINAPI OptimizeInplace(DWORD flags, const DWORD* adjacencyIn, DWORD* adjacencyOut, DWORD* faceRemap,
+                                           ID3DXBuffer** vertexRemap) = 0;
 
 protected:
     virtual ~ID3DXMesh() {}
@@ -130,11 +130,11 @@ HRESULT WINAPI D3DXGetImageInfoFromFileInMemory(const void* data, UINT size, D3D
 // makes the lower levels. colourKey 0 keeps every pixel; otherwise pixels
 // of that ARGB colour become transparent black. info may be null; palette
 // must be null.
-HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void* data, UINT size,
-                                                   UINT width, UINT height, UINT mipLevels, DWORD usage,
-                                                   D3DFORMAT format, D3DPOOL pool, DWORD filter, DWORD mipFilter,
-                                                   D3DCOLOR colourKey, D3DXIMAGE_INFO* info,
-                                                   PALETTEENTRY* palette, IDirect3DTexture8** texture);
+HRESULT WINAPI D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice8* device, const void* data, UINT size, UINT width,
+                                                   UINT height, UINT mipLevels, DWORD usage, D3DFORMAT format,
+                                                   D3DPOOL pool, DWORD filter, DWORD mipFilter, D3DCOLOR colourKey,
+                                                   D3DXIMAGE_INFO* info, PALETTEENTRY* palette,
+                                                   IDirect3DTexture8** texture);
 
 // An empty texture, with the same size, mip and format rules.
 HRESULT WINAPI D3DXCreateTexture(IDirect3DDevice8* device, UINT width, UINT height, UINT mipLevels, DWORD usage,

@@ -32,41 +32,43 @@ extern "C" {
 typedef struct FSOUND_SAMPLE FSOUND_SAMPLE;
 
 // Channel and sample index wildcards.
-#define FSOUND_FREE (-1)   // a free channel / a free sample index
-#define FSOUND_ALL  (-3)   // every channel (FSOUND_StopSound, FSOUND_SetVolume)
+#define FSOUND_FREE (-1)  // a free channel / a free sample index
+#define FSOUND_ALL (-3)   // every channel (FSOUND_StopSound, FSOUND_SetVolume)
 
 // Sample mode bits. The format bits describe raw data only: a WAV file's
 // own header decides its bit depth and channel count.
-#define FSOUND_LOOP_OFF    0x00000001
+#define FSOUND_LOOP_OFF 0x00000001
 #define FSOUND_LOOP_NORMAL 0x00000002
-#define FSOUND_LOOP_BIDI   0x00000004
-#define FSOUND_8BITS       0x00000008
-#define FSOUND_16BITS      0x00000010
-#define FSOUND_MONO        0x00000020
-#define FSOUND_STEREO      0x00000040
-#define FSOUND_UNSIGNED    0x00000080
-#define FSOUND_SIGNED      0x00000100
-#define FSOUND_2D          0x00002000
-#define FSOUND_LOADMEMORY  0x00008000  // name_or_data points at memlength bytes
+#define FSOUND_LOOP_BIDI 0x00000004
+#define FSOUND_8BITS 0x00000008
+#define FSOUND_16BITS 0x00000010
+#define FSOUND_MONO 0x00000020
+#define FSOUND_STEREO 0x00000040
+#define FSOUND_UNSIGNED 0x00000080
+#define FSOUND_SIGNED 0x00000100
+#define FSOUND_2D 0x00002000
+#define FSOUND_LOADMEMORY 0x00008000  // name_or_data points at memlength bytes
 
 // FSOUND_Init flags (accepted; focus has no meaning for these outputs).
 #define FSOUND_INIT_USEDEFAULTMIDISYNTH 0x01
-#define FSOUND_INIT_GLOBALFOCUS         0x02
+#define FSOUND_INIT_GLOBALFOCUS 0x02
 
-enum FSOUND_OUTPUTTYPES {
+enum FSOUND_OUTPUTTYPES
+{
     FSOUND_OUTPUT_NOSOUND = 0,  // silent output, channels advance in real time
     FSOUND_OUTPUT_WINMM = 1     // the Windows wave-out device
 };
 
-enum FMOD_ERRORS {
+enum FMOD_ERRORS
+{
     FMOD_ERR_NONE = 0,
     FMOD_ERR_BUSY,           // already initialised
     FMOD_ERR_UNINITIALIZED,  // the call needs FSOUND_Init first
     FMOD_ERR_INIT,           // the output could not be started
     FMOD_ERR_PLAY,           // no free channel
     FMOD_ERR_FILE_NOTFOUND,
-    FMOD_ERR_FILE_FORMAT,    // not a PCM WAV file of a supported kind
-    FMOD_ERR_FILE_BAD,       // a WAV file whose chunks do not fit the file
+    FMOD_ERR_FILE_FORMAT,  // not a PCM WAV file of a supported kind
+    FMOD_ERR_FILE_BAD,     // a WAV file whose chunks do not fit the file
     FMOD_ERR_MEMORY,
     FMOD_ERR_INVALID_PARAM
 };
@@ -93,8 +95,8 @@ FMOD3_API int F_API FSOUND_GetMaxChannels(void);
 // FSOUND_LOADMEMORY) into sample index `index` (FSOUND_FREE: the first free
 // one; an index in use is freed first). NULL on failure. The sample belongs
 // to the system until FSOUND_Sample_Free or FSOUND_Close.
-FMOD3_API FSOUND_SAMPLE* F_API FSOUND_Sample_Load(int index, const char* name_or_data,
-                                                   unsigned int mode, int memlength);
+FMOD3_API FSOUND_SAMPLE* F_API FSOUND_Sample_Load(int index, const char* name_or_data, unsigned int mode,
+                                                  int memlength);
 // Stops the channels playing the sample and frees it. NULL is ignored.
 FMOD3_API void F_API FSOUND_Sample_Free(FSOUND_SAMPLE* sptr);
 // Length in sample frames (0 for an unknown handle).

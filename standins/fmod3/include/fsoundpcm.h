@@ -14,15 +14,22 @@
 namespace fsound {
 
 // A decoded sound: signed 16-bit samples, interleaved when stereo.
-struct PcmSound {
-    uint32_t rate = 0;       // frames per second
-    uint16_t channels = 0;   // 1 or 2
-    uint16_t sourceBits = 0; // 8 or 16, as stored in the file
+struct PcmSound
+{
+    uint32_t rate = 0;        // frames per second
+    uint16_t channels = 0;    // 1 or 2
+    uint16_t sourceBits = 0;  // 8 or 16, as stored in the file
     uint32_t frames = 0;
     std::vector<int16_t> samples;  // frames * channels values
 };
 
-enum class WavResult { Ok, NotWav, Unsupported, Bad };
+enum class WavResult
+{
+    Ok,
+    NotWav,
+    Unsupported,
+    Bad
+};
 
 // Decodes a RIFF WAVE image. On Ok, `out` holds the sound; otherwise `out`
 // is left empty and `why` (when given) names the reason in a few words.
@@ -31,10 +38,11 @@ WavResult DecodeWav(const uint8_t* data, size_t size, PcmSound* out, const char*
 // One channel's playback state as the mixer sees it. The position counts
 // the sound's frames in units of 1 / mixing rate (frame = position / mixRate),
 // which keeps resampling exact.
-struct MixChannel {
+struct MixChannel
+{
     const PcmSound* sound = nullptr;
     uint64_t position = 0;
-    int volume = 255;     // 0..255
+    int volume = 255;  // 0..255
     bool loop = false;
     bool playing = false;
 };

@@ -35,14 +35,16 @@ extern "C" {
 
 typedef struct _typeobject PyTypeObject;
 
-typedef struct _object {
+typedef struct _object
+{
     intptr_t ob_refcnt;
     PyTypeObject* ob_type;
 } PyObject;
 
 typedef void (*destructor)(PyObject*);
 
-struct _typeobject {
+struct _typeobject
+{
     PyObject ob_base;
     const char* tp_name;
     destructor tp_dealloc;
@@ -52,14 +54,22 @@ struct _typeobject {
 PyAPI_FUNC(void) _Py_Dealloc(PyObject* op);
 
 #define Py_INCREF(op) ((void)(((PyObject*)(op))->ob_refcnt++))
-#define Py_DECREF(op)                                   \
-    do {                                                \
-        PyObject* _py_tmp = (PyObject*)(op);            \
-        if (--_py_tmp->ob_refcnt == 0)                  \
-            _Py_Dealloc(_py_tmp);                       \
+#define Py_DECREF(op)                        \
+    do {                                     \
+        PyObject* _py_tmp = (PyObject*)(op); \
+        if (--_py_tmp->ob_refcnt == 0)       \
+            _Py_Dealloc(_py_tmp);            \
     } while (0)
-#define Py_XINCREF(op) do { if (op) Py_INCREF(op); } while (0)
-#define Py_XDECREF(op) do { if (op) Py_DECREF(op); } while (0)
+#define Py_XINCREF(op)     \
+    do {                   \
+        if (op)            \
+            Py_INCREF(op); \
+    } while (0)
+#define Py_XDECREF(op)     \
+    do {                   \
+        if (op)            \
+            Py_DECREF(op); \
+    } while (0)
 
 PyAPI_DATA(PyObject) _Py_NoneStruct;
 #define Py_None (&_Py_NoneStruct)
@@ -79,21 +89,21 @@ PyAPI_DATA(PyTypeObject) PyCFunction_Type;
 #define PyCFunction_Check(op) (((PyObject*)(op))->ob_type == &PyCFunction_Type)
 
 // Integers hold a C long (32 bits on Windows).
-PyAPI_FUNC(PyObject*) PyInt_FromLong(long value);                 // new
-PyAPI_FUNC(long) PyInt_AsLong(PyObject* op);                       // -1 + TypeError if not an int
-PyAPI_FUNC(PyObject*) PyFloat_FromDouble(double value);            // new
-PyAPI_FUNC(double) PyFloat_AsDouble(PyObject* op);                 // ints too; -1.0 + TypeError
-PyAPI_FUNC(PyObject*) PyString_FromString(const char* text);       // new
+PyAPI_FUNC(PyObject*) PyInt_FromLong(long value);                                  // new
+PyAPI_FUNC(long) PyInt_AsLong(PyObject* op);                                       // -1 + TypeError if not an int
+PyAPI_FUNC(PyObject*) PyFloat_FromDouble(double value);                            // new
+PyAPI_FUNC(double) PyFloat_AsDouble(PyObject* op);                                 // ints too; -1.0 + TypeError
+PyAPI_FUNC(PyObject*) PyString_FromString(const char* text);                       // new
 PyAPI_FUNC(PyObject*) PyString_FromStringAndSize(const char* bytes, size_t size);  // new
-PyAPI_FUNC(const char*) PyString_AsString(PyObject* op);           // NULL + TypeError if not a string
+PyAPI_FUNC(const char*) PyString_AsString(PyObject* op);                           // NULL + TypeError if not a string
 PyAPI_FUNC(size_t) PyString_Size(PyObject* op);
 
-PyAPI_FUNC(PyObject*) PyTuple_New(size_t size);                    // new, items None
+PyAPI_FUNC(PyObject*) PyTuple_New(size_t size);                                  // new, items None
 PyAPI_FUNC(int) PyTuple_SetItem(PyObject* tuple, size_t index, PyObject* item);  // steals item
 PyAPI_FUNC(PyObject*) PyTuple_GetItem(PyObject* tuple, size_t index);            // borrowed
 PyAPI_FUNC(size_t) PyTuple_Size(PyObject* tuple);
 
-PyAPI_FUNC(PyObject*) PyDict_New(void);                            // new
+PyAPI_FUNC(PyObject*) PyDict_New(void);  // new
 PyAPI_FUNC(int) PyDict_SetItemString(PyObject* dict, const char* key, PyObject* value);
 PyAPI_FUNC(PyObject*) PyDict_GetItemString(PyObject* dict, const char* key);  // borrowed, NULL if absent
 
@@ -104,8 +114,9 @@ PyAPI_FUNC(PyObject*) PyObject_Str(PyObject* op);
 // Extension modules.
 typedef PyObject* (*PyCFunction)(PyObject* self, PyObject* args);
 
-typedef struct PyMethodDef {
-    const char* ml_name;   // NULL ends the table
+typedef struct PyMethodDef
+{
+    const char* ml_name;  // NULL ends the table
     PyCFunction ml_meth;
     int ml_flags;
     const char* ml_doc;
@@ -117,9 +128,9 @@ typedef struct PyMethodDef {
 // Creates (or replaces) the module `name` in the module registry with one
 // built-in function per table entry (each receiving `self`). A version
 // other than PYTHON_API_VERSION is warned about on stderr. Borrowed.
-PyAPI_FUNC(PyObject*) Py_InitModule4(const char* name, PyMethodDef* methods, const char* doc,
-                                     PyObject* self, int apiver);
-PyAPI_FUNC(PyObject*) PyModule_GetDict(PyObject* module);          // borrowed
+PyAPI_FUNC(PyObject*)
+    Py_InitModule4(const char* name, PyMethodDef* methods, const char* doc, PyObject* self, int apiver);
+PyAPI_FUNC(PyObject*) PyModule_GetDict(PyObject* module);  // borrowed
 // The registered module `name`, created empty when missing. Borrowed.
 PyAPI_FUNC(PyObject*) PyImport_AddModule(const char* name);
 
@@ -138,7 +149,7 @@ PyAPI_DATA(PyObject*) PyExc_SystemError;
 PyAPI_DATA(PyObject*) PyExc_AttributeError;
 
 PyAPI_FUNC(void) PyErr_SetString(PyObject* type, const char* message);
-PyAPI_FUNC(PyObject*) PyErr_Occurred(void);                        // borrowed type or NULL
+PyAPI_FUNC(PyObject*) PyErr_Occurred(void);  // borrowed type or NULL
 PyAPI_FUNC(void) PyErr_Clear(void);
 // Takes the pending exception out of the error state (new references, or
 // NULLs when none is pending).
