@@ -4,6 +4,7 @@
 
 #include "animatedmodel.h"
 #include "bass.h"
+#include "bassbind.h"
 #include "particles.h"
 #include "stringkvx.h"
 
@@ -18,29 +19,13 @@ struct SampleLibrary
     decltype(&BASS_ErrorGetCode) errorGetCode;
 };
 
-template <typename F>
-bool Bind(HMODULE dll, const char* name, F* out)
-{
-    *out = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
-    return *out != nullptr;
-}
-
 const SampleLibrary* Library()
 {
-    static SampleLibrary library;
-    static bool tried = false;
-    static bool bound = false;
-    if (tried)
-        return bound ? &library : nullptr;
-    tried = true;
-    HMODULE dll = LoadLibraryA("bass.dll");
-    if (!dll)
-        return nullptr;
-    bound = Bind(dll, "BASS_SampleLoad", &library.sampleLoad) &&
-            Bind(dll, "BASS_SampleGetInfo", &library.sampleGetInfo) &&
-            Bind(dll, "BASS_SampleSetInfo", &library.sampleSetInfo) &&
-            Bind(dll, "BASS_ErrorGetCode", &library.errorGetCode);
-    return bound ? &library : nullptr;
+    return BindBassTable<SampleLibrary>([](SampleLibrary& l) {
+        return BindBassCall("BASS_SampleLoad", &l.sampleLoad) && BindBassCall("BASS_SampleGetInfo", &l.sampleGetInfo) &&
+               BindBassCall("BASS_SampleSetInfo", &l.sampleSetInfo) &&
+               BindBassCall("BASS_ErrorGetCode", &l.errorGetCode);
+    });
 }
 
 static_assert(SAMPLE_FLAG_3D == BASS_SAMPLE_3D && SAMPLE_FLAG_MUTEMAX == BASS_SAMPLE_MUTEMAX &&

@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include "bass.h"
+#include "bassbind.h"
 
 namespace {
 
@@ -24,29 +25,14 @@ struct Library
 
 static_assert(sizeof(BASS_INFO) == sizeof(SoundInfo), "one information record layout");
 
-template <typename F>
-bool Bind(HMODULE dll, const char* name, F* out)
-{
-    *out = reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(dll, name)));
-    return *out != nullptr;
-}
-
 const Library* Load()
 {
-    static Library library;
-    static bool tried = false;
-    static bool bound = false;
-    if (tried)
-        return bound ? &library : nullptr;
-    tried = true;
-    HMODULE dll = LoadLibraryA("bass.dll");
-    if (!dll)
-        return nullptr;
-    bound = Bind(dll, "BASS_GetVersion", &library.getVersion) && Bind(dll, "BASS_Init", &library.init) &&
-            Bind(dll, "BASS_GetInfo", &library.getInfo) && Bind(dll, "BASS_Start", &library.start) &&
-            Bind(dll, "BASS_Stop", &library.stop) && Bind(dll, "BASS_Free", &library.free) &&
-            Bind(dll, "BASS_Update", &library.update);
-    return bound ? &library : nullptr;
+    return BindBassTable<Library>([](Library& l) {
+        return BindBassCall("BASS_GetVersion", &l.getVersion) && BindBassCall("BASS_Init", &l.init) &&
+               BindBassCall("BASS_GetInfo", &l.getInfo) && BindBassCall("BASS_Start", &l.start) &&
+               BindBassCall("BASS_Stop", &l.stop) && BindBassCall("BASS_Free", &l.free) &&
+               BindBassCall("BASS_Update", &l.update);
+    });
 }
 
 uint32_t GetVersion()
