@@ -11,6 +11,19 @@ float EffectFade(int timeToLive)
     return 1.0f;
 }
 
+void UpdateEffects(const std::vector<Effect*>& effects, int dt)
+{
+    for (Effect* effect : effects)
+        effect->Update(dt);
+}
+
+void DrawEffects(const std::vector<Effect*>& effects, int kind)
+{
+    for (Effect* effect : effects)
+        if (effect->m_kind == kind)
+            effect->Draw();
+}
+
 ParticleEffect::ParticleEffect(EffectCanvas* canvas, PSystem* system)
     : Effect(EFFECT_KIND_PARTICLES), m_canvas(canvas), m_system(system), m_pool(new ParticlePool)
 {

@@ -19,6 +19,8 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "actor.h"
 #include "stringkvx.h"
 
@@ -49,6 +51,14 @@ public:
 // The fade of an effect's last 500 ms: 1 unless 0 <= timeToLive < 500,
 // then timeToLive * 0.002.
 float EffectFade(int timeToLive);
+
+// Every effect's update (dt) in list order. The frame runs it in play and,
+// while a level end is pending, in the level screen too, so that effects
+// go on fading until the level ends.
+void UpdateEffects(const std::vector<Effect*>& effects, int dt);
+// The draw operation of every effect of one kind (EFFECT_KIND_*), in list
+// order: the scene draws particles, texts and lights in three passes.
+void DrawEffects(const std::vector<Effect*>& effects, int kind);
 
 // A running particle system at the position; the template's clock runs
 // scale times as fast.

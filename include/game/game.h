@@ -23,6 +23,7 @@
 
 #include "application.h"
 #include "consolevar.h"
+#include "effects.h"
 #include "event.h"
 #include "hiscores.h"
 #include "inputactions.h"
@@ -223,7 +224,7 @@ public:
     const Rules& CurrentRules() const;
     static void LevelEndThunk(void* context, int outcome);
 
-    // ---- event effects (stub_effects.cpp; the effects engineer's file)
+    // ---- event effects (effects.cpp)
     void SpawnEffect(int id, const Vector3& pos, float scale) override;
     ParticleEffect* CreateParticleEffect(int id);
     LightEffect* CreateLightEffect(int id);
@@ -332,6 +333,9 @@ public:
     int m_gameCompleted = 0;
     // 14. decorations and effects
     TextureHandle m_glowTexture = -1;
+    // What effects draw with and play through (effects.cpp).
+    DeviceEffectCanvas m_effectCanvas;
+    BassEffectSound m_effectSound;
     std::vector<Actor*> m_antourage;
     int m_menuSelectTimeout = 800;
     uint32_t m_menuSelectedClr = 0xff00ff00u, m_menuUnselectedClr = 0xff707070u, m_menuAmbientClr = 0xff404040u;

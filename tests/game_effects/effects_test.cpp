@@ -101,6 +101,29 @@ TEST(EffectLifetimes, WorldCountsDownAndRemovesEffects)
     EXPECT_FLOAT_EQ(1.0f, forever->m_fade);
 }
 
+TEST(EffectLifetimes, ListUpdateAndDrawByKind)
+{
+    RecordingCanvas canvas;
+    LightEffect light(&canvas);
+    TextEffect text(&canvas, "Angry", 1000);
+    PSystem system;
+    ParticleEffect particles(&canvas, &system);
+    light.m_timeToLive = 100;
+    std::vector<Effect*> effects = {&text, &light, &particles};
+    UpdateEffects(effects, 40);
+    EXPECT_EQ(40, text.m_age);
+    EXPECT_FLOAT_EQ(0.2f, light.m_fade);
+    EXPECT_NEAR(0.04f, particles.Pool().m_clock, 1e-6);
+    const char* first[] = {"", "project", "particles", "glow"};
+    for (int kind : {EFFECT_KIND_PARTICLES, EFFECT_KIND_TEXT, EFFECT_KIND_LIGHT}) {
+        canvas.calls.clear();
+        DrawEffects(effects, kind);
+        ASSERT_FALSE(canvas.calls.empty()) << kind;
+        EXPECT_EQ(0u, canvas.calls[0].find(first[kind])) << kind;
+        EXPECT_EQ(kind == EFFECT_KIND_TEXT ? 2u : 1u, canvas.calls.size()) << kind;
+    }
+}
+
 TEST(TextEffects, RiseShrinkAndFade)
 {
     struct Case
