@@ -2,6 +2,8 @@
 // decorations, HUD) until they exist. The level drawing draws the actors.
 #include "game.h"
 
+int BuildStripIndices(uint16_t* out, int n, int patches) { return 0; }
+
 void Game::BuildCellTemplates(uint8_t* block) {}
 void Game::MarkGroundDirty()
 {
