@@ -297,6 +297,12 @@ class Item : public Actor
 public:
     explicit Item(int type, float floorHeight = 0.0f);
 
+    // The flight (m_flyMode 1..4) or, lying still, the grid motion.
+    void Move(int dt) override;
+    // The point at t (0..1) of a spiral of radius and turns about the line
+    // from start to target, closing onto the target as t reaches 1.
+    static Vector3 FlightPoint(const Vector3& start, const Vector3& target, float radius, float turns, float t);
+
     int m_flyMode = 0;
     int m_flyTimer = 0;
     Vector3 m_flyStart = {0, 0, 0};
