@@ -101,7 +101,11 @@ bool World::DigPassage(const CellPos& a, const CellPos& b)
 CellPos World::FindFreeCell()
 {
     bool taken[CELL_MAP_SIZE][CELL_MAP_SIZE] = {};
-    for (const Actor* actor : m_actors) {
+    // Actors made this frame hold their cells too (they join the list only
+    // at the next lifetime pass).
+    std::vector<const Actor*> all(m_actors.begin(), m_actors.end());
+    all.insert(all.end(), m_addedActors.begin(), m_addedActors.end());
+    for (const Actor* actor : all) {
         CellPos cell = actor->Cell();
         if (Inside(m_level, cell))
             taken[cell.x][cell.y] = true;

@@ -62,14 +62,13 @@ public:
 
 private:
     void LeaveState();
+
+    // The rule values speed-up and fast reload replaced, as the level had
+    // them when the state began.
+    int m_savedSpeed = 0;
+    int m_savedReload = 0;
 };
 
 // The diffuse (and ambient) colour the hero is drawn with. keep is set when
 // the material stays as it was (a rebirth outside its blink window).
 void HeroStateColour(int state, int stateTimer, int blinkTimeOut, int blinkFreq, float colour[4], bool* keep);
-
-// The direction a hero or pirate pushes a resting bag it touches: the x of
-// its move request when non-zero; moving along z, 0 (the bag blocks) when
-// the bag's x and z and the mover's x are each within 5 units of a centre
-// line, else +1 when the bag lies to its right and -1 otherwise.
-int BagPushDirection(const Actor& mover, const Actor& bag);

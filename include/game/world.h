@@ -61,8 +61,7 @@ public:
     {
         return nullptr;
     }
-    virtual Effect* CreateTextEffect(const char* text, const Vector3& pos, int timeToLive, float scale,
-                                     uint32_t colour)
+    virtual Effect* CreateTextEffect(const char* text, const Vector3& pos, int timeToLive, float scale, uint32_t colour)
     {
         return nullptr;
     }
@@ -103,6 +102,9 @@ public:
     int m_textures[4];
 
 private:
+    // '1' places the hero (when there is one), 'd' a diamond, 'm' a bag, 'x'
+    // adds a spawn cell to the spawner (when there is one).
+    void PlaceItem(uint8_t code, const CellPos& cell);
     void LoadTextures();
     void ReleaseTextures();
 
