@@ -169,7 +169,7 @@ public:
     // One generator per user, for the whole run.
     GameRandom m_freeCellRandom;
     GameRandom m_itemRuleRandom;
-    GameRandom m_pirateRandom;
+    GameRandom m_pirateRandom{74751};  // the pirates start from their own seed
     GameRandom m_spawnerRandom;
     GameRandom m_diamondRandom;
     GameRandom m_fishRandom;
