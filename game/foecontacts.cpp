@@ -1,8 +1,12 @@
 // The foes' calls into the hero and the contact rules, in one place.
+#include "contacts.h"
 #include "foeslocal.h"
-#include "registry.h"
 
-int HeroStateOf(const World&) { return HERO_STATE_NONE; }
+int HeroStateOf(const World& world)
+{
+    const Delver* hero = WorldHero(world);
+    return hero ? hero->m_state : HERO_STATE_NONE;
+}
 
 void FoeKillActor(World& world, Actor*, Actor* victim)
 {
@@ -15,24 +19,30 @@ void FoeKillActor(World& world, Actor*, Actor* victim)
     victim->m_intangible = true;
 }
 
-void FoeHeroMeetsPirate(World&, Actor*, Actor*) {}
+void FoeHeroMeetsPirate(World& world, Actor* hero, Actor* pirate) { HeroMeetsPirate(world, hero, pirate); }
 
-void FoeTeleport(World& world, Actor* actor, Actor* item) { FoeKillActor(world, actor, item); }
+void FoeTeleport(World& world, Actor* actor, Actor* item) { Teleport(world, actor, item); }
 
-void FoeSpawnItem(World&, int, int) {}
+void FoeSpawnItem(World& world, int kind, int ttl) { SpawnItem(world, kind, ttl); }
 
 void FoeFinishLevel(World& world, bool won)
 {
+    if (world.m_levelEnded)
+        return;
+    world.m_levelEnded = true;
     if (world.m_services.levelEnd)
-        world.m_services.levelEnd(world.m_services.levelEndContext, won ? 1 : 0);
+        world.m_services.levelEnd(world.m_services.levelEndContext, won ? LEVEL_OUTCOME_WON : LEVEL_OUTCOME_LOST);
 }
 
-void FoeAddScore(World& world, int points) { world.m_score += points; }
+void FoeAddScore(World& world, int points) { AddScore(world, points); }
 
-void AttachModel(Actor& actor, int id)
+void AttachModel(Actor& actor, int id) { actor.Attach(id); }
+
+void FoeSparkle(World& world, const Vector3& pos, uint32_t colour)
 {
-    World* world = actor.m_game;
-    actor.m_model = world && world->m_services.registry ? world->m_services.registry->Model(id) : nullptr;
+    if (!world.m_services.sink)
+        return;
+    Effect* light = world.m_services.sink->CreateLightEffect(pos, 100.0f, colour, false, 750);
+    if (light)
+        world.AddEffect(light);
 }
-
-void FoeSparkle(World&, const Vector3&, uint32_t) {}

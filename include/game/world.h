@@ -23,6 +23,7 @@
 #include "level.h"
 #include "rules.h"
 
+class ActorRenderer;
 class EntityRegistry;
 class FrameTimer;
 
@@ -48,7 +49,23 @@ public:
     // A game event (effect id) at a position with a strength.
     virtual void SpawnEffect(int id, const Vector3& pos, float scale) = 0;
     virtual void FlashScore() = 0;
-    virtual void FlashLives() = 0;
+    // The HUD's lives flash turns colour (ARGB: green for a gain, red for
+    // a loss).
+    virtual void FlashLives(uint32_t colour) = 0;
+    // New effects for the world to add (World::AddEffect) and attach: null
+    // when none can be made. A particle effect of the id's particle system;
+    // a light (radius, ARGB colour, flare); a rising text (ARGB colour).
+    // Times to live in ms, -1 for ever.
+    virtual Effect* CreateParticleEffect(int id, const Vector3& pos, int timeToLive) { return nullptr; }
+    virtual Effect* CreateLightEffect(const Vector3& pos, float radius, uint32_t colour, bool flare, int timeToLive)
+    {
+        return nullptr;
+    }
+    virtual Effect* CreateTextEffect(const char* text, const Vector3& pos, int timeToLive, float scale,
+                                     uint32_t colour)
+    {
+        return nullptr;
+    }
 };
 
 // The level's ground textures: Load gives a handle with wrap addressing in
@@ -99,6 +116,7 @@ struct WorldServices
     WorldSink* sink = nullptr;
     EntityRegistry* registry = nullptr;
     LevelTextureLoader* textures = nullptr;
+    ActorRenderer* renderer = nullptr;  // null: actors draw nothing
     LevelEndCallback levelEnd = nullptr;
     void* levelEndContext = nullptr;
 };
@@ -166,6 +184,7 @@ public:
     Actor* m_hero = nullptr;
     Actor* m_spawner = nullptr;
     bool m_groundDirty = false;
+    bool m_levelEnded = false;  // the level-end callback ran for this level
     // One generator per user, for the whole run.
     GameRandom m_freeCellRandom;
     GameRandom m_itemRuleRandom;

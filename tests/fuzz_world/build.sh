@@ -33,7 +33,8 @@ sources=("$top/engine/core/string.cpp" "$top/engine/core/crc16.cpp" "$top/engine
          "$top/engine/xml/xmlwriter.cpp"
          "$top/game/gamerandom.cpp" "$top/game/gamelog.cpp" "$top/game/effectids.cpp" "$top/game/rules.cpp"
          "$top/game/level.cpp" "$top/game/levelfile.cpp" "$top/game/actor.cpp" "$top/game/motion.cpp" "$top/game/world.cpp"
-         "$top/game/gamelevel.cpp" "$top/game/registry.cpp" "$top/game/foescommon.cpp" "$top/game/foecontacts.cpp" "$top/game/pirate.cpp"
+         "$top/game/gamelevel.cpp" "$top/game/registry.cpp" "$top/game/actordraw.cpp" "$top/game/hero.cpp"
+         "$top/game/contacts.cpp" "$top/game/foescommon.cpp" "$top/game/foecontacts.cpp" "$top/game/pirate.cpp"
          "$top/game/spawner.cpp" "$top/game/bag.cpp" "$top/game/items.cpp" "$here/native_stubs.cpp")
 for s in "${sources[@]}"; do
   name=$(basename "$s" .cpp)

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "foes.h"
+#include "hero.h"
 #include "frametimer.h"
 #include "world.h"
 #include "world_fixture.h"
@@ -17,7 +18,7 @@ class RecordingSink : public WorldSink
 public:
     void SpawnEffect(int id, const Vector3& pos, float scale) override { events.push_back(Event{id, pos, scale}); }
     void FlashScore() override {}
-    void FlashLives() override {}
+    void FlashLives(uint32_t) override {}
     int Count(int id) const
     {
         return (int)std::count_if(events.begin(), events.end(), [id](const Event& e) { return e.id == id; });
@@ -75,9 +76,7 @@ protected:
     }
     Actor* AddHero(const CellPos& cell)
     {
-        Actor* hero = new Actor(world.m_floorHeight);
-        hero->m_game = &world;
-        hero->m_type = TYPE_HERO;
+        Delver* hero = new Delver(world);
         hero->m_stationary = true;
         world.m_hero = Add(hero, cell);
         return hero;
