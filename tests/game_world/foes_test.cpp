@@ -209,6 +209,66 @@ TEST_F(Foes, NoHeroMeansNoTargetAndNoCrash)
     EXPECT_TRUE(world.IsInside(pirate->Cell()));
 }
 
+TEST_F(Foes, PiratesFleeAHeroTheyCannotHurt)
+{
+    Load({"********", "********", "********", "********"});
+    struct Case
+    {
+        int state;
+        int first;
+    } cases[] = {
+        {HERO_NONE, DIR_RIGHT},        {HERO_REBORN, DIR_LEFT},       {HERO_SPEED_UP, DIR_RIGHT},
+        {HERO_FREEZE, DIR_RIGHT},      {HERO_INVULNERABLE, DIR_LEFT}, {HERO_OVERWHELM, DIR_LEFT},
+        {HERO_FAST_RELOAD, DIR_RIGHT},
+    };
+    for (const Case& c : cases) {
+        world.FreeActors();
+        Delver* hero = static_cast<Delver*>(AddHero(CellPos{6, 1}));
+        hero->m_state = c.state;
+        Pirate* pirate = Add(new Pirate(world), CellPos{2, 1}, DIR_UP);
+        int order[4];
+        pirate->DirectionOrder(false, order);
+        EXPECT_EQ(c.first, order[0]) << c.state;
+        EXPECT_EQ(c.state == HERO_FREEZE, pirate->HeroFrozen());
+    }
+}
+
+TEST_F(Foes, PirateAndRestingBags)
+{
+    Load({"....", "****"});
+    AddHero(CellPos{3, 1});
+    Pirate* pirate = Add(new Pirate(world), CellPos{0, 0}, DIR_RIGHT);
+    Bag* bag = Add(new Bag(world), CellPos{1, 0});
+    // Sideways the pirate pushes the bag and is stopped by it.
+    pirate->m_move[0] = 1;
+    EXPECT_EQ(1, pirate->Touch(bag));
+    EXPECT_EQ(1, bag->m_pushRequest);
+    // Along z onto a bag on the centres, from the same column: blocked, no
+    // push; slightly off the column the push goes away from the pirate.
+    bag->m_pushRequest = 0;
+    pirate->m_move[0] = 0;
+    pirate->m_move[1] = 1;
+    pirate->m_pos = Vector3{150, 0, 50};
+    bag->m_pos = Vector3{150, 0, 150};
+    EXPECT_EQ(1, pirate->Touch(bag));
+    EXPECT_EQ(0, bag->m_pushRequest);
+    pirate->m_pos.x = 140;
+    EXPECT_EQ(1, pirate->Touch(bag));
+    EXPECT_EQ(1, bag->m_pushRequest);
+    bag->m_type = TYPE_BAG_SHAKING;
+    EXPECT_EQ(1, pirate->Touch(bag));
+    bag->m_type = TYPE_BAG_FALLING;
+    EXPECT_EQ(0, pirate->Touch(bag));
+    EXPECT_FALSE(pirate->IgnoresOverlap(bag));
+    bag->m_type = TYPE_BAG;
+    EXPECT_TRUE(pirate->IgnoresOverlap(bag));
+    // Stopped by a resting bag it chooses again, its least preferred way
+    // first.
+    pirate->m_decisionTimer = 0;
+    EXPECT_FALSE(pirate->OnBlocked(bag));
+    EXPECT_GE(pirate->m_decisionTimer, 500);
+}
+
 // ---- The spawner
 
 TEST_F(Foes, SpawnerFillsTheSpawnCellsThenAddsOnePiratePerRebornPeriod)
@@ -235,8 +295,9 @@ TEST_F(Foes, SpawnerFillsTheSpawnCellsThenAddsOnePiratePerRebornPeriod)
     EXPECT_EQ(2, CountType(TYPE_PIRATE));  // not before the reborn time has passed
     Frame(100);
     EXPECT_EQ(3, CountType(TYPE_PIRATE));
-    Vector3 third = sink.events.back().pos;
-    EXPECT_TRUE(third.x == 50.0f || third.x == 450.0f);
+    // One pirate alone comes at r * (cells - 1) / 32767: the last cell only
+    // with the largest draw.
+    EXPECT_FLOAT_EQ(50.0f, sink.events.back().pos.x);
     for (int t = 0; t < 8000; t += 100)
         Frame(100);
     EXPECT_EQ(3, CountType(TYPE_PIRATE));
@@ -469,6 +530,57 @@ TEST_F(Foes, FallingBagCrushesAPirateAndScores)
     EXPECT_EQ(50, world.m_score);
     EXPECT_GE(sink.Count(EVENT_PIRATE_SMASHED), 1);
     EXPECT_GE(sink.Count(EVENT_BUBBLES), 1);
+}
+
+TEST_F(Foes, FallingBagCrushesTheHeroAndLiftsItAbove)
+{
+    struct Case
+    {
+        int state;
+        int livesLost;
+    } cases[] = {{HERO_NONE, 1}, {HERO_REBORN, 0}};
+    for (const Case& c : cases) {
+        sink.events.clear();
+        world.FreeActors();
+        Load({"*", "*", "*", "*"});
+        world.m_lives = 3;
+        Delver* hero = static_cast<Delver*>(AddHero(CellPos{0, 1}));
+        hero->m_state = c.state;
+        Bag* bag = Add(new Bag(world), CellPos{0, 3});
+        bag->m_type = TYPE_BAG_FALLING;
+        bag->m_fallStart = bag->m_pos;
+        bag->m_cellTime = 200;
+        bag->m_stationary = false;
+        for (int i = 0; i < 40 && !hero->Modifier(); ++i)
+            Frame(20);
+        ASSERT_NE(nullptr, dynamic_cast<HopModifier*>(hero->Modifier())) << c.state;
+        EXPECT_EQ(3 - c.livesLost, world.m_lives) << c.state;
+        EXPECT_EQ(c.livesLost, sink.Count(EVENT_HERO_SMASHED) > 0 ? 1 : 0) << c.state;
+        // Put at the centre of the cell 70 units above the bag.
+        EXPECT_FLOAT_EQ(50.0f, hero->m_pos.x);
+        EXPECT_EQ(CellOfCoordinate(bag->m_pos.z + 70.0f), CellOfCoordinate(hero->m_pos.z)) << c.state;
+        EXPECT_EQ(1, sink.Count(EVENT_BUBBLES)) << c.state;
+    }
+}
+
+TEST_F(Foes, RestingBagsBlockHeroesPiratesAndShakingBags)
+{
+    Load({"****", "****"});
+    Bag* bag = Add(new Bag(world), CellPos{1, 0});
+    Actor* hero = AddHero(CellPos{3, 1});
+    Pirate* pirate = Add(new Pirate(world), CellPos{0, 1});
+    Bag* other = Add(new Bag(world), CellPos{2, 0});
+    EXPECT_EQ(1, bag->Touch(hero));
+    EXPECT_EQ(1, bag->Touch(pirate));
+    EXPECT_EQ(0, bag->Touch(other));  // not pushed: no contact
+    other->m_type = TYPE_BAG_SHAKING;
+    EXPECT_EQ(1, bag->Touch(other));
+    other->m_type = TYPE_GOLD_PILE;
+    EXPECT_EQ(0, bag->Touch(other));
+    bag->m_type = TYPE_BAG_FALLING;
+    EXPECT_EQ(0, bag->Touch(other));
+    other->m_type = TYPE_BAG;
+    EXPECT_EQ(1, bag->Touch(other));
 }
 
 // ---- Items and bullets
