@@ -61,8 +61,7 @@ public:
     {
         return nullptr;
     }
-    virtual Effect* CreateTextEffect(const char* text, const Vector3& pos, int timeToLive, float scale,
-                                     uint32_t colour)
+    virtual Effect* CreateTextEffect(const char* text, const Vector3& pos, int timeToLive, float scale, uint32_t colour)
     {
         return nullptr;
     }
@@ -142,8 +141,8 @@ public:
     // itself and for cells farther apart.
     bool HasPassage(const CellPos& a, const CellPos& b) const;
     // Opens the facing sides of two side neighbours inside the level (a
-    // pocket is reset first); sets the ground-dirty flag and gives true
-    // when a code changed.
+    // pocket is reset first; rock never opens); sets the ground-dirty flag
+    // and gives true when a code changed.
     bool DigPassage(const CellPos& a, const CellPos& b);
     // A random dug cell no actor stands on and no flying item is headed
     // for; (-1, -1) when there is none.
