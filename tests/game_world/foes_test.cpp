@@ -19,6 +19,23 @@ public:
     void SpawnEffect(int id, const Vector3& pos, float scale) override { events.push_back(Event{id, pos, scale}); }
     void FlashScore() override {}
     void FlashLives(uint32_t) override {}
+    Effect* CreateLightEffect(const Vector3& pos, float radius, uint32_t colour, bool flare, int timeToLive) override
+    {
+        lights.push_back(Light{pos, radius, colour, flare, timeToLive});
+        Effect* light = new Effect(EFFECT_KIND_LIGHT);
+        light->m_timeToLive = timeToLive;
+        light->m_pos = pos;
+        return light;
+    }
+    struct Light
+    {
+        Vector3 pos;
+        float radius;
+        uint32_t colour;
+        bool flare;
+        int timeToLive;
+    };
+    std::vector<Light> lights;
     int Count(int id) const
     {
         return (int)std::count_if(events.begin(), events.end(), [id](const Event& e) { return e.id == id; });
@@ -653,6 +670,28 @@ TEST_F(Foes, DiamondSparklesWithinTenSecondsThenEveryTenToTwenty)
         EXPECT_LE(diamond->m_sparkleTimer, 20000);
         delete diamond;
     }
+}
+
+TEST_F(Foes, DiamondSparkleIsAShortWhiteLightInTheWorld)
+{
+    Load({"**", "**"});
+    Diamond* diamond = Add(new Diamond(world), CellPos{1, 0});
+    EXPECT_FLOAT_EQ(1.0f, diamond->m_material.diffuse[0]);
+    EXPECT_FLOAT_EQ(1.0f, diamond->m_material.ambient[3]);
+    int first = diamond->m_sparkleTimer;
+    diamond->Update(first - 1);
+    EXPECT_TRUE(sink.lights.empty());
+    diamond->Update(1);
+    ASSERT_EQ(1u, sink.lights.size());
+    EXPECT_EQ(750, sink.lights[0].timeToLive);
+    EXPECT_FLOAT_EQ(100.0f, sink.lights[0].radius);
+    EXPECT_EQ(0xffffffffu, sink.lights[0].colour);
+    EXPECT_FALSE(sink.lights[0].flare);
+    EXPECT_FLOAT_EQ(150.0f, sink.lights[0].pos.x);
+    world.UpdateLifetimes(0);
+    ASSERT_EQ(1u, world.m_effects.size());  // joined through the world's list
+    world.UpdateLifetimes(750);
+    EXPECT_TRUE(world.m_effects.empty());
 }
 
 TEST_F(Foes, BulletDiesAtTheFirstWall)
