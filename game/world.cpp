@@ -83,6 +83,10 @@ bool World::DigPassage(const CellPos& a, const CellPos& b)
         return false;
     uint32_t& codeA = m_level.m_cells[a.y * CELL_MAP_SIZE + a.x];
     uint32_t& codeB = m_level.m_cells[b.y * CELL_MAP_SIZE + b.x];
+    // Rock is never dug, not even from an actor that stands in it (a bag
+    // placed on a rock cell).
+    if ((codeA | codeB) & CELL_ROCK)
+        return false;
     uint32_t oldA = codeA;
     uint32_t oldB = codeB;
     if (dx) {

@@ -74,6 +74,9 @@ public:
 
     virtual void Draw() {}
     virtual void Update(int dt) {}
+    // The offset a follower adds to its drawn position (a particle
+    // system's emitter offset); null when the effect keeps none.
+    virtual const Vector3* FollowOffset() const { return nullptr; }
 
     // The actor this effect follows; null when it follows none.
     Actor* Owner() const { return m_owner; }

@@ -144,8 +144,8 @@ public:
     // itself and for cells farther apart.
     bool HasPassage(const CellPos& a, const CellPos& b) const;
     // Opens the facing sides of two side neighbours inside the level (a
-    // pocket is reset first); sets the ground-dirty flag and gives true
-    // when a code changed.
+    // pocket is reset first; rock never opens); sets the ground-dirty flag
+    // and gives true when a code changed.
     bool DigPassage(const CellPos& a, const CellPos& b);
     // A random dug cell no actor stands on and no flying item is headed
     // for; (-1, -1) when there is none.
@@ -190,7 +190,7 @@ public:
     // One generator per user, for the whole run.
     GameRandom m_freeCellRandom;
     GameRandom m_itemRuleRandom;
-    GameRandom m_pirateRandom;
+    GameRandom m_pirateRandom{74751};  // the pirates start from their own seed
     GameRandom m_spawnerRandom;
     GameRandom m_diamondRandom;
     GameRandom m_fishRandom;
