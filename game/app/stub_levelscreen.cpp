@@ -2,6 +2,8 @@
 // decorations, HUD) until they exist. The level drawing draws the actors.
 #include "game.h"
 
+int BuildStripIndices(uint16_t* out, int n, int patches) { return 0; }
+
 void Game::BuildCellTemplates(uint8_t* block) {}
 void Game::MarkGroundDirty()
 {
@@ -28,6 +30,6 @@ void Game::ReleaseAntourage() {}
 void Game::DrawAntourage(int pass) {}
 void Game::DrawHud() {}
 void Game::FlashScore() {}
-void Game::FlashLives() {}
+void Game::FlashLives(uint32_t colour) {}
 void Game::FlashLivesChange(int change) {}
 void Game::DrawFlash(float x, float y, int n, float spacing, uint32_t colour, uint32_t start, int duration) {}

@@ -79,8 +79,8 @@ void TextEffect::Draw()
     float x = 0.0f, y = 0.0f;
     m_canvas->ProjectToVirtual(m_pos, &x, &y);
     uint32_t alpha = (uint32_t)(int)((1.0f - t) * 255.0f);
-    m_canvas->PrintText(x, y - 100.0f * t, 1.5f - 0.7f * t, alpha << 24 | 0xFFFFFFu, alpha << 24 | 0x111111u,
-                        m_text.text());
+    m_canvas->PrintText(x, y - 100.0f * t, 1.5f - 0.7f * t, alpha << 24 | (m_colour & 0xFFFFFFu),
+                        alpha << 24 | 0x111111u, m_text.text());
 }
 
 uint8_t GlowTexel(int row, int column)

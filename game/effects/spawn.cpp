@@ -58,6 +58,39 @@ LightEffect* EffectSpawner::CreateLightEffect(int id)
     return light;
 }
 
+ParticleEffect* EffectSpawner::MakeParticleEffect(int id, const Vector3& pos, int timeToLive)
+{
+    ParticleEffect* effect = CreateParticleEffect(id);
+    if (effect) {
+        effect->m_pos = pos;
+        effect->m_timeToLive = timeToLive;
+    }
+    return effect;
+}
+
+LightEffect* EffectSpawner::MakeLightEffect(const Vector3& pos, float radius, uint32_t colour, bool flare,
+                                            int timeToLive)
+{
+    LightEffect* light = new LightEffect(m_canvas);
+    light->m_pos = pos;
+    light->m_radius = radius;
+    light->m_colour = colour;
+    light->m_flare = flare;
+    light->m_timeToLive = timeToLive;
+    return light;
+}
+
+TextEffect* EffectSpawner::MakeTextEffect(const char* text, const Vector3& pos, int timeToLive, float scale,
+                                          uint32_t colour)
+{
+    TextEffect* effect = new TextEffect(m_canvas, text, timeToLive);
+    effect->m_pos = pos;
+    effect->m_timeToLive = timeToLive;
+    effect->m_scale = scale;
+    effect->m_colour = colour & 0xFFFFFFu;
+    return effect;
+}
+
 void EffectSpawner::SpawnEffect(int id, const Vector3& position, float scale)
 {
     const Rules& rules = m_world.m_level.m_rules;

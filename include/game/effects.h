@@ -118,6 +118,7 @@ public:
     String m_text;
     int m_age = 0;
     int m_timeOut;
+    uint32_t m_colour = 0xFFFFFF;  // RGB of the text; the shadow is 0x111111
 
 private:
     EffectCanvas* m_canvas;
@@ -171,6 +172,13 @@ public:
     // A new light from the id's light entity (time to live, radius, colour,
     // flare); null without one.
     LightEffect* CreateLightEffect(int id);
+    // The world sink's makers for actors: a particle effect of the id's
+    // template (null without one), a light, a rising text of an RGB colour
+    // (alpha comes from the fade) whose time out is its time to live; each
+    // at pos with its time to live (-1 for ever), not yet added.
+    ParticleEffect* MakeParticleEffect(int id, const Vector3& pos, int timeToLive);
+    LightEffect* MakeLightEffect(const Vector3& pos, float radius, uint32_t colour, bool flare, int timeToLive);
+    TextEffect* MakeTextEffect(const char* text, const Vector3& pos, int timeToLive, float scale, uint32_t colour);
     // The pickup text of an id ("+Life", "Freeze", ...); null for others.
     static const char* SpecialText(int id);
 

@@ -194,3 +194,28 @@ TEST_F(Spawning, CreateOperationsForActors)
     bare.UpdateLifetimes(0);
     EXPECT_TRUE(bare.m_effects.empty());
 }
+
+TEST_F(Spawning, TheSinksMakersForActors)
+{
+    ParticleEffect* flyby = spawner.MakeParticleEffect(EffectIdByName("bubbles0"), Vector3{1, 2, 3}, -1);
+    ASSERT_NE(nullptr, flyby);
+    EXPECT_EQ(-1, flyby->m_timeToLive);
+    EXPECT_FLOAT_EQ(2.0f, flyby->m_pos.y);
+    EXPECT_FLOAT_EQ(1.0f, flyby->m_scale);
+    delete flyby;
+    EXPECT_EQ(nullptr, spawner.MakeParticleEffect(EffectIdByName("muzzleFlash"), Vector3{0, 0, 0}, 10));
+    LightEffect* light = spawner.MakeLightEffect(Vector3{4, 5, 6}, 100.0f, 0xff00ff00u, true, 750);
+    EXPECT_EQ(750, light->m_timeToLive);
+    EXPECT_FLOAT_EQ(100.0f, light->m_radius);
+    EXPECT_EQ(0xff00ff00u, light->m_colour);
+    EXPECT_TRUE(light->m_flare);
+    EXPECT_FLOAT_EQ(6.0f, light->m_pos.z);
+    delete light;
+    TextEffect* text = spawner.MakeTextEffect("250", Vector3{7, 8, 9}, 1200, 1.0f, 0x80ff8000u);
+    EXPECT_EQ(1200, text->m_timeOut);
+    EXPECT_EQ(1200, text->m_timeToLive);
+    text->Draw();
+    ASSERT_EQ(2u, canvas.calls.size());
+    EXPECT_NE(std::string::npos, canvas.calls[1].find("colour=ffff8000 shadow=ff111111")) << canvas.calls[1];
+    delete text;
+}
