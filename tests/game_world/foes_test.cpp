@@ -241,7 +241,8 @@ TEST_F(Foes, PiratesFleeAHeroTheyCannotHurt)
     for (const Case& c : cases) {
         world.FreeActors();
         Delver* hero = static_cast<Delver*>(AddHero(CellPos{6, 1}));
-        hero->m_state = c.state;
+        hero->SetState(c.state);
+        hero->m_stateTimer = 60000;  // the hero's Update counts the state down
         Pirate* pirate = Add(new Pirate(world), CellPos{2, 1}, DIR_UP);
         int order[4];
         pirate->DirectionOrder(false, order);
@@ -562,7 +563,8 @@ TEST_F(Foes, FallingBagCrushesTheHeroAndLiftsItAbove)
         Load({"*", "*", "*", "*"});
         world.m_lives = 3;
         Delver* hero = static_cast<Delver*>(AddHero(CellPos{0, 1}));
-        hero->m_state = c.state;
+        hero->SetState(c.state);
+        hero->m_stateTimer = 60000;  // the hero's Update counts the state down
         Bag* bag = Add(new Bag(world), CellPos{0, 3});
         bag->m_type = TYPE_BAG_FALLING;
         bag->m_fallStart = bag->m_pos;

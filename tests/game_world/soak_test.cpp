@@ -84,7 +84,9 @@ std::string CheckWorld(PlayWorld& play, int lastScore)
         if (actor->m_pos.x < -1.0f || actor->m_pos.z < -1.0f || actor->m_pos.x > w * 100.0f + 1.0f ||
             actor->m_pos.z > h * 100.0f + 1.0f)
             return what + " outside the level";
-        if (!gliding && !world.IsCellOpen(actor->Cell()))
+        // A pearl shot in mid-glide starts where the hero is and dies at the
+        // first wall.
+        if (!gliding && actor->m_type != 76 && !world.IsCellOpen(actor->Cell()))
             return what + " in rock";
     }
     return "";
