@@ -166,6 +166,19 @@ TEST(Hero, BagContacts)
     EXPECT_EQ(0, play.hero->Touch(bag));
 }
 
+TEST(Hero, PushesABagSideways)
+{
+    PlayWorld play;
+    play.Load({"H___", "####"});
+    Actor* bag = new Bag(play.world);
+    bag->SetPosition(PlayWorld::Centre(1, 1), DIR_UP);
+    play.world.AddActor(bag);
+    play.world.UpdateLifetimes(0);
+    play.Run(Request(1, 0), 1000);
+    EXPECT_GT(bag->m_pos.x, 200.0f);
+    EXPECT_LT(play.hero->m_pos.x + 80.0f, bag->m_pos.x);
+}
+
 TEST(Contacts, PirateKillsHeroWhoIsRebornAndGlides)
 {
     PlayWorld play;
