@@ -17,6 +17,7 @@ Bag::Bag(World& world) : Actor(world.m_floorHeight)
     m_type = TYPE_BAG;
     m_digs = false;
     m_radius = 0.45f;
+    Attach(TYPE_BAG);
 }
 
 bool Bag::Push(Actor*, int direction)
@@ -104,7 +105,7 @@ bool Bag::CanEnterCell(const CellPos&, const CellPos& to, bool outsideOrRock)
         return false;
     }
     if (fallen > 100.0f)
-        RaiseEvent(*m_game, EVENT_SHAKE_MINOR, m_pos, 1.0f);
+        SpawnWorldEffect(*m_game, EVENT_SHAKE_MINOR, m_pos, 1.0f);
     return true;
 }
 
@@ -127,16 +128,16 @@ void Bag::Land()
         m_type = TYPE_BAG;
         m_moving = false;
         if (d > 50.0f) {
-            RaiseEvent(*m_game, EVENT_BAG_DROP, m_pos, 1.0f);
-            RaiseEvent(*m_game, EVENT_BUBBLES, m_pos, 3.0f);
+            SpawnWorldEffect(*m_game, EVENT_BAG_DROP, m_pos, 1.0f);
+            SpawnWorldEffect(*m_game, EVENT_BUBBLES, m_pos, 3.0f);
         }
     } else {
         m_type = TYPE_GOLD_PILE;
         m_stationary = true;
-        AttachModel(*this, TYPE_GOLD_PILE);
+        Attach(TYPE_GOLD_PILE);
         SetModifier(new SpinModifier());
-        RaiseEvent(*m_game, EVENT_BAG_BREAK, m_pos, 1.0f);
-        RaiseEvent(*m_game, EVENT_BUBBLES, m_pos, 3.0f);
+        SpawnWorldEffect(*m_game, EVENT_BAG_BREAK, m_pos, 1.0f);
+        SpawnWorldEffect(*m_game, EVENT_BUBBLES, m_pos, 3.0f);
     }
     Vector3 centre = CellCentreAt(m_pos);
     m_pos.x = centre.x;
@@ -168,9 +169,9 @@ void Bag::Crush(Actor* victim)
 {
     World& world = *m_game;
     if (victim->m_type == TYPE_HERO) {
-        if (HeroStateOf(world) != HERO_STATE_REBORN) {
-            FoeKillActor(world, this, victim);
-            RaiseEvent(world, EVENT_HERO_SMASHED, victim->m_pos, 1.0f);
+        if (HeroStateOf(world) != HERO_REBORN) {
+            KillActor(world, this, victim);
+            SpawnWorldEffect(world, EVENT_HERO_SMASHED, victim->m_pos, 1.0f);
         }
         CellPos above{CellOfCoordinate(m_pos.x), CellOfCoordinate(m_pos.z + 70.0f)};
         if (world.IsInside(above) && world.IsCellOpen(above)) {
@@ -181,9 +182,9 @@ void Bag::Crush(Actor* victim)
         // crushed.
         victim->SetModifier(new HopModifier(700));
     } else {
-        RaiseEvent(world, EVENT_PIRATE_SMASHED, victim->m_pos, 1.0f);
-        FoeAddScore(world, CurrentRules(world).itemPirateEatenScore);
-        FoeKillActor(world, this, victim);
+        SpawnWorldEffect(world, EVENT_PIRATE_SMASHED, victim->m_pos, 1.0f);
+        AddScore(world, CurrentRules(world).itemPirateEatenScore);
+        KillActor(world, this, victim);
     }
-    RaiseEvent(world, EVENT_BUBBLES, victim->m_pos, 3.0f);
+    SpawnWorldEffect(world, EVENT_BUBBLES, victim->m_pos, 3.0f);
 }

@@ -55,7 +55,7 @@ void Item::Move(int dt)
         }
         m_pos = target;
         m_cellTime = 0.0f;
-        RaiseEvent(world, EVENT_SHAKE_MINOR, world.CellCentre(CellPos{0, 0}), 1.0f);
+        SpawnWorldEffect(world, EVENT_SHAKE_MINOR, world.CellCentre(CellPos{0, 0}), 1.0f);
         m_stationary = true;
     }
     m_orientation = FacingRotationOf(DIR_UP);
@@ -65,7 +65,7 @@ void Item::Move(int dt)
 Diamond::Diamond(World& world) : Item(TYPE_DIAMOND, world.m_floorHeight)
 {
     m_game = &world;
-    AttachModel(*this, TYPE_DIAMOND);
+    Attach(TYPE_DIAMOND);
     m_sparkleTimer = (int)RandomScale(10000, world.m_diamondRandom.Next());
     int tint = world.m_diamondRandom.Next() / GAME_RANDOM_MAX;
     m_tint = tint < DIAMOND_PALETTE_SIZE - 1 ? tint : DIAMOND_PALETTE_SIZE - 1;
@@ -85,14 +85,14 @@ void Diamond::Update(int dt)
     if (m_sparkleTimer > 0)
         return;
     m_sparkleTimer = (int)RandomScale(10000, m_game->m_diamondRandom.Next()) + 10000;
-    FoeSparkle(*m_game, m_pos, DIAMOND_PALETTE[m_tint]);
+    SpawnSparkle(*m_game, m_pos, DIAMOND_PALETTE[m_tint]);
 }
 
 Bullet::Bullet(World& world) : Actor(world.m_floorHeight)
 {
     m_game = &world;
     m_type = TYPE_BULLET;
-    AttachModel(*this, TYPE_BULLET);
+    Attach(TYPE_BULLET);
     m_drawOffset = Vector3{0, 0, 0};
     m_stationary = false;
     m_digs = false;
@@ -133,7 +133,7 @@ void Bullet::Update(int)
 bool Bullet::CanEnterCell(const CellPos&, const CellPos&, bool)
 {
     m_timeToLive = 0;
-    RaiseEvent(*m_game, EVENT_BULLET_HIT_WALL, m_pos, 1.0f);
+    SpawnWorldEffect(*m_game, EVENT_BULLET_HIT_WALL, m_pos, 1.0f);
     return false;
 }
 
@@ -142,10 +142,10 @@ int Bullet::Touch(Actor* other)
     if (other == m_owner || (other->m_type != TYPE_HERO && other->m_type != TYPE_PIRATE))
         return 0;
     World& world = *m_game;
-    FoeKillActor(world, this, other);
+    KillActor(world, this, other);
     if (m_owner && m_owner == world.m_hero && other->m_type == TYPE_PIRATE)
-        FoeAddScore(world, CurrentRules(world).itemPirateEatenScore);
+        AddScore(world, CurrentRules(world).itemPirateEatenScore);
     m_timeToLive = 0;
-    RaiseEvent(world, EVENT_BULLET_HIT_ACTOR, other->m_pos, 1.0f);
+    SpawnWorldEffect(world, EVENT_BULLET_HIT_ACTOR, other->m_pos, 1.0f);
     return 1;
 }

@@ -9,7 +9,7 @@ const float PI = 3.14159265358979f;
 // The hero cannot be hurt by pirates in these states, so they flee.
 bool PiratesFlee(int heroState)
 {
-    return heroState == HERO_STATE_REBORN || heroState == HERO_STATE_INVULNERABLE || heroState == HERO_STATE_OVERWHELM;
+    return heroState == HERO_REBORN || heroState == HERO_INVULNERABLE || heroState == HERO_OVERWHELM;
 }
 
 }  // namespace
@@ -19,11 +19,11 @@ Pirate::Pirate(World& world) : Actor(world.m_floorHeight)
     m_game = &world;
     m_type = TYPE_PIRATE;
     m_alignsToCells = true;
-    AttachModel(*this, TYPE_PIRATE);
+    Attach(TYPE_PIRATE);
     m_drawOffset = Vector3{0, 0, 0};
 }
 
-bool Pirate::HeroFrozen() const { return HeroStateOf(*m_game) == HERO_STATE_FREEZE; }
+bool Pirate::HeroFrozen() const { return HeroStateOf(*m_game) == HERO_FREEZE; }
 
 void Pirate::Draw()
 {
@@ -89,8 +89,8 @@ bool Pirate::IgnoresOverlap(Actor* other) { return other->m_type == TYPE_BAG; }
 int Pirate::Touch(Actor* other)
 {
     switch (other->m_type) {
-    case TYPE_TELEPORT: FoeTeleport(*m_game, this, other); return 0;
-    case TYPE_HERO: FoeHeroMeetsPirate(*m_game, other, this); return 0;
+    case TYPE_TELEPORT: Teleport(*m_game, this, other); return 0;
+    case TYPE_HERO: HeroMeetsPirate(*m_game, other, this); return 0;
     case TYPE_BAG: return BagContact(this, other);
     case TYPE_BAG_SHAKING: return 1;
     default: return 0;

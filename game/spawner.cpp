@@ -26,7 +26,7 @@ void EnemySpawn::SpawnPirateAt(const CellPos& cell)
     Pirate* pirate = new Pirate(*m_game);
     pirate->SetPosition(m_game->CellCentre(cell), DIR_LEFT);
     m_game->AddActor(pirate);
-    RaiseEvent(*m_game, EVENT_PIRATE_SPAWN, pirate->m_pos, 1.0f);
+    SpawnWorldEffect(*m_game, EVENT_PIRATE_SPAWN, pirate->m_pos, 1.0f);
 }
 
 void EnemySpawn::SpawnPirates()
@@ -60,7 +60,7 @@ void EnemySpawn::DropItems(int dt)
         if (rule.effective > 0)
             continue;
         rule.effective = rule.prob + (int)RandomScale(rule.prob / 3, m_game->m_spawnerRandom.Next());
-        FoeSpawnItem(*m_game, i, rule.ttl);
+        SpawnItem(*m_game, i, rule.ttl);
     }
 }
 
@@ -69,7 +69,7 @@ void EnemySpawn::Update(int dt)
     CountActors();
     const Rules& rules = CurrentRules(*m_game);
     if (rules.goalDiamonds >= 0 && m_itemCounts[TYPE_DIAMOND] <= rules.goalDiamonds) {
-        FoeFinishLevel(*m_game, true);
+        FinishLevel(*m_game, LEVEL_OUTCOME_WON);
         return;
     }
     uint32_t clock = WorldClock(*m_game);

@@ -52,7 +52,7 @@ grep -q "ReadHexAttribute" "$out/xmlreaders.cpp" || { echo "attribute readers no
 clang++ -std=c++17 "${san[@]}" -include "$here/native_crt.h" "${inc[@]}" \
   -c "$out/xmlreaders.cpp" -o "$out/obj/xmlreaders.o"
 objs+=("$out/obj/xmlreaders.o")
-for target in fuzz_level fuzz_rules fuzz_entities fuzz_foes; do
+for target in fuzz_level fuzz_rules fuzz_entities fuzz_foes fuzz_play; do
   clang++ -std=c++17 "${san[@]}" -fsanitize=fuzzer -Wall -Wextra -Wno-unused-parameter \
     -include "$here/native_crt.h" "${inc[@]}" "$here/$target.cpp" "${objs[@]}" -o "$out/$target"
 done

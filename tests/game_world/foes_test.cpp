@@ -241,7 +241,8 @@ TEST_F(Foes, PiratesFleeAHeroTheyCannotHurt)
     for (const Case& c : cases) {
         world.FreeActors();
         Delver* hero = static_cast<Delver*>(AddHero(CellPos{6, 1}));
-        hero->m_state = c.state;
+        hero->SetState(c.state);
+        hero->m_stateTimer = 60000;  // the hero's Update counts the state down
         Pirate* pirate = Add(new Pirate(world), CellPos{2, 1}, DIR_UP);
         int order[4];
         pirate->DirectionOrder(false, order);
@@ -562,7 +563,8 @@ TEST_F(Foes, FallingBagCrushesTheHeroAndLiftsItAbove)
         Load({"*", "*", "*", "*"});
         world.m_lives = 3;
         Delver* hero = static_cast<Delver*>(AddHero(CellPos{0, 1}));
-        hero->m_state = c.state;
+        hero->SetState(c.state);
+        hero->m_stateTimer = 60000;  // the hero's Update counts the state down
         Bag* bag = Add(new Bag(world), CellPos{0, 3});
         bag->m_type = TYPE_BAG_FALLING;
         bag->m_fallStart = bag->m_pos;
@@ -598,6 +600,36 @@ TEST_F(Foes, RestingBagsBlockHeroesPiratesAndShakingBags)
     EXPECT_EQ(0, bag->Touch(other));
     other->m_type = TYPE_BAG;
     EXPECT_EQ(1, bag->Touch(other));
+}
+
+TEST_F(Foes, BrokenBagLeavesGoldForTheHero)
+{
+    Load({"**", "**"});
+    world.m_level.m_rules.itemGoldenPileScore = 300;
+    Bag* bag = Add(new Bag(world), CellPos{0, 0});
+    bag->m_type = TYPE_BAG_FALLING;
+    bag->m_fallStart = Vector3{50, 0, 350};
+    bag->Land();
+    ASSERT_EQ(TYPE_GOLD_PILE, bag->m_type);
+    Actor* hero = AddHero(CellPos{1, 0});
+    EXPECT_EQ(0, hero->Touch(bag));
+    EXPECT_EQ(300, world.m_score);
+    EXPECT_EQ(0, bag->m_timeToLive);
+    EXPECT_EQ(1, sink.Count(82));  // goldenPileEaten
+    world.UpdateLifetimes(0);
+    EXPECT_EQ(0, CountType(TYPE_GOLD_PILE));
+}
+
+TEST_F(Foes, PirateTakesATeleportAndGlidesAway)
+{
+    Load({"****", "****"});
+    Pirate* pirate = Add(new Pirate(world), CellPos{0, 0});
+    Item* teleport = Add(new Item(TYPE_TELEPORT, world.m_floorHeight), CellPos{1, 0});
+    teleport->m_game = &world;
+    EXPECT_EQ(0, pirate->Touch(teleport));
+    EXPECT_EQ(0, teleport->m_timeToLive);
+    EXPECT_NE(nullptr, dynamic_cast<GlideModifier*>(pirate->Modifier()));
+    EXPECT_FLOAT_EQ(800.0f, pirate->m_cellTime);
 }
 
 // ---- Items and bullets

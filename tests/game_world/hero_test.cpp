@@ -152,17 +152,31 @@ TEST(Hero, HoldingFireShootsOncePerReloadTime)
 TEST(Hero, BagContacts)
 {
     PlayWorld play;
-    play.Load({"___", "_B_", "_H_"});
+    play.Load({"_H_", "_b_", "###"});
     Actor* bag = play.FirstOfType(72);
     // Along z on the same centre line: blocked, the bag stays.
-    play.Run(Request(0, 1), 400);
+    play.Run(Request(0, -1), 400);
     EXPECT_NEAR(150.0f, bag->m_pos.x, 0.01f);
-    EXPECT_LT(play.hero->m_pos.z, 100.0f);
-    // A bag about to fall always blocks.
+    EXPECT_NEAR(150.0f, bag->m_pos.z, 0.01f);
+    EXPECT_GT(play.hero->m_pos.z, 200.0f);
+    // A bag about to fall always blocks; a falling one never does.
     bag->m_type = 73;
     EXPECT_EQ(1, play.hero->Touch(bag));
     bag->m_type = 74;
     EXPECT_EQ(0, play.hero->Touch(bag));
+}
+
+TEST(Hero, PushesABagSideways)
+{
+    PlayWorld play;
+    play.Load({"H___", "####"});
+    Actor* bag = new Bag(play.world);
+    bag->SetPosition(PlayWorld::Centre(1, 1), DIR_UP);
+    play.world.AddActor(bag);
+    play.world.UpdateLifetimes(0);
+    play.Run(Request(1, 0), 1000);
+    EXPECT_GT(bag->m_pos.x, 200.0f);
+    EXPECT_LT(play.hero->m_pos.x + 80.0f, bag->m_pos.x);
 }
 
 TEST(Contacts, PirateKillsHeroWhoIsRebornAndGlides)
@@ -225,7 +239,7 @@ TEST(Contacts, TwoPiratesOnTheLastLifeGiveOneLoss)
     // A new level may end again.
     play.Load({"###", "H__"});
     FinishLevel(play.world, LEVEL_OUTCOME_WON);
-    EXPECT_EQ(2u, play.outcomes.size());
+    EXPECT_EQ(std::vector<int>{LEVEL_OUTCOME_WON}, play.outcomes);
 }
 
 TEST(Contacts, InvulnerableDeathCostsNoLifeButEndsInvulnerability)
@@ -270,8 +284,12 @@ TEST(Contacts, SpawnItemFliesInAndJoinsThroughTheAddedList)
     Item* second = SpawnItem(play.world, 3, 5000);
     Item* third = SpawnItem(play.world, 3, 5000);
     ASSERT_NE(nullptr, second);
+    ASSERT_NE(nullptr, third);
     EXPECT_NE(item->m_flyCell, second->m_flyCell);
-    EXPECT_EQ(nullptr, third);  // the hero's cell and two flights fill the level
+    EXPECT_NE(second->m_flyCell, third->m_flyCell);
+    EXPECT_NE(item->m_flyCell, third->m_flyCell);
+    // The hero's cell and three flights fill the level.
+    EXPECT_EQ(nullptr, SpawnItem(play.world, 3, 5000));
 }
 
 TEST(Controls, HorizontalWinsAndAGlideIgnoresTheRequest)

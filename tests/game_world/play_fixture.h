@@ -198,6 +198,7 @@ public:
         }
         world.FreeActors();
         spawner.reset();
+        outcomes.clear();
         world.m_level.Clear();
         std::vector<Rules> all(1, rules);
         ReadLevelText(world.m_level, PictureLevel(ground, items), all);
