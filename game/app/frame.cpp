@@ -283,27 +283,19 @@ void Game::UpdatePlayControls(int dt)
         SetActionState(ACTION_ZOOM_IN, 1, 0, 0);
     if (m_camHeight == minDist || m_camHeight == maxDist)
         m_zoomVelocity = 0;
-    if (hero->m_move[0] || hero->m_move[1]) {
-        hero->m_lastMove[0] = hero->m_move[0];
-        hero->m_lastMove[1] = hero->m_move[1];
-    }
-    hero->m_move[0] = hero->m_move[1] = 0;
-    hero->m_prevPos = hero->m_pos;
-    if (!hero->m_modifierActive) {
-        int x, y;
-        ReadAxes(m_input, x, y);
-        if (GetActionState(ACTION_UP) || y < -200)
-            hero->m_move[1] += 1;
-        if (GetActionState(ACTION_DOWN) || y > 200)
-            hero->m_move[1] -= 1;
-        if (GetActionState(ACTION_RIGHT) || x > 200)
-            hero->m_move[0] += 1;
-        if (GetActionState(ACTION_LEFT) || x < -200)
-            hero->m_move[0] -= 1;
-        SetHeroFire(GetActionState(ACTION_FIRE) || AnyJoyButton(m_input));
-    }
-    if (hero->m_move[0])
-        hero->m_move[1] = 0;
+    // The hero's step: the last request retired, the new one read unless
+    // a glide runs.
+    int x = 0, y = 0, moveX = 0, moveZ = 0;
+    ReadAxes(m_input, x, y);
+    if (GetActionState(ACTION_UP) || y < -200)
+        moveZ += 1;
+    if (GetActionState(ACTION_DOWN) || y > 200)
+        moveZ -= 1;
+    if (GetActionState(ACTION_RIGHT) || x > 200)
+        moveX += 1;
+    if (GetActionState(ACTION_LEFT) || x < -200)
+        moveX -= 1;
+    StepHero(moveX, moveZ, GetActionState(ACTION_FIRE) || AnyJoyButton(m_input));
     float s = dt * 0.001f;
     float a = 0;
     if (GetActionState(ACTION_ZOOM_IN))
@@ -318,42 +310,6 @@ void Game::UpdatePlayControls(int dt)
         m_zoomVelocity = std::min(0.0f, m_zoomVelocity + drag);
     m_zoomVelocity = std::min(velMax, std::max(-velMax, m_zoomVelocity));
     m_camHeight = std::min(maxDist, std::max(minDist, m_camHeight + s * m_zoomVelocity));
-}
-
-void Game::TickActors(int dt)
-{
-    World& world = *m_world;
-    int scoreBefore = world.m_score;
-    Actor* hero = world.m_hero;
-    bool frozen = hero && HeroState() == 3;
-    auto skipped = [&](Actor* actor) { return actor == hero || (frozen && actor->m_type == 11); };
-    if (world.m_spawner)
-        world.m_spawner->Update(dt);
-    for (Actor* actor : world.m_actors)
-        if (!skipped(actor))
-            actor->Update(dt);
-    for (Actor* actor : world.m_actors) {
-        if (skipped(actor) || actor->m_timeToLive == 0)
-            continue;
-        if (!actor->m_stationary)
-            actor->Move(dt);
-        AnimateActor(actor, dt);
-    }
-    if (hero) {
-        hero->Update(dt);
-        hero->Move(dt);
-        AnimateActor(hero, dt);
-    }
-    if (world.m_score - scoreBefore >= 1)
-        ScoreRose(world.m_score - scoreBefore);
-    for (Actor* actor : world.m_actors) {
-        if (actor->m_move[0] || actor->m_move[1]) {
-            actor->m_lastMove[0] = actor->m_move[0];
-            actor->m_lastMove[1] = actor->m_move[1];
-        }
-        actor->m_move[0] = actor->m_move[1] = 0;
-        actor->m_prevPos = actor->m_pos;
-    }
 }
 
 void Game::UpdateLifetimes(int dt) { m_world->UpdateLifetimes(dt); }

@@ -18,6 +18,7 @@
 #include "filestreamQMK.h"
 #include "inputmodule.h"
 #include "launcher.h"
+#include "actordraw.h"
 #include "menu.h"
 #include "registry.h"
 #include "xml.h"
@@ -214,7 +215,10 @@ Game::Game() : m_camSpeed("camSpeed", "1", CVAR_FLOAT), m_actions(*this)
 Game::~Game()
 {
     DestroyMenus();
+    // The actors release their animation states through the renderer.
+    m_world->FreeActors();
     m_world.reset();
+    m_actorRenderer.reset();
     m_registry.reset();
     m_entityLoader.reset();
     delete[] m_cellTemplates;
@@ -280,6 +284,8 @@ bool Game::OnInit()
         std::unique_ptr<EntityRegistry> registry(new EntityRegistry(m_entityLoader.get()));
         m_world->m_services.registry = registry.get();
         m_registry = std::move(registry);
+        m_actorRenderer.reset(NewDeviceActorRenderer(*this));
+        m_world->m_services.renderer = m_actorRenderer.get();
     }
     LoadModels("data\\models.xml");
     LoadModels("data\\sounds.xml");
@@ -370,6 +376,7 @@ void Game::OnShutdown()
         m_modelBuffers->Release();
         m_modelBuffers.reset();
     }
+    m_modelVertexBuffer = m_modelIndexBuffer = -1;
 }
 
 void Game::OnCommand(int id, const CommandArgs& args)
@@ -552,8 +559,12 @@ bool Game::BuildModelBuffers()
         return false;
     if (m_modelBuffers)
         m_modelBuffers->Release();
-    m_modelBuffers.reset(new DeviceModelBuffers(m_device));
-    return m_registry->BuildModelBuffers(*m_modelBuffers);
+    DeviceModelBuffers* buffers = new DeviceModelBuffers(m_device);
+    m_modelBuffers.reset(buffers);
+    bool built = m_registry->BuildModelBuffers(*buffers);
+    m_modelVertexBuffer = buffers->m_vb;
+    m_modelIndexBuffer = buffers->m_ib;
+    return built;
 }
 
 int Game::LoadTexture(const char* name)

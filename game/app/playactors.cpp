@@ -1,21 +1,38 @@
-// The hero and the spawner of a level. Until the hero and the spawner have
-// their own classes, the hero is a plain actor of the hero's type and no
-// spawner is made.
+// The hero and the spawner of a level, and the hero's part of the frame.
 #include "game.h"
 
-#include "effectids.h"
+#include "contacts.h"
+#include "foes.h"
+#include "hero.h"
 
 void Game::CreatePlayActors()
 {
     World& world = *m_world;
-    Actor* hero = new Actor(world.m_floorHeight);
-    hero->m_type = EFFECT_DELVER;
-    hero->m_game = &world;
+    Delver* hero = new Delver(world);
     world.m_hero = hero;
     world.m_actors.push_back(hero);
+    world.m_spawner = new EnemySpawn(world);
 }
 
-int Game::HeroState() const { return 0; }
-void Game::SetHeroFire(bool held) { m_heroFireHeld = held; }
-void Game::AnimateActor(Actor* actor, int dt) {}
-void Game::ScoreRose(int d) { FlashScore(); }
+int Game::HeroState() const
+{
+    const Delver* hero = dynamic_cast<const Delver*>(Hero());
+    return hero ? hero->m_state : HERO_NONE;
+}
+
+bool Game::HeroFireHeld() const
+{
+    const Delver* hero = dynamic_cast<const Delver*>(Hero());
+    return hero && hero->m_fireHeld;
+}
+
+void Game::StepHero(int x, int z, bool fire)
+{
+    HeroRequest request;
+    request.x = x;
+    request.z = z;
+    request.fire = fire;
+    StepHeroControls(*m_world, request);
+}
+
+void Game::TickActors(int dt) { ::TickActors(*m_world, dt); }

@@ -40,6 +40,7 @@ class LightEffect;
 class ModelBufferTarget;
 class XmlDocument;
 class XmlNode;
+class ActorRenderer;
 
 // The game messages (user events).
 enum GameMessage
@@ -99,6 +100,10 @@ struct Camera
 // General 4 x 4 inverse by Gauss-Jordan elimination with partial pivoting on
 // row-scaled values; a zero row or a zero last pivot gives the identity.
 void MatrixInverse(const Matrix4* m, Matrix4* out);
+
+class Game;
+// Actors drawn on the game's render device.
+ActorRenderer* NewDeviceActorRenderer(Game& game);
 // Brings an angle into 0..2 pi by whole turns.
 float WrapAngle(float angle);
 
@@ -199,14 +204,11 @@ public:
     // The 3-D sound listener from the device's eye and view axes.
     void UpdateListener();
     void SetListener(const Vector3& pos, const Vector3& velocity, const Vector3& front, const Vector3& top);
-    // The hero's seams until the hero's class exists: its item-effect
-    // state, its fire request and its animation step.
+    // The hero's item-effect state (0 without a hero) and fire request.
     int HeroState() const;
-    void SetHeroFire(bool held);
-    void AnimateActor(Actor* actor, int dt);
-    // The score rose by d during the actor pass.
-    void ScoreRose(int d);
-    bool HeroFireHeld() const { return m_heroFireHeld; }
+    bool HeroFireHeld() const;
+    // The hero's control step with this frame's request (x wins over z).
+    void StepHero(int x, int z, bool fire);
     // The projection of the Game's camera (near 20, far 7000).
     void ComputeProjection(Matrix4* projection) const;
 
@@ -290,7 +292,6 @@ public:
     void DrawHud();
     void FlashScore() override;
     void FlashLives(uint32_t colour) override;
-    void FlashLivesChange(int change);
     void DrawFlash(float x, float y, int n, float spacing, uint32_t colour, uint32_t start, int duration);
 
     // ---- menus, music and level flow (stub_menus.cpp)
@@ -349,6 +350,9 @@ public:
     std::unique_ptr<EntityRegistry> m_registry;
     std::unique_ptr<World> m_world;
     std::unique_ptr<ModelBufferTarget> m_modelBuffers;
+    VertexBufferHandle m_modelVertexBuffer = -1;
+    IndexBufferHandle m_modelIndexBuffer = -1;
+    std::unique_ptr<ActorRenderer> m_actorRenderer;
     CrtRandom m_crt;
     // 9. level flow
     int m_levelNumber = 0;
@@ -412,7 +416,6 @@ public:
     Vector3 m_lastListener = {0, 0, 0};
     int m_lastFire = 0;
     int m_framesDrawn = 0;
-    bool m_heroFireHeld = false;
     // Text of the last "level" command and of "-map" (live for the run).
     String m_levelCommandArg;
     String m_mapBase;

@@ -11,6 +11,7 @@
 
 #include "coreservices.h"
 #include "game.h"
+#include "hero.h"
 #include "memorystream.h"
 #include "menu.h"
 #include "xml.h"
@@ -400,7 +401,10 @@ TEST_F(GameTest, PlayControlsZoomAndRequests)
     game.UpdatePlayControls(10);
     EXPECT_EQ(game.m_camHeight, 1200);
 
-    Probe* hero = AddProbe("h", true);
+    World& world = game.GetWorld();
+    Delver* hero = new Delver(world);
+    world.m_actors.push_back(hero);
+    world.m_hero = hero;
     Rules& rules = game.GetWorld().m_level.m_rules;
     rules.camMinDist = 800;
     rules.camMaxDist = 1600;
