@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "actor.h"
+
 namespace {
 
 bool FillIndices(RenderDevice& device, IndexBufferHandle* buffer, int n, int patches)
@@ -174,4 +176,12 @@ void DrawLevelSteps(RenderDevice& device, GroundDeviceBuffers& buffers, const Gr
     DrawFloor(device, buffers, ground, inputs);
     device.PopLighting();
     device.PopCullMode();
+}
+
+void UpdateAndDrawList(std::vector<Actor*>& list, int dt)
+{
+    for (Actor* actor : list) {
+        actor->Update(dt);
+        actor->Draw();
+    }
 }

@@ -24,6 +24,7 @@
 #include "application.h"
 #include "consolevar.h"
 #include "event.h"
+#include "ground.h"
 #include "hiscores.h"
 #include "inputactions.h"
 #include "stringkvx.h"
@@ -54,10 +55,11 @@ enum GameMessage
 const int COMMAND_LEVEL = 4096;
 const int CELL_TEMPLATE_BYTES = 8640;
 const int HUD_ICON_COUNT = 8;
-const int NINE_INDEX_COUNT = 12000;
-const int QUAD_INDEX_COUNT = 4000;
-const int GROUND_VERTEX_COUNT = 9000;
-const int ROCK_VERTEX_COUNT = 2600;
+// Ground buffer sizes for the bound of twelve pieces per cell (ground.h).
+const int NINE_INDEX_COUNT = GROUND_WALL_PATCHES * 16;
+const int QUAD_INDEX_COUNT = GROUND_QUAD_PATCHES * 6;
+const int GROUND_VERTEX_COUNT = GROUND_BUFFER_VERTICES;
+const int ROCK_VERTEX_COUNT = GROUND_ROCK_VERTICES;
 
 // The HUD icon names, also the index into the icon textures (the eighth
 // handle stays -1).
@@ -357,6 +359,7 @@ public:
     Cursor m_cursor = {-1, 0, 0, 0, 0};
 
     // The level on screen's own state.
+    Ground m_ground;
     bool m_groundDirty[2] = {false, false};
     int m_groundBase[2] = {0, 0};
     TextureHandle m_causticsTexture = -1, m_godraysTexture = -1, m_bubbleTexture = -1;

@@ -8,8 +8,12 @@
 
 #include <stdint.h>
 
+#include <vector>
+
 #include "ground.h"
 #include "renderdevice.h"
+
+class Actor;
 
 // The ground's device buffers. Handles are -1 until Create.
 struct GroundDeviceBuffers
@@ -70,3 +74,6 @@ struct LevelDrawInputs
 // decorations, hero, bubbles and the floor.
 void DrawLevelSteps(RenderDevice& device, GroundDeviceBuffers& buffers, const Ground& ground, LevelDrawInputs& inputs,
                     LevelDrawHooks& hooks);
+
+// For each actor of list in order: Update (dt), then Draw.
+void UpdateAndDrawList(std::vector<Actor*>& list, int dt);
