@@ -6,6 +6,7 @@
 #include "game.h"
 #include "hud.h"
 #include "levelscreen.h"
+#include "underwater.h"
 
 namespace {
 
@@ -128,8 +129,31 @@ void Game::FlashLivesChange(int change)
 void Game::InitUnderwaterEffects() {}
 void Game::ReleaseUnderwaterEffects() {}
 void Game::ResetUnderwaterEffects() {}
-void Game::SetCausticsProjection(int stage, float strength) {}
-void Game::ApplyWobble() {}
+bool Game::IsUnderwaterLevel() const { return m_world && m_world->m_level.m_theme == THEME_UNDERWATER; }
+
+void Game::SetCausticsProjection(int stage, float strength)
+{
+    RenderDevice* device = Device();
+    if (!device || !IsUnderwaterLevel())
+        return;
+    Matrix4 m = CausticsProjection(strength, m_causticsScale);
+    device->SetTexGenProjection(stage, &m, false);
+}
+
+void Game::ApplyWobble()
+{
+    RenderDevice* device = Device();
+    if (!device || !IsUnderwaterLevel())
+        return;
+    uint32_t now = GetTimer()->Now();
+    const Level& level = m_world->m_level;
+    Matrix4 sway = WobbleSway(now, level.m_width, level.m_height);
+    device->MultMatrix(&sway);
+    Viewport viewport;
+    device->GetViewport(&viewport);
+    Matrix4 projection = WobbleProjection(now, (float)viewport.width, (float)viewport.height, nullptr);
+    device->LoadProjection(&projection);
+}
 void Game::DrawGodRays() {}
 void Game::DrawBubbles() {}
 int Game::LoadBubblesSound() { return 1; }

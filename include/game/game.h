@@ -243,6 +243,7 @@ public:
     void ReleaseUnderwaterEffects();
     void ResetUnderwaterEffects();
     void SetCausticsProjection(int stage, float strength);
+    bool IsUnderwaterLevel() const;
     void ApplyWobble();
     void DrawGodRays();
     void DrawBubbles();
