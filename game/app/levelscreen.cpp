@@ -118,7 +118,11 @@ void Game::FlashScore()
     m_scoreFlash.colour = SCORE_FLASH_COLOUR;
 }
 
-void Game::FlashLives() { FlashLivesChange(0); }
+void Game::FlashLives(uint32_t colour)
+{
+    m_livesFlash.start = GetTimer()->Now();
+    m_livesFlash.colour = colour;
+}
 
 void Game::FlashLivesChange(int change)
 {

@@ -37,12 +37,67 @@ void Game::FadeOutMusic(int duration) {}
 void Game::UpdateMusicFade(int dt) {}
 void Game::ApplyMusicVolume() {}
 
-void Game::StartGame(const char* base, int level) {}
-bool Game::LoadLevel(const String& base, int level) { return false; }
-void Game::FinishLevel(int won) {}
-void Game::LevelLost(int phase) {}
-void Game::LevelComplete(int phase) {}
-void Game::StartPlay() {}
-void Game::ResumePlay() {}
+void Game::StartGame(const char* base, int level)
+{
+    m_levelBase = base ? base : "";
+    m_levelNumber = level;
+    SetLives(10);
+    SetScore(0);
+    m_gameRunning = 1;
+    m_gameCompleted = 0;
+    m_pendingLevelEnd = 0;
+    LoadLevel(m_levelBase, level);
+}
+
+bool Game::LoadLevel(const String& base, int level)
+{
+    String file = base;
+    if (level >= 0)
+        file = file + String(level);
+    file = file + ".xml";
+    m_pendingLevelEnd = 0;
+    m_levelEndCountdown = 0;
+    if (!LoadLevelFile(file)) {
+        Logf("Cannot load level: %s", file.text());
+        m_gameRunning = 0;
+        OnModeAction(ACTION_MENU, 1, 0, 0);
+        return false;
+    }
+    Logf("Level %d started: %s", level, file.text());
+    OnModeAction(ACTION_PLAY, 1, 0, 0);
+    return true;
+}
+
+void Game::FinishLevel(int won)
+{
+    if (m_pendingLevelEnd)
+        return;
+    m_pendingLevelEnd = won ? MSG_LEVEL_COMPLETE : MSG_LEVEL_LOST;
+    PostEvent(m_pendingLevelEnd);
+}
+
+void Game::LevelLost(int phase)
+{
+    m_finalScore = Score();
+    m_gameRunning = 0;
+    m_pendingLevelEnd = 0;
+    OnModeAction(ACTION_MENU, 1, 0, 0);
+}
+
+void Game::LevelComplete(int phase)
+{
+    m_pendingLevelEnd = 0;
+    ++m_levelNumber;
+    LoadLevel(m_levelBase, m_levelNumber);
+}
+
+void Game::StartPlay() { OnModeAction(ACTION_PLAY, 1, 0, 0); }
+
+void Game::ResumePlay()
+{
+    if (m_gameRunning)
+        OnModeAction(ACTION_PLAY, 1, 0, 0);
+}
+
 void Game::RunSplashScreens() {}
 void Game::ShowSplash(TextureHandle picture, TextureHandle corner, int width, int height, int duration, int fade) {}

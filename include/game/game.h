@@ -37,6 +37,9 @@ class EntityRegistry;
 class EntityLoader;
 class ParticleEffect;
 class LightEffect;
+class ModelBufferTarget;
+class XmlDocument;
+class XmlNode;
 
 // The game messages (user events).
 enum GameMessage
@@ -97,6 +100,12 @@ struct Camera
 // General 4 x 4 inverse by Gauss-Jordan elimination with partial pivoting on
 // row-scaled values; a zero row or a zero last pivot gives the identity.
 void MatrixInverse(const Matrix4* m, Matrix4* out);
+// Brings an angle into 0..2 pi by whole turns.
+float WrapAngle(float angle);
+
+// 16-bit strip indices for patches of n x n cells, one after another;
+// the indices per patch.
+int BuildStripIndices(uint16_t* out, int n, int patches);
 
 // The "-map" base name of a command line: the text after "-map" and one more
 // character up to the next blank; empty when nothing follows. false when
@@ -119,10 +128,14 @@ struct GameSettings
     uint32_t menuAmbientClr = 0xff404040u;
 
     GameSettings();
-    // Reads the attributes of the "settings" element of an XML text; a text
-    // that does not parse, or has no such element, changes nothing. A
-    // non-finite float keeps its value.
-    void ReadXml(const char* text);
+    // Reads the attributes of the document's "settings" element; without
+    // the element nothing changes. An empty attribute, a non-finite float
+    // or a colour that does not convert ("%x") keeps the value.
+    void ReadDocument(XmlDocument* document);
+    // The file through the virtual file system; false (nothing read, no log
+    // line) when it cannot be opened or parsed.
+    bool ReadFile(const char* path);
+    void ReadElement(XmlNode& node);
 };
 
 // One HUD flash: start (frame timer ms) and colour.
@@ -158,6 +171,12 @@ public:
 
     // ---- settings, levels
     void ApplySettings(const GameSettings& settings);
+    // A picture by name (flags 2); -1 for an empty name or a failed load.
+    TextureHandle LoadPicture(const String& name);
+    void CreateLevelBuffers();
+    // The hero and the spawner of a level about to load (the hero joins the
+    // actor list).
+    void CreatePlayActors();
     bool CleanLevel();
     bool LoadLevelFile(const String& file);
 
@@ -176,6 +195,19 @@ public:
     void AddEffect(Effect* effect);
     // The view of the current mode and frame (step 1 of Render).
     void ComputeView(Matrix4* view);
+    // Texture stages 0 and 1 unbound, their operations preset.
+    void PresetStages();
+    // The 3-D sound listener from the device's eye and view axes.
+    void UpdateListener();
+    void SetListener(const Vector3& pos, const Vector3& velocity, const Vector3& front, const Vector3& top);
+    // The hero's seams until the hero's class exists: its item-effect
+    // state, its fire request and its animation step.
+    int HeroState() const;
+    void SetHeroFire(bool held);
+    void AnimateActor(Actor* actor, int dt);
+    // The score rose by d during the actor pass.
+    void ScoreRose(int d);
+    bool HeroFireHeld() const { return m_heroFireHeld; }
     // The projection of the Game's camera (near 20, far 7000).
     void ComputeProjection(Matrix4* projection) const;
 
@@ -254,7 +286,7 @@ public:
     void DrawAntourage(int pass);
     void DrawHud();
     void FlashScore() override;
-    void FlashLives() override;
+    void FlashLives(uint32_t colour) override;
     void FlashLivesChange(int change);
     void DrawFlash(float x, float y, int n, float spacing, uint32_t colour, uint32_t start, int duration);
 
@@ -313,6 +345,8 @@ public:
     std::unique_ptr<EntityLoader> m_entityLoader;
     std::unique_ptr<EntityRegistry> m_registry;
     std::unique_ptr<World> m_world;
+    std::unique_ptr<ModelBufferTarget> m_modelBuffers;
+    CrtRandom m_crt;
     // 9. level flow
     int m_levelNumber = 0;
     String m_levelBase;
@@ -326,6 +360,7 @@ public:
     int m_fadeDuration = 0, m_fadeRemaining = 0, m_fadeStartVolume = 0, m_fadeEndVolume = 0;
     // 12. look settings
     GameSettings m_settings;
+    String m_groundTex, m_godraysTex;
     float m_causticsScale = 0.005f;
     float m_wallsScale = 0.5f;
     // 13. play state beyond the world
@@ -372,6 +407,7 @@ public:
     Vector3 m_lastListener = {0, 0, 0};
     int m_lastFire = 0;
     int m_framesDrawn = 0;
+    bool m_heroFireHeld = false;
     // Text of the last "level" command and of "-map" (live for the run).
     String m_levelCommandArg;
     String m_mapBase;
