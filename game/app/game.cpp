@@ -336,13 +336,13 @@ void Game::CreateLevelBuffers()
     m_device->CreateIndexBuffer(&m_quadIndexBuffer, QUAD_INDEX_COUNT, false);
     if (m_nineIndexBuffer != -1) {
         if (uint16_t* out = static_cast<uint16_t*>(m_device->LockIndexBuffer(&m_nineIndexBuffer, 0, 0, 0))) {
-            BuildStripIndices(out, 2, 750);
+            BuildStripIndices(out, 2, GROUND_WALL_PATCHES);
             m_device->UnlockIndexBuffer(&m_nineIndexBuffer);
         }
     }
     if (m_quadIndexBuffer != -1) {
         if (uint16_t* out = static_cast<uint16_t*>(m_device->LockIndexBuffer(&m_quadIndexBuffer, 0, 0, 0))) {
-            BuildStripIndices(out, 1, 666);
+            BuildStripIndices(out, 1, GROUND_QUAD_PATCHES);
             m_device->UnlockIndexBuffer(&m_quadIndexBuffer);
         }
     }

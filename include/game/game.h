@@ -25,6 +25,7 @@
 #include "consolevar.h"
 #include "effects.h"
 #include "event.h"
+#include "ground.h"
 #include "hiscores.h"
 #include "inputactions.h"
 #include "stringkvx.h"
@@ -59,10 +60,11 @@ enum GameMessage
 const int COMMAND_LEVEL = 4096;
 const int CELL_TEMPLATE_BYTES = 8640;
 const int HUD_ICON_COUNT = 8;
-const int NINE_INDEX_COUNT = 12000;
-const int QUAD_INDEX_COUNT = 4000;
-const int GROUND_VERTEX_COUNT = 9000;
-const int ROCK_VERTEX_COUNT = 2600;
+// Ground buffer sizes for the bound of twelve pieces per cell (ground.h).
+const int NINE_INDEX_COUNT = GROUND_WALL_PATCHES * 16;
+const int QUAD_INDEX_COUNT = GROUND_QUAD_PATCHES * 6;
+const int GROUND_VERTEX_COUNT = GROUND_BUFFER_VERTICES;
+const int ROCK_VERTEX_COUNT = GROUND_ROCK_VERTICES;
 
 // The HUD icon names, also the index into the icon textures (the eighth
 // handle stays -1).
@@ -281,6 +283,7 @@ public:
     void ReleaseUnderwaterEffects();
     void ResetUnderwaterEffects();
     void SetCausticsProjection(int stage, float strength);
+    bool IsUnderwaterLevel() const;
     void ApplyWobble();
     void DrawGodRays();
     void DrawBubbles();
@@ -292,6 +295,7 @@ public:
     void DrawHud();
     void FlashScore() override;
     void FlashLives(uint32_t colour) override;
+    void FlashLivesChange(int change);
     void DrawFlash(float x, float y, int n, float spacing, uint32_t colour, uint32_t start, int duration);
 
     // ---- menus, music and level flow (stub_menus.cpp)
@@ -405,6 +409,7 @@ public:
     Cursor m_cursor;
 
     // The level on screen's own state.
+    Ground m_ground;
     bool m_groundDirty[2] = {false, false};
     int m_groundBase[2] = {0, 0};
     TextureHandle m_causticsTexture = -1, m_godraysTexture = -1, m_bubbleTexture = -1;

@@ -54,6 +54,13 @@ struct FakeSetup
 
 class FakeDevice;
 
+struct FakeIndexedDraw
+{
+    int type;
+    UINT minIndex, vertices, start, count, baseVertex;
+    IDirect3DVertexBuffer8* stream0;
+};
+
 class FakeD3D8 : public IDirect3D8
 {
 public:
@@ -339,9 +346,11 @@ public:
         Record("DrawPrimitive", type, start, count);
         return D3D_OK;
     }
-    HRESULT WINAPI DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT start, UINT count) override
+    HRESULT WINAPI DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT vertices, UINT start,
+                                        UINT count) override
     {
         Record("DrawIndexedPrimitive", type, start, count);
+        indexedDraws.push_back(FakeIndexedDraw{type, minIndex, vertices, start, count, m_baseVertex, m_stream0});
         return D3D_OK;
     }
     HRESULT WINAPI DrawPrimitiveUP(D3DPRIMITIVETYPE, UINT, const void*, UINT) override { return D3DERR_INVALIDCALL; }
@@ -369,12 +378,15 @@ public:
     HRESULT WINAPI SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override
     {
         Record("SetStreamSource", stream, (uint64_t)(uintptr_t)buffer, stride);
+        if (stream == 0)
+            m_stream0 = buffer;
         return D3D_OK;
     }
     HRESULT WINAPI GetStreamSource(UINT, IDirect3DVertexBuffer8**, UINT*) override { return D3DERR_INVALIDCALL; }
     HRESULT WINAPI SetIndices(IDirect3DIndexBuffer8* buffer, UINT base) override
     {
         Record("SetIndices", (uint64_t)(uintptr_t)buffer, base);
+        m_baseVertex = base;
         return D3D_OK;
     }
     HRESULT WINAPI GetIndices(IDirect3DIndexBuffer8**, UINT*) override { return D3DERR_INVALIDCALL; }
@@ -391,6 +403,8 @@ public:
 
     D3DGAMMARAMP gamma = {};
     D3DMATRIX transforms[24] = {};
+    // Every DrawIndexedPrimitive with the base vertex and stream 0 it used.
+    std::vector<FakeIndexedDraw> indexedDraws;
     FakeD3D8* d3d = nullptr;
     // Set by SetRenderTarget (one reference each); null: GetRenderTarget
     // makes a filled surface and GetDepthStencilSurface a 4 x 4 one.
@@ -401,6 +415,8 @@ private:
     void ReleaseTargets();
 
     FakeSetup* m_setup;
+    UINT m_baseVertex = 0;
+    IDirect3DVertexBuffer8* m_stream0 = nullptr;
 };
 
 // The fake Direct3D object the device's loader hands out next.

@@ -1,0 +1,169 @@
+// The level on screen: the ground (geometry in ground.h, drawing in
+// levelscreen.h), the HUD flashes, and stand-ins for the underwater
+// effects, the decorations and the HUD drawing until they are joined.
+#include <string.h>
+
+#include "game.h"
+#include "hud.h"
+#include "levelscreen.h"
+#include "underwater.h"
+
+namespace {
+
+// The Game's buffer handles as the drawing's record (handles are copied;
+// the Game keeps and releases its own).
+GroundDeviceBuffers GroundBuffersOf(const VertexBufferHandle* ground, VertexBufferHandle rock, IndexBufferHandle quad,
+                                    IndexBufferHandle nine)
+{
+    GroundDeviceBuffers buffers;
+    buffers.ground[0] = ground[0];
+    buffers.ground[1] = ground[1];
+    buffers.rock = rock;
+    buffers.quadIndices = quad;
+    buffers.nineIndices = nine;
+    return buffers;
+}
+
+class GameLevelHooks : public LevelDrawHooks
+{
+public:
+    GameLevelHooks(Game& game, World& world, int dt) : m_game(game), m_world(world), m_dt(dt) {}
+    void SetCausticsProjection(int stage, float strength) override { m_game.SetCausticsProjection(stage, strength); }
+    void DrawActors() override
+    {
+        for (Actor* actor : m_world.m_actors)
+            if (actor != m_world.m_hero)
+                actor->Draw();
+    }
+    void DrawDecorations() override { UpdateAndDrawList(m_game.m_antourage, m_dt); }
+    void DrawHero() override
+    {
+        if (m_world.m_hero)
+            m_world.m_hero->Draw();
+    }
+    void DrawBubbles() override { m_game.DrawBubbles(); }
+
+private:
+    Game& m_game;
+    World& m_world;
+    int m_dt;
+};
+
+}  // namespace
+
+void Game::BuildCellTemplates(uint8_t* block)
+{
+    static_assert(sizeof(CellTemplates) <= CELL_TEMPLATE_BYTES, "the template block holds the five templates");
+    const Level& level = m_world->m_level;
+    ::BuildCellTemplates(&m_ground.m_templates, level.m_width, level.m_height);
+    if (block)
+        memcpy(block, &m_ground.m_templates, sizeof(CellTemplates));
+}
+
+void Game::MarkGroundDirty()
+{
+    m_ground.MarkDirty();
+    m_groundDirty[0] = m_groundDirty[1] = true;
+    m_groundBase[0] = m_groundBase[1] = 0;
+}
+
+void Game::RebuildGround(bool full)
+{
+    RenderDevice* device = Device();
+    if (!device)
+        return;
+    const GameLevel& level = m_world->m_level;
+    GroundSource source;
+    source.cells = level.m_cells;
+    source.stride = CELL_MAP_SIZE;
+    source.width = level.m_width < CELL_MAP_SIZE ? level.m_width : CELL_MAP_SIZE;
+    source.height = level.m_height < CELL_MAP_SIZE ? level.m_height : CELL_MAP_SIZE;
+    source.wallsScale = m_wallsScale;
+    source.diffuseNonBlocking = level.m_diffuseNonBlocking;
+    source.diffuseBlocking = level.m_diffuseBlocking;
+    source.diffuseBackground = level.m_diffuseBackground;
+    GroundDeviceBuffers buffers = GroundBuffersOf(m_groundBuffers, m_rockBuffer, m_quadIndexBuffer, m_nineIndexBuffer);
+    DeviceGroundAccess access(*device, buffers);
+    m_ground.Rebuild(source, access, full);
+    m_groundBufferIndex = m_ground.m_current;
+}
+
+void Game::DrawLevel()
+{
+    RenderDevice* device = Device();
+    if (!device)
+        return;
+    if (m_ground.m_dirty || m_world->m_groundDirty) {
+        m_ground.m_dirty = false;
+        m_world->m_groundDirty = false;
+        RebuildGround(m_ground.m_fullRebuild);
+        m_ground.m_fullRebuild = false;
+    }
+    const GameLevel& level = m_world->m_level;
+    LevelDrawInputs inputs;
+    inputs.passNo = level.m_textures[0];
+    inputs.fins = level.m_textures[1];
+    inputs.blocking = level.m_textures[2];
+    inputs.background = level.m_textures[3];
+    inputs.caustics = m_causticsTexture;
+    inputs.diffuseBackground = level.m_diffuseBackground;
+    GroundDeviceBuffers buffers = GroundBuffersOf(m_groundBuffers, m_rockBuffer, m_quadIndexBuffer, m_nineIndexBuffer);
+    GameLevelHooks hooks(*this, *m_world, (int)GetTimer()->m_frameTime);
+    DrawLevelSteps(*device, buffers, m_ground, inputs, hooks);
+}
+
+void Game::FlashScore()
+{
+    m_scoreFlash.start = GetTimer()->Now();
+    m_scoreFlash.colour = SCORE_FLASH_COLOUR;
+}
+
+void Game::FlashLives(uint32_t colour)
+{
+    m_livesFlash.start = GetTimer()->Now();
+    m_livesFlash.colour = colour;
+}
+
+void Game::FlashLivesChange(int change)
+{
+    m_livesFlash.start = GetTimer()->Now();
+    m_livesFlash.colour = LivesFlashColour(change);
+}
+
+void Game::InitUnderwaterEffects() {}
+void Game::ReleaseUnderwaterEffects() {}
+void Game::ResetUnderwaterEffects() {}
+bool Game::IsUnderwaterLevel() const { return m_world && m_world->m_level.m_theme == THEME_UNDERWATER; }
+
+void Game::SetCausticsProjection(int stage, float strength)
+{
+    RenderDevice* device = Device();
+    if (!device || !IsUnderwaterLevel())
+        return;
+    Matrix4 m = CausticsProjection(strength, m_causticsScale);
+    device->SetTexGenProjection(stage, &m, false);
+}
+
+void Game::ApplyWobble()
+{
+    RenderDevice* device = Device();
+    if (!device || !IsUnderwaterLevel())
+        return;
+    uint32_t now = GetTimer()->Now();
+    const Level& level = m_world->m_level;
+    Matrix4 sway = WobbleSway(now, level.m_width, level.m_height);
+    device->MultMatrix(&sway);
+    Viewport viewport;
+    device->GetViewport(&viewport);
+    Matrix4 projection = WobbleProjection(now, (float)viewport.width, (float)viewport.height, nullptr);
+    device->LoadProjection(&projection);
+}
+void Game::DrawGodRays() {}
+void Game::DrawBubbles() {}
+int Game::LoadBubblesSound() { return 1; }
+void Game::FreeBubblesSound() {}
+void Game::BuildAntourage() {}
+void Game::ReleaseAntourage() {}
+void Game::DrawAntourage(int pass) {}
+void Game::DrawHud() {}
+void Game::DrawFlash(float x, float y, int n, float spacing, uint32_t colour, uint32_t start, int duration) {}
