@@ -276,6 +276,11 @@ void Menu::Back()
 
 void Menu::ShowPage(int page)
 {
+    if (page == PAGE_MAIN || page == PAGE_IN_GAME) {
+        // MSG_SHOW_MENU: a pair left by a password game or a completed one
+        // would make "Resume Game" pop to a stale page instead of resuming.
+        m_stack.clear();
+    }
     SetPage(page);
     switch (page) {
     case PAGE_MAIN: SetSelection(ITEM_NEW_GAME); break;
@@ -311,13 +316,7 @@ void Menu::ShowPage(int page)
     }
 }
 
-void Menu::ShowMainPage()
-{
-    // A pair left by a password game or a completed one would make "Resume
-    // Game" pop to a stale page instead of resuming.
-    m_stack.clear();
-    ShowPage(m_host.GameRunning() ? PAGE_IN_GAME : PAGE_MAIN);
-}
+void Menu::ShowMainPage() { ShowPage(m_host.GameRunning() ? PAGE_IN_GAME : PAGE_MAIN); }
 
 void Menu::ResetPageTimer()
 {

@@ -23,19 +23,8 @@
 
 #include <vector>
 
+#include "gamemessages.h"
 #include "stringkvx.h"
-
-enum
-{
-    MSG_START_PLAY = 200000,
-    MSG_NEW_GAME = 200001,
-    MSG_RESUME_GAME = 200002,
-    MSG_QUIT = 200003,
-    MSG_LEVEL_LOST = 200004,
-    MSG_LEVEL_COMPLETE = 200005,
-    MSG_SHOW_MENU = 200006,
-    MSG_LOAD_LEVEL = 200007,
-};
 
 enum
 {
@@ -222,11 +211,13 @@ public:
     void SetSelection(int id);
     void Select(int index);
     void AddItem(int id);
+    // Pages 0 and 1 (MSG_SHOW_MENU) empty the page stack first.
     void ShowPage(int page);
-    // The main menu's page for MSG_SHOW_MENU: the stack emptied first, then
-    // page 1 while a game runs, else 0.
+    // The main menu's page for MSG_SHOW_MENU: page 1 while a game runs, else 0.
     void ShowMainPage();
     void ResetPageTimer();
+    // A page is on screen (shown and not yet reset).
+    bool PageShown() const { return m_pageOpen != 0; }
     void Back();
     void PushPage(int page, int id);
     int OnAction(int action, int state, intptr_t p1, intptr_t p2);

@@ -436,6 +436,12 @@ TEST_F(MenuTest, ResumeGameResumesAfterEverySequence)
         Press(ACTION_FIRE);
         EXPECT_EQ(1, host.Count(MSG_RESUME_GAME));
         EXPECT_EQ(PAGE_IN_GAME, menu.Page());
+        // ShowPage(1) itself (the Game's MSG_SHOW_MENU) does the same.
+        for (int item : sequence) {
+            menu.Activate(item);
+        }
+        menu.ShowPage(PAGE_IN_GAME);
+        EXPECT_EQ(0, menu.StackDepth());
     }
 }
 

@@ -1,0 +1,364 @@
+// The game program's main object: the one Application of BrineDelver. It
+// owns the headless World (level, cell map, rules, actors, effects, score and
+// lives), the entity registry on the render device, the key bindings and
+// action states, the hiscore rows, the two menus, the HUD, the music, the
+// camera and the level-drawing buffers.
+//
+// Rules:
+// - One Game per process, a local object of WinMain; reached through appPtr.
+// - Main thread only. Game messages (200000..200007) are user events posted
+//   with PostEvent and handled one per OnMessage call.
+// - The mode (MODE_FREE_CAMERA .. MODE_MAIN_MENU) changes only through
+//   OnModeAction; it also picks the bindings' combination map.
+// - Actors and effects made during a frame wait in the World's added-lists
+//   until UpdateLifetimes; removal happens there and in CleanLevel only.
+// - The operations grouped below under "event effects", "level on screen"
+//   and "menus, music and level flow" live in their own source files.
+#pragma once
+
+#include <stdint.h>
+
+#include <memory>
+#include <vector>
+
+#include "application.h"
+#include "consolevar.h"
+#include "event.h"
+#include "hiscores.h"
+#include "inputactions.h"
+#include "stringkvx.h"
+#include "units.h"
+#include "wnd.h"
+#include "world.h"
+
+class Menu;
+class EntityRegistry;
+class EntityLoader;
+class ParticleEffect;
+class LightEffect;
+
+#include "gamemessages.h"
+
+// The console command "level".
+const int COMMAND_LEVEL = 4096;
+const int CELL_TEMPLATE_BYTES = 8640;
+const int HUD_ICON_COUNT = 8;
+const int NINE_INDEX_COUNT = 12000;
+const int QUAD_INDEX_COUNT = 4000;
+const int GROUND_VERTEX_COUNT = 9000;
+const int ROCK_VERTEX_COUNT = 2600;
+
+// The HUD icon names, also the index into the icon textures (the eighth
+// handle stays -1).
+enum HudIcon
+{
+    HUD_SPEEDUP = 0,
+    HUD_SNOWSTAR,
+    HUD_INVULNERABILITY,
+    HUD_OVERWHELM,
+    HUD_RELOAD,
+    HUD_LIFE,
+    HUD_TELEPORT,
+    HUD_NAMED_ICONS,
+};
+
+// A view: position (world units), yaw, pitch, roll (radians) and the
+// vertical and horizontal field-of-view values (degrees).
+struct Camera
+{
+    float x = 0, y = 0, z = 0;
+    float yaw = 0, pitch = 0, roll = 0;
+    float fovVertical = 90, fovHorizontal = 120;
+
+    // Position and angles 0.
+    void Clear();
+    // The larger side of width x height gets value, the other
+    // width * value / height.
+    void SetFieldOfView(float value, float width, float height);
+    // The rotation part of the view: Rx(-pi/2) x (Rz(roll) Rx(pitch) Ry(yaw))^T.
+    void GetViewMatrix(Matrix4* out) const;
+    // MatrixTranslation(-position) x the rotation.
+    void GetFullViewMatrix(Matrix4* out) const;
+};
+
+// General 4 x 4 inverse by Gauss-Jordan elimination with partial pivoting on
+// row-scaled values; a zero row or a zero last pivot gives the identity.
+void MatrixInverse(const Matrix4* m, Matrix4* out);
+
+// The "-map" base name of a command line: the text after "-map" and one more
+// character up to the next blank; empty when nothing follows. false when
+// the line has no "-map".
+bool ParseMapArgument(const char* commandLine, String& base);
+
+// The look settings of "data\settings.xml" (pictures as names; the Game
+// loads them).
+struct GameSettings
+{
+    float causticsScale = 0.005f;
+    float wallsScale = 0.5f;
+    String qmkBig, qmkPresents, qmkRight, menuBk, texGameCompleted, texHelp;
+    String groundTex, godraysTex;
+    String iconNames[HUD_NAMED_ICONS];
+    String texOystress, texEvil;
+    int menuSelectTimeout = 800;
+    uint32_t menuSelectedClr = 0xff00ff00u;
+    uint32_t menuUnselectedClr = 0xff707070u;
+    uint32_t menuAmbientClr = 0xff404040u;
+
+    GameSettings();
+    // Reads the attributes of the "settings" element of an XML text; a text
+    // that does not parse, or has no such element, changes nothing. A
+    // non-finite float keeps its value.
+    void ReadXml(const char* text);
+};
+
+// One HUD flash: start (frame timer ms) and colour.
+struct HudFlash
+{
+    uint32_t start = 0;
+    uint32_t colour = 0;
+};
+
+class Game : public Application, public ActionTarget, public WorldSink, public LevelTextureLoader
+{
+public:
+    Game();
+    ~Game() override;
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    // ---- Application
+    void OnCommand(int id, const CommandArgs& args) override;
+    bool OnInit() override;
+    void OnShutdown() override;
+    void Render() override;
+    void Update() override;
+    void OnPollInput() override;
+    bool RunLauncher() override;
+    void SetMusicVolume(int volume) override;
+    void SetSoundVolume(int volume) override;
+    int OnEvent(const Event* e) override;
+    bool OnFocusLost() override;
+    bool OnFocusGained() override;
+    bool GetCursor(Cursor* out) override;
+    int OnMessage(const Event* e) override;
+
+    // ---- settings, levels
+    void ApplySettings(const GameSettings& settings);
+    bool CleanLevel();
+    bool LoadLevelFile(const String& file);
+
+    // ---- frame
+    bool UpdateFrame(int dt);  // Update's work for a clamped dt
+    void UpdateCamera(int dt);
+    void UpdateFreeCamera(int dt);
+    void UpdatePlayControls(int dt);
+    void TickActors(int dt);
+    void UpdateLifetimes(int dt);
+    void DrawFrame();
+    void DrawScene();
+    void ApplyCameraShake();
+    void WrapCameraAngles();
+    void AddActor(Actor* actor);
+    void AddEffect(Effect* effect);
+    // The view of the current mode and frame (step 1 of Render).
+    void ComputeView(Matrix4* view);
+    // The projection of the Game's camera (near 20, far 7000).
+    void ComputeProjection(Matrix4* projection) const;
+
+    // ---- ActionTarget: the action handlers
+    int CurrentMode() const override { return m_mode; }
+    int OnModeAction(int action, int state, intptr_t p1, intptr_t p2) override;
+    int OnMenuAction(int action, int state, intptr_t p1, intptr_t p2) override;
+    int OnMouseLook(int action, int state, intptr_t p1, intptr_t p2) override;
+
+    // ---- key bindings and action states (game_controls)
+    void ClearBindings();
+    void RegisterKeyVars();
+    void SetDefaultBindings();
+    void Bind(int mode, const ImpulseSet& set, int action, ActionHandler handler);
+    int DispatchInput(const Event& e);
+    void SetActionState(int action, int state, intptr_t p1, intptr_t p2);
+    void ClearActionState(int action);
+    int GetActionState(int action) const;
+    void SetRemainingActions(const ImpulseSet& remaining, int state);
+    // Saves the console's configuration now (config.cfg); false after one
+    // log line from the console.
+    bool SaveConfig();
+
+    // ---- hiscores and passwords
+    void RegisterHiscores();
+    String HiscoreRowText(int row) const;
+    bool IsHiscore(int score) const;
+    int InsertHiscore(int score);
+    bool SetHiscore(const char* name, int score, int row);
+    // The level a password starts, or -1 (nothing posted).
+    int CheckPassword(const char* text);
+
+    // ---- entities (the registry on the device)
+    bool LoadModels(const char* file);
+    void FreeModels();
+    bool BuildModelBuffers();
+
+    // ---- world: LevelTextureLoader, and forwards
+    int LoadTexture(const char* name) override;
+    void ReleaseTexture(int handle) override;
+    World& GetWorld() { return *m_world; }
+    Actor* Hero() const { return m_world->m_hero; }
+    int Score() const { return m_world->m_score; }
+    int Lives() const { return m_world->m_lives; }
+    void SetScore(int score) { m_world->m_score = score; }
+    void SetLives(int lives) { m_world->m_lives = lives; }
+    const Rules& CurrentRules() const;
+    static void LevelEndThunk(void* context, int outcome);
+
+    // ---- event effects (stub_effects.cpp; the effects engineer's file)
+    void SpawnEffect(int id, const Vector3& pos, float scale) override;
+    ParticleEffect* CreateParticleEffect(int id);
+    LightEffect* CreateLightEffect(int id);
+    void CreateGlowTexture();
+    void ReleaseGlowTexture();
+    void DrawGlow(const Vector3& pos, float size, uint32_t colour);
+    void DrawLensFlare(const Vector3& pos, float strength);
+
+    // ---- level on screen (stub_levelscreen.cpp)
+    void BuildCellTemplates(uint8_t* block);
+    void MarkGroundDirty();
+    void RebuildGround(bool full);
+    void DrawLevel();
+    void InitUnderwaterEffects();
+    void ReleaseUnderwaterEffects();
+    void ResetUnderwaterEffects();
+    void SetCausticsProjection(int stage, float strength);
+    void ApplyWobble();
+    void DrawGodRays();
+    void DrawBubbles();
+    int LoadBubblesSound();
+    void FreeBubblesSound();
+    void BuildAntourage();
+    void ReleaseAntourage();
+    void DrawAntourage(int pass);
+    void DrawHud();
+    void FlashScore() override;
+    void FlashLives() override;
+    void FlashLivesChange(int change);
+    void DrawFlash(float x, float y, int n, float spacing, uint32_t colour, uint32_t start, int duration);
+
+    // ---- menus, music and level flow (stub_menus.cpp)
+    void CreateMenus();
+    void DestroyMenus();
+    void DrawPicture(float x, float y, float size, uint32_t colour);
+    void DrawHelpPage(int page);
+    void LoadMusic(const char* file);
+    void PlayMusic();
+    void StopMusic();
+    void FadeInMusic(int duration);
+    void FadeOutMusic(int duration);
+    void UpdateMusicFade(int dt);
+    void ApplyMusicVolume();
+    void StartGame(const char* base, int level);
+    bool LoadLevel(const String& base, int level);
+    void FinishLevel(int won);
+    void LevelLost(int phase);
+    void LevelComplete(int phase);
+    void StartPlay();
+    void ResumePlay();
+    void RunSplashScreens();
+    void ShowSplash(TextureHandle picture, TextureHandle corner, int width, int height, int duration, int fade);
+
+    // ---- state for the parts and for tests
+    int Mode() const { return m_mode; }
+    void SetMode(int mode) { m_mode = mode; }
+    bool GameRunning() const { return m_gameRunning != 0; }
+    InputActions& Actions() { return m_actions; }
+    Hiscores& HiscoreTable() { return m_hiscores; }
+    Camera& GameCamera() { return m_camera; }
+    Menu* MainMenu() const { return m_mainMenu; }
+    Menu* LevelMenu() const { return m_levelMenu; }
+    const GameSettings& Settings() const { return m_settings; }
+
+    // 1. speed of the free camera (units per ms)
+    ConsoleVariable m_camSpeed;
+    // 2. bindings and action states
+    InputActions m_actions;
+    // 3. camera record
+    Camera m_camera;
+    // 4. mouse-look increments and the free camera's movement vector
+    float m_lookYaw = 0, m_lookPitch = 0;
+    Vector3 m_freeMove = {0, 0, 0};
+    // 5. play camera height and zoom velocity
+    float m_camHeight = 1200;
+    float m_zoomVelocity = 0;
+    // 6. mode and game-running flag
+    int m_mode = MODE_PLAY;
+    int m_gameRunning = 0;
+    // 7. ground-cell templates
+    uint8_t* m_cellTemplates = nullptr;
+    // 8, 10, 13. the world: level and cell map, rules, hero, spawner, score,
+    // lives, actor and effect lists
+    std::unique_ptr<EntityLoader> m_entityLoader;
+    std::unique_ptr<EntityRegistry> m_registry;
+    std::unique_ptr<World> m_world;
+    // 9. level flow
+    int m_levelNumber = 0;
+    String m_levelBase;
+    int m_pendingLevelEnd = 0;
+    int m_levelEndCountdown = 0;
+    // 11. music
+    String m_musicFile;
+    uint32_t m_music = 0;
+    uint32_t m_ambientSample = 0;
+    uint32_t m_ambientChannel = 0;
+    int m_fadeDuration = 0, m_fadeRemaining = 0, m_fadeStartVolume = 0, m_fadeEndVolume = 0;
+    // 12. look settings
+    GameSettings m_settings;
+    float m_causticsScale = 0.005f;
+    float m_wallsScale = 0.5f;
+    // 13. play state beyond the world
+    int m_finalScore = 0;
+    int m_shakeTime = 0;
+    float m_shakeForce = 0;
+    int m_gameCompleted = 0;
+    // 14. decorations and effects
+    TextureHandle m_glowTexture = -1;
+    std::vector<Actor*> m_antourage;
+    int m_menuSelectTimeout = 800;
+    uint32_t m_menuSelectedClr = 0xff00ff00u, m_menuUnselectedClr = 0xff707070u, m_menuAmbientClr = 0xff404040u;
+    TextureHandle m_texGameCompleted = -1, m_texHelp = -1;
+    TextureHandle m_hudIcons[HUD_ICON_COUNT];
+    HudFlash m_livesFlash, m_scoreFlash;
+    // 15. menus (made by CreateMenus)
+    Menu* m_mainMenu = nullptr;
+    Menu* m_levelMenu = nullptr;
+    // 16. pictures
+    TextureHandle m_menuBk = -1, m_qmkBig = -1, m_qmkPresents = -1, m_qmkRight = -1;
+    // 17. HUD icon and help picture names
+    String m_hudIconNames[HUD_NAMED_ICONS];
+    String m_texOystress, m_texEvil;
+    // 18. hiscore rows
+    Hiscores m_hiscores;
+    // 19. level-drawing buffers
+    IndexBufferHandle m_nineIndexBuffer = -1, m_quadIndexBuffer = -1;
+    int m_groundBufferIndex = 0;
+    VertexBufferHandle m_groundBuffers[2] = {-1, -1};
+    VertexBufferHandle m_rockBuffer = -1;
+    // 20. cursor
+    Cursor m_cursor = {-1, 0, 0, 0, 0};
+
+    // The level on screen's own state.
+    bool m_groundDirty[2] = {false, false};
+    int m_groundBase[2] = {0, 0};
+    TextureHandle m_causticsTexture = -1, m_godraysTexture = -1, m_bubbleTexture = -1;
+    uint32_t m_bubblesSample = 0;
+
+    // The frame's own state.
+    Vector3 m_smoothEye = {0, 0, 0}, m_smoothTarget = {0, 0, 0};
+    bool m_smoothStarted = false;
+    Vector3 m_lastListener = {0, 0, 0};
+    int m_lastFire = 0;
+    int m_framesDrawn = 0;
+    // Text of the last "level" command and of "-map" (live for the run).
+    String m_levelCommandArg;
+    String m_mapBase;
+    bool m_mapGiven = false;
+};
