@@ -74,6 +74,13 @@ quit_by_console() {
 }
 
 start_game
+# The run folder has no pack and no data\if or data\cursors: each GUI
+# resource logs its line and start-up goes on.
+for line in 'Cannot load cursor script data\cursors\default.cursor' \
+  'SetSchema: ReadXmlFile: Cannot open file data\if\uiSchema2.xml' \
+  'WndStation::Create ReadXmlFile: Cannot open file data\if\uiEditStrings.xml'; do
+  grep -qF "$line" log.txt || fail "no line: $line"
+done
 key F12
 wait_for 10 test -s screen00.tga || fail "F12 wrote no screenshot"
 log_has "Screen shot" || fail "no Screen shot line"
