@@ -28,6 +28,6 @@ void Game::ReleaseAntourage() {}
 void Game::DrawAntourage(int pass) {}
 void Game::DrawHud() {}
 void Game::FlashScore() {}
-void Game::FlashLives() {}
+void Game::FlashLives(uint32_t colour) {}
 void Game::FlashLivesChange(int change) {}
 void Game::DrawFlash(float x, float y, int n, float spacing, uint32_t colour, uint32_t start, int duration) {}

@@ -240,7 +240,7 @@ public:
     void DrawAntourage(int pass);
     void DrawHud();
     void FlashScore() override;
-    void FlashLives() override;
+    void FlashLives(uint32_t colour) override;
     void FlashLivesChange(int change);
     void DrawFlash(float x, float y, int n, float spacing, uint32_t colour, uint32_t start, int duration);
 
@@ -343,7 +343,7 @@ public:
     VertexBufferHandle m_groundBuffers[2] = {-1, -1};
     VertexBufferHandle m_rockBuffer = -1;
     // 20. cursor
-    Cursor m_cursor = {-1, 0, 0, 0, 0};
+    Cursor m_cursor;
 
     // The level on screen's own state.
     bool m_groundDirty[2] = {false, false};
