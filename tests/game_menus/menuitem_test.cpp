@@ -1,0 +1,164 @@
+// Menu lines: the size animation, the text change with its per-character
+// heights, and the help pages' texts.
+#include <gtest/gtest.h>
+
+#include <math.h>
+
+#include <string>
+#include <vector>
+
+#include "menu_fakes.h"
+
+namespace {
+
+// At time 0 the sway adds nothing to x and the scale, 4 to y.
+const unsigned T0 = 0;
+
+TEST(MenuItemTest, GrowsOverTheSelectTimeAndShrinksBack)
+{
+    MenuItem item;
+    item.SetBase(512, 384, 1.0f);
+    item.SetSelected(true, 800);
+    item.Update(0, T0);
+    EXPECT_FLOAT_EQ(1.0f, item.DrawnScale());
+    EXPECT_FLOAT_EQ(512.0f, item.DrawnX());
+    EXPECT_FLOAT_EQ(388.0f, item.DrawnY());
+    item.Update(400, T0);
+    EXPECT_FLOAT_EQ(1.25f, item.DrawnScale());
+    item.Update(400, T0);
+    EXPECT_FLOAT_EQ(1.5f, item.DrawnScale());
+    item.Update(400, T0);
+    EXPECT_FLOAT_EQ(1.5f, item.DrawnScale());
+    item.SetSelected(false, 800);
+    item.Update(200, T0);
+    EXPECT_FLOAT_EQ(1.375f, item.DrawnScale());
+    item.Update(600, T0);
+    EXPECT_FLOAT_EQ(1.0f, item.DrawnScale());
+    // The animation has ended: the base scale is used again.
+    item.SetBase(512, 384, 2.0f);
+    item.Update(16, T0);
+    EXPECT_FLOAT_EQ(2.0f, item.DrawnScale());
+
+    MenuItem instant;
+    instant.SetBase(0, 0, 1.0f);
+    instant.SetSelected(true, 0);
+    instant.Update(0, T0);
+    EXPECT_FLOAT_EQ(1.5f, instant.DrawnScale());
+    instant.SetSelected(false, 0);
+    instant.Update(0, T0);
+    EXPECT_FLOAT_EQ(1.0f, instant.DrawnScale());
+}
+
+TEST(MenuItemTest, SwayIsTheSameForEveryLine)
+{
+    MenuItem item;
+    item.SetBase(100, 200, 1.0f);
+    unsigned now = 5000;
+    item.Update(16, now);
+    float a = now * 0.0004f;
+    EXPECT_FLOAT_EQ(100 + 4 * sinf(a), item.DrawnX());
+    EXPECT_FLOAT_EQ(200 + 4 * cosf(a), item.DrawnY());
+    EXPECT_FLOAT_EQ(1.0f + fabsf(sinf(a)) * 0.1f, item.DrawnScale());
+}
+
+TEST(MenuItemTest, TextChangeShrinksOnlyTheChangedCharacters)
+{
+    FakePainter painter;
+    MenuItem item;
+    item.SetBase(512, 384, 1.0f);
+    item.SetTextNow("Music-----+-----");
+    item.SetText(item.NewText(), "Music------+----", 200);
+    item.Update(100, T0);
+    item.Draw(painter);
+    ASSERT_EQ(1u, painter.texts.size());
+    EXPECT_EQ("Music-----+-----", painter.texts[0].text);
+    std::vector<float> expected(16, 1.0f);
+    expected[10] = expected[11] = 0.5f;
+    EXPECT_EQ(expected, painter.texts[0].heights);
+    item.Update(100, T0);
+    painter.Clear();
+    item.Draw(painter);
+    EXPECT_EQ("Music------+----", painter.texts[0].text);
+    EXPECT_TRUE(painter.texts[0].heights.empty());
+    EXPECT_FALSE(item.Changing());
+
+    // SetTextNow during a change shows the new text at full height.
+    item.SetText(item.NewText(), "Music-------+---", 200);
+    item.Update(50, T0);
+    item.SetTextNow("Sound+----------");
+    painter.Clear();
+    item.Draw(painter);
+    EXPECT_EQ("Sound+----------", painter.texts[0].text);
+    for (float h : painter.texts[0].heights) {
+        EXPECT_FLOAT_EQ(1.0f, h);
+    }
+    item.Update(200, T0);
+    EXPECT_FALSE(item.Changing());
+    EXPECT_STREQ("Sound+----------", item.OldText().text());
+}
+
+class RecordingHelp : public HelpPainter
+{
+public:
+    struct Line
+    {
+        float x, y;
+        std::string text;
+        bool centred;
+    };
+    std::vector<Line> lines;
+    std::vector<HelpPictureSpot> pictures;
+    void PrintHelpText(float x, float y, const char* text, bool centred) override
+    {
+        lines.push_back({x, y, text, centred});
+    }
+    void DrawHelpPicture(int picture, float x, float y, float size) override
+    {
+        pictures.push_back({picture, x, y, size});
+    }
+};
+
+TEST(HelpPageTest, TextsPositionsAndPictures)
+{
+    int counts[4] = {11, 9, 9, 8};
+    int pictureCounts[4] = {1, 1, 3, 4};
+    for (int page = 0; page < 4; ++page) {
+        RecordingHelp help;
+        DrawHelpPageWith(help, page);
+        ASSERT_EQ((size_t)counts[page] + 2, help.lines.size());
+        EXPECT_EQ("^2Page " + std::to_string(page + 1) + "/4", help.lines[0].text);
+        EXPECT_FLOAT_EQ(890, help.lines[0].x);
+        EXPECT_FLOAT_EQ(10, help.lines[0].y);
+        EXPECT_FALSE(help.lines[0].centred);
+        EXPECT_FLOAT_EQ(532, help.lines[1].x);
+        EXPECT_FLOAT_EQ(740, help.lines[1].y);
+        EXPECT_TRUE(help.lines[1].centred);
+        EXPECT_EQ((size_t)pictureCounts[page], help.pictures.size());
+    }
+    RecordingHelp help;
+    DrawHelpPageWith(help, 1);
+    EXPECT_EQ("Unfortunately, there are some bad news -- ^4pirates!", help.lines[3].text);
+    EXPECT_FLOAT_EQ(150, help.lines[3].y);
+    EXPECT_EQ("^4Pirate >>>>", help.lines[6].text);
+    EXPECT_FLOAT_EQ(400, help.lines[6].x);
+    EXPECT_EQ(HELP_PICTURE_EVIL, help.pictures[0].picture);
+    EXPECT_FLOAT_EQ(250, help.pictures[0].y);
+    EXPECT_FLOAT_EQ(120, help.pictures[0].size);
+
+    int count = 0;
+    const HelpText* texts = HelpPageTexts(0, &count);
+    EXPECT_STREQ("And all the treasures of a our little oyster was scattered around", texts[9].text);
+    texts = HelpPageTexts(3, &count);
+    EXPECT_STREQ("^2Speed >>>>", texts[7].text);
+    EXPECT_FLOAT_EQ(530, texts[7].y);
+    const HelpPictureSpot* spots = HelpPagePictures(3, &count);
+    EXPECT_EQ(HELP_PICTURE_SPEED_UP, spots[3].picture);
+    EXPECT_FLOAT_EQ(500, spots[3].y);
+    EXPECT_EQ(nullptr, HelpPageTexts(4, &count));
+    EXPECT_EQ(0, count);
+    RecordingHelp none;
+    DrawHelpPageWith(none, -1);
+    EXPECT_TRUE(none.lines.empty());
+}
+
+}  // namespace
