@@ -16,20 +16,12 @@
 //   destroy their subtree. Main thread only.
 #pragma once
 
+#include "rect.h"
 #include "stringkvx.h"
 
 class XmlDocument;
 class XmlNode;
 class Wnd;
-
-// x, y, width and height; built from two corners without any ordering.
-struct Rect
-{
-    float x, y, width, height;
-
-    Rect() : x(0), y(0), width(0), height(0) {}
-    Rect(float x0, float y0, float x1, float y1) : x(x0), y(y0), width(x1 - x0), height(y1 - y0) {}
-};
 
 enum ClassId
 {
