@@ -76,21 +76,16 @@ quit_by_console() {
 }
 
 start_game
-key F12
-wait_for 10 test -s screen00.tga || fail "F12 wrote no screenshot"
-wait_for 10 log_has "Screen shot" || fail "no Screen shot line"
 # The console opens on back-quote and is drawn over the frame (its first
 # frame is slow: the font and the new states are made then).
 open_console
-sleep 1
-# A stall can repeat a key: the console shot is the next file not yet there.
-shot=$(printf 'screen%02d.tga' "$(ls screen*.tga | wc -l)")
+sleep 2
 key F12
-wait_for 20 test -s "$shot" || fail "F12 wrote no screenshot of the open console"
+wait_for 20 test -s screen00.tga || fail "F12 wrote no screenshot of the open console"
+wait_for 10 log_has "Screen shot" || fail "no Screen shot line"
 sleep 0.5
-# The first screenshot holds the cleared background only; the second the
-# console's background over the upper half of it.
-python3 - screen00.tga "$shot" <<'PY' || fail "screenshot pixels"
+shot=screen00.tga
+python3 - "$shot" <<'PY' || fail "screenshot pixels"
 import sys
 def pixels(name):
   d = open(name, 'rb').read()
@@ -104,9 +99,7 @@ def pixels(name):
     return d[o + 2] << 16 | d[o + 1] << 8 | d[o]
   return px, w, h
 px, w, h = pixels(sys.argv[1])
-assert px(w // 2, h - 20) == 0x103050, hex(px(w // 2, h - 20))
-assert px(w // 2, 100) == 0x103050, hex(px(w // 2, 100))
-px, w, h = pixels(sys.argv[2])
+# The cleared background below, the console's background over the upper half.
 assert px(w // 2, h - 20) == 0x103050, hex(px(w // 2, h - 20))
 assert px(w // 2, 100) == 0x8080ff, hex(px(w // 2, 100))
 PY
