@@ -21,8 +21,9 @@
 Application* appPtr = nullptr;
 LPTOP_LEVEL_EXCEPTION_FILTER previousExceptionFilter = nullptr;
 
-// The Application is a local object of WinMain: its big parts live on the
-// heap so that it stays far below the main thread's stack.
+// The Application is a local object of WinMain: its big parts (the event
+// ring, the quad batch's vertex arrays, the font table) live on the heap so
+// that it stays far below the main thread's stack.
 static_assert(sizeof(Application) <= 8192, "the Application must stay small enough for the stack");
 static_assert(sizeof(Application::WinRect) == sizeof(RECT), "the window rectangles are Win32 RECTs");
 
@@ -61,10 +62,11 @@ String ModulePath()
 Application::Application()
     : m_device(nullptr), m_log(nullptr), m_windowStyle(0), m_windowRect{}, m_clientRect{}, m_title("Game"),
       m_screenshotPending(0), m_events(nullptr), m_eventWrite(0), m_eventRead(0), m_focus(nullptr), m_mouseX(100),
-      m_mouseY(100), m_codePage{}, m_consoleAllowed(0), m_input(nullptr), m_active(0), m_buttonMask(0), m_exitLoop(0),
-      m_mainThread(GetCurrentThreadId()), m_filterInstalled(false)
+      m_mouseY(100), m_2d(nullptr), m_codePage{}, m_consoleAllowed(0), m_input(nullptr), m_active(0), m_buttonMask(0),
+      m_exitLoop(0), m_mainThread(GetCurrentThreadId()), m_filterInstalled(false)
 {
     m_events = (Event*)coreServices->Alloc(EVENT_RING_SIZE * sizeof(Event));
+    m_2d = new App2D(this);
     for (int i = 0; i < DYNAMIC_VB_COUNT; ++i)
         m_worldQuadVB[i] = m_screenQuadVB[i] = -1;
     engineCore.m_services.m_timer = &m_timer;
@@ -87,6 +89,14 @@ Application::~Application()
         engineCore.m_services.m_timer = nullptr;
     coreServices->Free(m_events);
     m_events = nullptr;
+    // The console outlives the Application: it must neither draw through its
+    // view nor run its commands any more.
+    if (engineCore.consolePtr) {
+        engineCore.consolePtr->SetDrawer(nullptr);
+        engineCore.consolePtr->UnregisterHandler(this);
+    }
+    delete m_2d;
+    m_2d = nullptr;
 }
 
 void Application::Log(const char* text)
@@ -206,6 +216,7 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
     Viewport viewport = {};
     m_device->GetViewport(&viewport);
     console->Init((int)viewport.width, (int)viewport.height);
+    Bind2D();
 
     if (!external)
         CreateInput();
@@ -215,8 +226,8 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
         console->SetInputModule(m_input);
 
     InitSound();
-    AppLoadLensFlares();
-    gfxServer.Bind(m_device, nullptr, nullptr, (int)m_codePage.codePage);
+    m_2d->flares.LoadLensFlares();
+    gfxServer.Bind(m_device, &m_2d->batch, &m_2d->text, (int)m_codePage.codePage);
     WndStation::Create(engineCore.pathToResource.GetString(), engineCore.pathToSchema.GetString());
     m_device->AddLostCallback(NoDeviceEvent);
     m_device->AddRestoreCallback(NoDeviceEvent);
@@ -226,14 +237,22 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
         FailOnInit();
         return false;
     }
+    // Without a window manager the activation message can come late or not
+    // at all, and no frame runs until it does: a window that the system
+    // already reports in the foreground is active now.
+    if (!external && !m_active && GetForegroundWindow() == engineCore.m_mainWnd) {
+        Event e = {NowSeconds(), EVENT_ACTIVATE, 1, 0, 0, 0};
+        OnEvent(&e);
+    }
     return true;
 }
 
 void Application::FailOnInit()
 {
     WndStation::Destroy();
-    AppReleaseLensFlares();
-    AppReleaseFonts();
+    m_2d->flares.ReleaseLensFlares();
+    m_2d->text.ReleaseFonts();
+    Unbind2D();
     StopSound();
     DeleteInput();
     DeleteDevice();
@@ -297,8 +316,9 @@ void Application::Shutdown()
     RestoreRequestedMode();
     engineCore.SaveConfig(m_workDir + "\\" + m_configPath);
     WndStation::Destroy();
-    AppReleaseFonts();
-    AppReleaseLensFlares();
+    m_2d->text.ReleaseFonts();
+    m_2d->flares.ReleaseLensFlares();
+    Unbind2D();
     StopSound();
     DeleteInput();
     DeleteDevice();

@@ -1,15 +1,51 @@
-// What the Application's own files share: the 2-D services that the render
-// layer's quad batch, fonts and lens flares provide to it.
+// What the Application's own files share: the 2-D services of the render
+// layer that it holds and drives (quad batch, fonts, lens flares, console
+// view), and the adapters through which they reach its buffers.
 #pragma once
 
-class Console;
-class RenderDevice;
+#include "consoleview.h"
+#include "lensflare.h"
+#include "particles.h"
+#include "quadbatch.h"
+#include "text.h"
 
-// Lens-flare textures and fonts: loaded at start-up, released at shutdown.
-void AppLoadLensFlares();
-void AppReleaseLensFlares();
-void AppReleaseFonts();
-// Draws the console over the frame when it is open.
-void AppDrawConsole(RenderDevice* device, Console* console);
-// The renderer benchmark of the "benchmark" command.
-void AppRunBenchmark();
+class Application;
+
+// Hands the quad batch the Application's dynamic buffer of this frame.
+class AppQuadBuffers : public QuadBufferSource
+{
+public:
+    explicit AppQuadBuffers(Application* app) : m_app(app) {}
+    VertexBufferHandle* GetScreenQuadVB(VertexBufferHandle* out) override;
+    VertexBufferHandle* GetWorldQuadVB(VertexBufferHandle* out) override;
+
+private:
+    Application* m_app;
+};
+
+// The quad batch's world-space side as the particle systems see it.
+class AppParticleQuads : public WorldQuadBatch
+{
+public:
+    explicit AppParticleQuads(QuadBatch* batch) : m_batch(batch) {}
+    void Begin(int format) override;
+    WorldQuadVertex* ReserveWorldQuad() override;
+    void Flush() override;
+
+private:
+    QuadBatch* m_batch;
+};
+
+// The Application's 2-D state; large (the batch's vertex arrays), so it
+// lives on the heap.
+struct App2D
+{
+    explicit App2D(Application* app) : buffers(app), particles(&batch) {}
+
+    AppQuadBuffers buffers;
+    QuadBatch batch;
+    TextService text;
+    LensFlares flares;
+    ConsoleView consoleView;
+    AppParticleQuads particles;
+};

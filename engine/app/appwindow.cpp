@@ -188,7 +188,7 @@ int Application::Frame()
     if (m_device->CheckDevice() && m_device->BeginScene()) {
         Render();
         if (console)
-            AppDrawConsole(m_device, console);
+            console->Draw();
         m_device->EndScene();
         if (m_screenshotPending) {
             m_screenshotPending = 0;
@@ -231,6 +231,7 @@ int Application::OnEvent(const Event* e)
         return 1;
     case EVENT_ACTIVATE:
         m_active = (int)e->p1;
+        m_consoleKeyHeld = 0;
         SetInputActive((int)e->p1);
         if (m_device)
             m_device->SetActive(e->p1 != 0);
@@ -242,10 +243,18 @@ int Application::OnEvent(const Event* e)
             return 1;
         }
         if (EventKeyLow(e) == KEY_BACKQUOTE) {
-            if (m_consoleAllowed)
+            // An auto-repeat of a held back-quote toggles nothing: a frame
+            // that stalls while the key is down (the first one that draws
+            // the console) would otherwise close the console it just opened.
+            if (m_consoleAllowed && m_consoleKeyHeld != EventScanCode(e) + 1)
                 SwitchFocus();
+            m_consoleKeyHeld = EventScanCode(e) + 1;
             return 1;
         }
+        break;
+    case EVENT_KEY_UP:
+        if (EventScanCode(e) + 1 == m_consoleKeyHeld)
+            m_consoleKeyHeld = 0;
         break;
     default: break;
     }

@@ -110,7 +110,7 @@ void Application::OnCommand(int id, const CommandArgs& args)
 {
     switch (id) {
     case 0: PostEvent(EVENT_QUIT); break;
-    case 1: AppRunBenchmark(); break;
+    case 1: RunBenchmarkCommand(); break;
     case 2: CommandVideoMode(args); break;
     default: break;
     }

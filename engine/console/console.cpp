@@ -69,6 +69,20 @@ void Console::RegisterCommand(const char* name, int id, CommandHandler* handler)
     *link = entry;
 }
 
+void Console::UnregisterHandler(CommandHandler* handler)
+{
+    CommandEntry** link = &m_commands;
+    while (*link) {
+        CommandEntry* entry = *link;
+        if (entry->handler == handler) {
+            *link = entry->next;
+            delete entry;
+        } else {
+            link = &entry->next;
+        }
+    }
+}
+
 void Console::RegisterVariable(ConsoleVariable* variable, CommandHandler* listener)
 {
     if (!variable)

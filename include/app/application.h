@@ -12,8 +12,11 @@
 // - The event ring holds 5000 records (at most 4999 waiting); a full ring
 //   drops the newest event. Main thread only: no other thread may post.
 // - Every report goes to the log; the program shows no message box of its own.
-// - The object stays small (the ring lives on the heap), so the game may be a
-//   local object of WinMain.
+// - The object stays small (the ring and the 2-D services live on the heap),
+//   so the game may be a local object of WinMain.
+// - The 2-D services (quad batch, fonts, lens flares, console view) are bound
+//   to the device from the device's creation until Shutdown releases the
+//   fonts and flares; outside that time they draw nothing.
 #pragma once
 
 #include <stdint.h>
@@ -26,7 +29,12 @@
 #include "wndstation.h"
 
 class InputModule;
+class LensFlares;
 class LogFile;
+class QuadBatch;
+class TextService;
+class WorldQuadBatch;
+struct App2D;
 struct HWND__;
 struct HINSTANCE__;
 struct HICON__;
@@ -126,6 +134,13 @@ public:
     VertexBufferHandle* GetWorldQuadVB(VertexBufferHandle* out);
     VertexBufferHandle* GetScreenQuadVB(VertexBufferHandle* out);
     const String& GetWorkDir() const { return m_workDir; }
+    // The quad batcher, drawing through this frame's dynamic buffers.
+    QuadBatch* Quads() const;
+    // The font table and the text operations.
+    TextService* Text() const;
+    LensFlares* Flares() const;
+    // The quad batch's world-space side, for the particle systems.
+    WorldQuadBatch* ParticleQuads() const;
     FrameTimer* GetTimer() { return &m_timer; }
 
     // Crash and assertion reports; the filter returns 0 (continue search).
@@ -190,6 +205,7 @@ protected:
     int m_mouseX, m_mouseY;
     VertexBufferHandle m_worldQuadVB[DYNAMIC_VB_COUNT];
     VertexBufferHandle m_screenQuadVB[DYNAMIC_VB_COUNT];
+    App2D* m_2d;  // quad batch state, font table, flares, console view
     CodePageInfo m_codePage;
     String m_commandLine;
     uint8_t m_consoleAllowed;
@@ -207,6 +223,10 @@ private:
     void SetInputActive(int active);
     void CreateDynamicBuffers();
     void ReleaseDynamicBuffers();
+    void Bind2D();
+    void Unbind2D();
+    void RunBenchmarkCommand();
+    static void BenchmarkLine(const char* text, void* context);
     void FailOnInit();
     void SwitchFocus();
     void ReleaseCritical();
@@ -217,6 +237,10 @@ private:
 
     uint32_t m_mainThread;
     bool m_filterInstalled;
+    // 1 + the scan code of the back-quote key while it is down (set by its
+    // key-down, cleared by its key-up or a change of activation), else 0: a
+    // further key-down of that key is an auto-repeat.
+    int m_consoleKeyHeld = 0;
 };
 
 // The one Application; set by its constructor, never cleared.

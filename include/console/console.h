@@ -82,6 +82,9 @@ public:
 
     // Inserts a command entry; the name is copied. A null handler is refused.
     void RegisterCommand(const char* name, int id, CommandHandler* handler);
+    // Drops every command entry of handler (a handler that goes away before
+    // the console does).
+    void UnregisterHandler(CommandHandler* handler);
     // Stores a non-null listener in the variable, applies a pending value of
     // the same name (also to read-only variables), and lists the variable
     // unless it or its name is listed already.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,12 @@ public:
     }
     void SetInput(InputModule* input) { m_input = input; }
     void SetTimerFrame(uint32_t frame) { m_timer.m_frameCount = frame; }
+    // The frame timer reads clock from now on (it holds no resources).
+    void UseClock(FrameTimer::Clock clock)
+    {
+        m_timer.~FrameTimer();
+        new (&m_timer) FrameTimer(clock);
+    }
     int Count(const std::string& call) const;
 };
 

@@ -229,9 +229,12 @@ TEST_F(LoopTest, BackQuoteTogglesTheConsoleOnlyWhenAllowed)
 {
     Console* console = engineCore.consolePtr;
     Event quote = KeyDown(0x60, 41);
+    Event quoteUp = quote;
+    quoteUp.type = EVENT_KEY_UP;
     EXPECT_EQ(1, app->OnEvent(&quote));
     EXPECT_EQ(Console::STATE_CLOSED, console->State());
     EXPECT_EQ(static_cast<EventListener*>(app), app->Focus());
+    app->OnEvent(&quoteUp);
 
     app->AllowConsole(true);
     EXPECT_EQ(1, app->OnEvent(&quote));
@@ -251,6 +254,7 @@ TEST_F(LoopTest, BackQuoteTogglesTheConsoleOnlyWhenAllowed)
     app->OnEvent(&f12);
     EXPECT_TRUE(app->ScreenshotPending());
 
+    app->OnEvent(&quoteUp);
     EXPECT_EQ(1, app->OnEvent(&quote));
     EXPECT_EQ(Console::STATE_CLOSED, console->State());
     EXPECT_EQ(static_cast<EventListener*>(app), app->Focus());

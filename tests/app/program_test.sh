@@ -59,9 +59,11 @@ start_game() {
   wait_for 20 find_window || fail "no window titled Game"
 }
 
-quit_by_console() {
+open_console() {
   key grave
   sleep 0.3
+}
+quit_by_console() {
   # A key repeated by a stall spoils the line; Return clears it for the
   # next try.
   for attempt in 1 2 3; do
@@ -81,23 +83,32 @@ for line in 'Cannot load cursor script data\cursors\default.cursor' \
   'WndStation::Create ReadXmlFile: Cannot open file data\if\uiEditStrings.xml'; do
   grep -qF "$line" log.txt || fail "no line: $line"
 done
+# The console opens on back-quote and is drawn over the frame (its first
+# frame is slow: the font and the new states are made then).
+open_console
+sleep 2
 key F12
-wait_for 10 test -s screen00.tga || fail "F12 wrote no screenshot"
-log_has "Screen shot" || fail "no Screen shot line"
-# The screenshot holds the frame: the cleared background, and where the
-# console is drawn, something else.
-python3 - screen00.tga <<'PY' || fail "screenshot pixels"
+wait_for 20 test -s screen00.tga || fail "F12 wrote no screenshot of the open console"
+wait_for 10 log_has "Screen shot" || fail "no Screen shot line"
+sleep 0.5
+shot=screen00.tga
+python3 - "$shot" <<'PY' || fail "screenshot pixels"
 import sys
-d = open(sys.argv[1], 'rb').read()
-w, h, bpp = d[12] | d[13] << 8, d[14] | d[15] << 8, d[16] // 8
-# The window's client area: the frame clips it on a 1024 x 768 screen.
-assert w == 1024 and 700 <= h <= 768, (w, h)
-top = d[17] & 0x20
-def px(x, y):
+def pixels(name):
+  d = open(name, 'rb').read()
+  w, h, bpp = d[12] | d[13] << 8, d[14] | d[15] << 8, d[16] // 8
+  # The window's client area: the frame clips it on a 1024 x 768 screen.
+  assert w == 1024 and 700 <= h <= 768, (w, h)
+  top = d[17] & 0x20
+  def px(x, y):
     row = y if top else h - 1 - y
     o = 18 + d[0] + (row * w + x) * bpp
     return d[o + 2] << 16 | d[o + 1] << 8 | d[o]
+  return px, w, h
+px, w, h = pixels(sys.argv[1])
+# The cleared background below, the console's background over the upper half.
 assert px(w // 2, h - 20) == 0x103050, hex(px(w // 2, h - 20))
+assert px(w // 2, 100) == 0x8080ff, hex(px(w // 2, 100))
 PY
 quit_by_console
 grep -q 'vidWidth="1024"' data/config.cfg && grep -q 'vidHeight="768"' data/config.cfg ||
@@ -109,6 +120,7 @@ cold=$(presented)
 start_game
 log_has "Cannot open cfg" && fail "the saved config.cfg does not load"
 warm=$(presented)
+open_console
 quit_by_console
 
 floor=$("$BRINE_WINE" "$bare" 2>bare.err </dev/null | tr -dc 0-9)
