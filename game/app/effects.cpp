@@ -45,10 +45,9 @@ Effect* Game::CreateTextEffect(const char* text, const Vector3& pos, int timeToL
 
 void Game::CreateGlowTexture()
 {
-    // The 2-D services (quad batch, text, lens flares) join the canvas once
-    // the Application provides them; until then glows, texts, flares and
-    // particles draw nothing.
-    m_effectCanvas.Init(m_device, nullptr, nullptr, nullptr);
+    // Glows, texts, flares and particles draw through the Application's
+    // 2-D services.
+    m_effectCanvas.Init(m_device, Quads(), Text(), Flares());
     m_effectCanvas.CreateGlowTexture();
     m_glowTexture = m_effectCanvas.GlowTexture();
 }
