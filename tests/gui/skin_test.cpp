@@ -17,6 +17,7 @@
 #include "image_fixtures.h"
 #include "quadbatch.h"
 #include "stringkvx.h"
+#include "vfs.h"
 
 namespace {
 
@@ -480,4 +481,26 @@ TEST_F(SkinTest, MissingResourcesLogTheirLinesAndStartUpGoesOn)
     EXPECT_TRUE(Contains(lines, "WndStation::Create ReadXmlFile: Cannot parse file " + Path("bad.xml")));
     EXPECT_TRUE(Contains(lines, "WndStation:: Create cannot find resources in " + Path("noroot.xml")));
     gfxServer.Bind(device, &batch, nullptr, 0);
+}
+
+// The project's own GUI data, from the pack the build makes: every resource
+// loads without a log line.
+TEST_F(SkinTest, ProjectGuiDataLoadsFromThePack)
+{
+    std::string pack = std::string("Z:") + BRINE_PACK_FILE;
+    std::replace(pack.begin(), pack.end(), '/', '\\');
+    ASSERT_NE(nullptr, VfsAddSource(pack.c_str(), "", VFS_PACK));
+    size_t before = LogLines().size();
+    EXPECT_TRUE(app->Create("data\\if\\uiEditStrings.xml", "data\\if\\uiSchema2.xml"));
+    std::vector<std::string> lines = LogLines();
+    std::vector<std::string> added(lines.begin() + (long)before, lines.end());
+    for (const std::string& l : added)
+        ADD_FAILURE() << l;
+    for (int i = 0; i < SKIN_PIECE_COUNT; ++i)
+        EXPECT_LE(0, gfxServer.Texture(i)) << i;
+    EXPECT_LE(0, app->GetStationCursor().texture);
+    EXPECT_STREQ("Apply", app->GetText(IdKey("apply")).text());
+    app->Destroy();
+    gfxServer.Bind(device, &batch, nullptr, 0);
+    VfsRemoveAllSources();
 }
