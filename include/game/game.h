@@ -393,7 +393,7 @@ public:
     VertexBufferHandle m_groundBuffers[2] = {-1, -1};
     VertexBufferHandle m_rockBuffer = -1;
     // 20. cursor
-    Cursor m_cursor = {-1, 0, 0, 0, 0};
+    Cursor m_cursor;
 
     // The level on screen's own state.
     bool m_groundDirty[2] = {false, false};

@@ -247,7 +247,7 @@ TEST_F(GameTest, ConstructionState)
     EXPECT_EQ(game.m_rockBuffer, -1);
     EXPECT_EQ(game.Hero(), nullptr);
     ASSERT_NE(game.MainMenu(), nullptr);
-    Cursor cursor = {5, 1, 1, 1, 1};
+    Cursor cursor;
     EXPECT_TRUE(game.GetCursor(&cursor));
     EXPECT_EQ(cursor.texture, -1);
 }
