@@ -412,7 +412,7 @@ bool Game::OnFocusGained() { return true; }
 
 bool Game::GetCursor(Cursor* out)
 {
-    *out = m_cursor;
+    out->Copy(m_cursor);
     return true;
 }
 
