@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "actordraw.h"
 #include "registry.h"
+#include "world.h"
 
 void CopyIntPair(CellPos& out, const CellPos& in)
 {
@@ -66,6 +68,9 @@ Actor::~Actor()
     m_attachments.clear();
     delete m_modifier;
     m_modifier = nullptr;
+    if (m_animation && m_game && m_game->m_services.renderer)
+        m_game->m_services.renderer->ReleaseAnimation(m_animation);
+    m_animation = nullptr;
 }
 
 void Actor::SetPosition(const Vector3& pos, int facing)

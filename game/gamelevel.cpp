@@ -2,6 +2,9 @@
 
 #include <string.h>
 
+#include "contacts.h"
+#include "foes.h"
+
 void BuildCellCodes(const Level& level, uint32_t* cells)
 {
     memset(cells, 0, sizeof(uint32_t) * CELL_MAP_SIZE * CELL_MAP_SIZE);
@@ -75,7 +78,48 @@ void GameLevel::LoadTextures()
 void GameLevel::Populate()
 {
     BuildCellCodes(*this, m_cells);
+    int width = m_width < CELL_MAP_SIZE ? m_width : CELL_MAP_SIZE;
+    int height = m_height < CELL_MAP_SIZE ? m_height : CELL_MAP_SIZE;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            PlaceItem(Items(x, y), CellPos{x, y});
+    }
     m_world.UpdateLifetimes(0);
+    StartLevel(m_world);
+}
+
+void GameLevel::PlaceItem(uint8_t code, const CellPos& cell)
+{
+    Vector3 centre = m_world.CellCentre(cell);
+    switch (code) {
+    case '1':
+        if (m_world.m_hero) {
+            m_world.m_hero->SetPosition(centre, DIR_RIGHT);
+            m_world.m_hero->Move(10);
+        }
+        break;
+    case 'd': {
+        Diamond* diamond = new Diamond(m_world);
+        diamond->SetPosition(centre, DIR_UP);
+        diamond->Move(10);
+        m_world.AddActor(diamond);
+        break;
+    }
+    case 'm': {
+        Bag* bag = new Bag(m_world);
+        bag->SetPosition(centre, DIR_UP);
+        bag->Move(10);
+        m_world.AddActor(bag);
+        break;
+    }
+    case 'x': {
+        EnemySpawn* spawner = dynamic_cast<EnemySpawn*>(m_world.m_spawner);
+        if (spawner)
+            spawner->m_spawnCells.push_back(cell);
+        break;
+    }
+    default: break;
+    }
 }
 
 bool GameLevel::Load(const char* file, const std::vector<Rules>& rules, GameRandom& random)

@@ -83,6 +83,10 @@ bool World::DigPassage(const CellPos& a, const CellPos& b)
         return false;
     uint32_t& codeA = m_level.m_cells[a.y * CELL_MAP_SIZE + a.x];
     uint32_t& codeB = m_level.m_cells[b.y * CELL_MAP_SIZE + b.x];
+    // Rock is never dug, not even from an actor that stands in it (a bag
+    // placed on a rock cell).
+    if ((codeA | codeB) & CELL_ROCK)
+        return false;
     uint32_t oldA = codeA;
     uint32_t oldB = codeB;
     if (dx) {
@@ -101,7 +105,11 @@ bool World::DigPassage(const CellPos& a, const CellPos& b)
 CellPos World::FindFreeCell()
 {
     bool taken[CELL_MAP_SIZE][CELL_MAP_SIZE] = {};
-    for (const Actor* actor : m_actors) {
+    // Actors made this frame hold their cells too (they join the list only
+    // at the next lifetime pass).
+    std::vector<const Actor*> all(m_actors.begin(), m_actors.end());
+    all.insert(all.end(), m_addedActors.begin(), m_addedActors.end());
+    for (const Actor* actor : all) {
         CellPos cell = actor->Cell();
         if (Inside(m_level, cell))
             taken[cell.x][cell.y] = true;

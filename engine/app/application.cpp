@@ -14,6 +14,7 @@
 #include "appseams.h"
 #include "console.h"
 #include "enginecore.h"
+#include "gfxserver.h"
 #include "logfile.h"
 #include "vfs.h"
 
@@ -226,6 +227,7 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
 
     InitSound();
     m_2d->flares.LoadLensFlares();
+    gfxServer.Bind(m_device, nullptr, nullptr, (int)m_codePage.codePage);
     WndStation::Create(engineCore.pathToResource.GetString(), engineCore.pathToSchema.GetString());
     m_device->AddLostCallback(NoDeviceEvent);
     m_device->AddRestoreCallback(NoDeviceEvent);

@@ -5,6 +5,7 @@
 
 #include "kvxassert.h"
 #include "logfile.h"
+#include "widgets.h"
 #include "wnd.h"
 #include "xml.h"
 
@@ -199,9 +200,12 @@ Object* CreateClass(int id)
     switch (id) {
     case CLASS_WND: object = new (std::nothrow) Wnd(); break;
     case CLASS_MODAL_WND: object = new (std::nothrow) ModalWnd(); break;
+    case CLASS_EDIT_WND:
+    case CLASS_BUTTON_WND:
+    case CLASS_CHECK_BUTTON_WND:
+    case CLASS_SLIDER_WND: object = CreateWidget(id); break;
     default:
-        // The station exists once, as the Application's base; the widget
-        // classes come with the skin server.
+        // The station exists once, as the Application's base.
         LogLine("CreateClass: cannot find clazz %d", id);
         return nullptr;
     }

@@ -7,6 +7,7 @@
 
 #include <new>
 
+#include "gfxserver.h"
 #include "kvxassert.h"
 #include "logfile.h"
 #include "wndstation.h"
@@ -81,10 +82,21 @@ bool Wnd::Create(const String& caption, uint32_t style, const Rect& rect, int id
     return CreateAs(caption, style, rect, id, CLASS_WND);
 }
 
-// The skin server draws frames and captions; without it there is nothing to
-// draw with.
-void Wnd::DrawFrame(const DrawContext& context, int colour) {}
-void Wnd::DrawCaption(const DrawContext& context) {}
+void Wnd::DrawFrame(const DrawContext& context, int colour)
+{
+    gfxServer.DrawFrame(context, Rect(0, 0, m_rect.width, m_rect.height), (uint32_t)colour);
+}
+
+void Wnd::DrawCaption(const DrawContext& context)
+{
+    Point2 at = {2, 2};
+    if (m_style & WND_CENTRED_CAPTION) {
+        Point2 size = gfxServer.MeasureText(m_caption, nullptr);
+        at.x = context.placement.width * 0.5f - size.x * 0.5f;
+        at.y = context.placement.height * 0.5f - size.y * 0.5f;
+    }
+    gfxServer.DrawText(context, at, m_caption, m_captionMode);
+}
 
 bool Wnd::Draw(const DrawContext& context)
 {

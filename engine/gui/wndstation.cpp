@@ -37,8 +37,8 @@ float High16(intptr_t p) { return (float)(int16_t)(uint16_t)(((uint32_t)p >> 16)
 }  // namespace
 
 WndStation::WndStation()
-    : m_hoverWnd(this), m_capture(nullptr), m_focusWnd(this), m_active(this),
-      m_modalResult(0), m_cursor{-1, 0, 0, 0, 0}, m_stringPages{}, m_created(false)
+    : m_hoverWnd(this), m_capture(nullptr), m_focusWnd(this), m_active(this), m_modalResult(0),
+      m_cursor(), m_stringPages{}, m_created(false)
 {
     wndStationPtr = this;
     m_style = 0;
@@ -58,12 +58,6 @@ WndStation::~WndStation()
     }
 }
 
-bool WndStation::Create(const char* resourcePath, const char* schemaPath)
-{
-    m_created = true;
-    return true;
-}
-
 void WndStation::Destroy()
 {
     while (Object* child = m_firstChild) {
@@ -72,6 +66,7 @@ void WndStation::Destroy()
             UnlinkChild(child);
         delete child;
     }
+    ReleaseResources();
     m_created = false;
 }
 

@@ -74,6 +74,9 @@ public:
 
     virtual void Draw() {}
     virtual void Update(int dt) {}
+    // The offset a follower adds to its drawn position (a particle
+    // system's emitter offset); null when the effect keeps none.
+    virtual const Vector3* FollowOffset() const { return nullptr; }
 
     // The actor this effect follows; null when it follows none.
     Actor* Owner() const { return m_owner; }
@@ -193,7 +196,10 @@ public:
 
     // The slots, in their order, with the base behaviour.
     virtual bool Push(Actor* by, int direction) { return false; }
-    virtual void Draw() {}
+    // The model with the blink near the end of life, the modifier's drawn
+    // pose and the material, then the trail when it is on. Nothing without
+    // the world's renderer or a model.
+    virtual void Draw();
     virtual void Move(int dt) { MoveOnGrid(dt); }
     virtual void Update(int dt) {}
     virtual bool CanEnterCell(const CellPos& from, const CellPos& to, bool outsideOrRock) { return false; }
@@ -206,6 +212,15 @@ public:
     // = pos; transform dirty.
     void SetPosition(const Vector3& pos, int facing);
     Quaternion FacingRotationOf(int direction) const { return FacingRotation(m_model, direction); }
+    // The model, animation state, spin and light of effect id from the
+    // world's registry. An animation state already held is released first;
+    // the light joins the world's effects through World::AddEffect.
+    void Attach(int id);
+    // Advances and skins the animation state (nothing without one).
+    void Animate(int dt);
+    // The ghost copies of the trail (pose from Draw), then the trail's
+    // positions shift or shrink.
+    void DrawTrail(const Quaternion& orientation);
 
     // Links effect to this actor both ways (it must follow no other actor);
     // the effect stays owned by the World's effect list.
@@ -284,6 +299,12 @@ class Item : public Actor
 {
 public:
     explicit Item(int type, float floorHeight = 0.0f);
+
+    // The flight (m_flyMode 1..4) or, lying still, the grid motion.
+    void Move(int dt) override;
+    // The point at t (0..1) of a spiral of radius and turns about the line
+    // from start to target, closing onto the target as t reaches 1.
+    static Vector3 FlightPoint(const Vector3& start, const Vector3& target, float radius, float turns, float t);
 
     int m_flyMode = 0;
     int m_flyTimer = 0;

@@ -23,6 +23,7 @@
 #include "level.h"
 #include "rules.h"
 
+class ActorRenderer;
 class EntityRegistry;
 class FrameTimer;
 
@@ -48,7 +49,22 @@ public:
     // A game event (effect id) at a position with a strength.
     virtual void SpawnEffect(int id, const Vector3& pos, float scale) = 0;
     virtual void FlashScore() = 0;
-    virtual void FlashLives() = 0;
+    // The HUD's lives flash turns colour (ARGB: green for a gain, red for
+    // a loss).
+    virtual void FlashLives(uint32_t colour) = 0;
+    // New effects for the world to add (World::AddEffect) and attach: null
+    // when none can be made. A particle effect of the id's particle system;
+    // a light (radius, ARGB colour, flare); a rising text (ARGB colour).
+    // Times to live in ms, -1 for ever.
+    virtual Effect* CreateParticleEffect(int id, const Vector3& pos, int timeToLive) { return nullptr; }
+    virtual Effect* CreateLightEffect(const Vector3& pos, float radius, uint32_t colour, bool flare, int timeToLive)
+    {
+        return nullptr;
+    }
+    virtual Effect* CreateTextEffect(const char* text, const Vector3& pos, int timeToLive, float scale, uint32_t colour)
+    {
+        return nullptr;
+    }
 };
 
 // The level's ground textures: Load gives a handle with wrap addressing in
@@ -86,6 +102,9 @@ public:
     int m_textures[4];
 
 private:
+    // '1' places the hero (when there is one), 'd' a diamond, 'm' a bag, 'x'
+    // adds a spawn cell to the spawner (when there is one).
+    void PlaceItem(uint8_t code, const CellPos& cell);
     void LoadTextures();
     void ReleaseTextures();
 
@@ -99,6 +118,7 @@ struct WorldServices
     WorldSink* sink = nullptr;
     EntityRegistry* registry = nullptr;
     LevelTextureLoader* textures = nullptr;
+    ActorRenderer* renderer = nullptr;  // null: actors draw nothing
     LevelEndCallback levelEnd = nullptr;
     void* levelEndContext = nullptr;
 };
@@ -124,8 +144,8 @@ public:
     // itself and for cells farther apart.
     bool HasPassage(const CellPos& a, const CellPos& b) const;
     // Opens the facing sides of two side neighbours inside the level (a
-    // pocket is reset first); sets the ground-dirty flag and gives true
-    // when a code changed.
+    // pocket is reset first; rock never opens); sets the ground-dirty flag
+    // and gives true when a code changed.
     bool DigPassage(const CellPos& a, const CellPos& b);
     // A random dug cell no actor stands on and no flying item is headed
     // for; (-1, -1) when there is none.
@@ -166,10 +186,11 @@ public:
     Actor* m_hero = nullptr;
     Actor* m_spawner = nullptr;
     bool m_groundDirty = false;
+    bool m_levelEnded = false;  // the level-end callback ran for this level
     // One generator per user, for the whole run.
     GameRandom m_freeCellRandom;
     GameRandom m_itemRuleRandom;
-    GameRandom m_pirateRandom;
+    GameRandom m_pirateRandom{74751};  // the pirates start from their own seed
     GameRandom m_spawnerRandom;
     GameRandom m_diamondRandom;
     GameRandom m_fishRandom;

@@ -28,11 +28,26 @@ struct DrawContext
     Rect clip;
 };
 
-// A texture (-1 = none), its size and its hot spot.
+// A mouse-cursor image: a texture (-1 = none), its size and the point of the
+// image that marks the mouse position, virtual-screen units. The texture
+// belongs to the render device of the skin server; Release gives it back.
 struct Cursor
 {
     int texture;
     float sizeX, sizeY, hotX, hotY;
+
+    Cursor() : texture(-1), sizeX(0), sizeY(0), hotX(0), hotY(0) {}
+    // Reads the cursor script (an ini with the section "CURSOR" and the keys
+    // FACE, SIZE_X, SIZE_Y, SPOT_X, SPOT_Y); false with one log line when the
+    // file cannot be opened, else Set's result.
+    bool Load(const char* file);
+    // Loads the face (the texture held before is released first) and stores
+    // the size and the hot spot; false when the face did not load (texture -1).
+    bool Set(const String& file, float sizeX, float sizeY, float hotX, float hotY);
+    // The five fields of other, with a reference of its own to the texture.
+    void Copy(const Cursor& other);
+    // Gives the texture back (when there is a device); texture -1.
+    void Release();
 };
 
 struct Point2

@@ -34,9 +34,17 @@ public:
     ~WndStation() override;
 
     using Wnd::Create;
-    // Loads the skin, cursor and strings; the GUI without its skin server has
-    // none to load and returns true.
+    // Loads the cursor from "data\cursors\default.cursor", the schema into
+    // gfxServer, the default captions and the strings of resourcePath; each
+    // fails on its own with its log line. Always true.
     bool Create(const char* resourcePath, const char* schemaPath);
+    // "ok", "cancel", "yes", "no", "error" with their captions.
+    void InitCaptions();
+    // The "string" elements (id, value) under the root "resource" of file;
+    // an empty path does nothing.
+    void LoadStrings(const char* file);
+    // Gives the cursor's and the skin's textures back to the device.
+    void ReleaseResources();
     bool IsCreated() const { return m_created; }
     // Removes and destroys every child window with its subtree.
     void Destroy();
@@ -72,7 +80,7 @@ public:
     // Called by a window's destructor: queued events naming it are cancelled.
     void OnWindowDestroyed(Wnd* window);
 
-    // The texts of the station (filled with its resources); "" when absent.
+    // The texts of the station by the CRC-16 of their id; "" when absent.
     const String& GetText(uint16_t key) const;
     void SetText(uint16_t key, const String& text);
     const Cursor& GetStationCursor() const { return m_cursor; }

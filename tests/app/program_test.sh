@@ -76,6 +76,13 @@ quit_by_console() {
 }
 
 start_game
+# The run folder has no pack and no data\if or data\cursors: each GUI
+# resource logs its line and start-up goes on.
+for line in 'Cannot load cursor script data\cursors\default.cursor' \
+  'SetSchema: ReadXmlFile: Cannot open file data\if\uiSchema2.xml' \
+  'WndStation::Create ReadXmlFile: Cannot open file data\if\uiEditStrings.xml'; do
+  grep -qF "$line" log.txt || fail "no line: $line"
+done
 # The console opens on back-quote and is drawn over the frame (its first
 # frame is slow: the font and the new states are made then).
 open_console

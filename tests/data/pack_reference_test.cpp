@@ -169,6 +169,10 @@ TEST_F(PackReference, EveryNamedFileIsPackedAndDecodes)
         "data\\2d\\flare3.bmp",
         "data\\2d\\flare4.bmp",
         "data\\2d\\flare5.bmp",
+        "data\\if\\uiSchema2.xml",
+        "data\\if\\uiEditStrings.xml",
+        "data\\cursors\\default.cursor",
+        "data\\cursors\\arrow.tga",  // the face the cursor script names
     };
     for (const char* name : fixed) {
         names.insert(name);
@@ -185,6 +189,10 @@ TEST_F(PackReference, EveryNamedFileIsPackedAndDecodes)
                  {"qmkBig", "qmkPresents", "qmkRight", "menuBk", "groundTex", "godraysTex", "texSpeedupName",
                   "texSnowstarName", "texInvulnerabilityName", "texOverwhelmName", "texReloadName", "texLifeName",
                   "texTeleportName", "texOystress", "texEvil", "texHelp"},
+                 false);
+    CollectNames("data\\if\\uiSchema2.xml",
+                 {"background", "top", "bottom", "left", "right", "topleft", "topright", "bottomright", "bottomleft",
+                  "btnCenterUp", "btnRightUp", "btnLeftUp", "btnCenterDown", "btnRightDown", "btnLeftDown"},
                  false);
     for (const char* file : {"data\\models.xml", "data\\sounds.xml", "data\\ps.xml", "data\\lights.xml"})
         CollectNames(file, {"file", "tex"}, false);

@@ -33,7 +33,9 @@ sources=("$top/engine/core/string.cpp" "$top/engine/core/crc16.cpp" "$top/engine
          "$top/engine/xml/xmlwriter.cpp"
          "$top/game/gamerandom.cpp" "$top/game/gamelog.cpp" "$top/game/effectids.cpp" "$top/game/rules.cpp"
          "$top/game/level.cpp" "$top/game/levelfile.cpp" "$top/game/actor.cpp" "$top/game/motion.cpp" "$top/game/world.cpp"
-         "$top/game/gamelevel.cpp" "$top/game/registry.cpp" "$here/native_stubs.cpp")
+         "$top/game/gamelevel.cpp" "$top/game/registry.cpp" "$top/game/actordraw.cpp" "$top/game/hero.cpp"
+         "$top/game/contacts.cpp" "$top/game/foescommon.cpp" "$top/game/foecontacts.cpp" "$top/game/pirate.cpp"
+         "$top/game/spawner.cpp" "$top/game/bag.cpp" "$top/game/items.cpp" "$here/native_stubs.cpp")
 for s in "${sources[@]}"; do
   name=$(basename "$s" .cpp)
   clang++ -std=c++17 "${san[@]}" -Wall -Wextra -Wno-unused-parameter -include "$here/native_crt.h" \
@@ -50,7 +52,7 @@ grep -q "ReadHexAttribute" "$out/xmlreaders.cpp" || { echo "attribute readers no
 clang++ -std=c++17 "${san[@]}" -include "$here/native_crt.h" "${inc[@]}" \
   -c "$out/xmlreaders.cpp" -o "$out/obj/xmlreaders.o"
 objs+=("$out/obj/xmlreaders.o")
-for target in fuzz_level fuzz_rules fuzz_entities; do
+for target in fuzz_level fuzz_rules fuzz_entities fuzz_foes fuzz_play; do
   clang++ -std=c++17 "${san[@]}" -fsanitize=fuzzer -Wall -Wextra -Wno-unused-parameter \
     -include "$here/native_crt.h" "${inc[@]}" "$here/$target.cpp" "${objs[@]}" -o "$out/$target"
 done

@@ -7,6 +7,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 out=${1:?output folder}
 build=$(dirname "$out")
 bash "$here/build.sh" "$out" >/dev/null
-for target in fuzz_level fuzz_rules fuzz_entities; do
+for target in fuzz_level fuzz_rules fuzz_entities fuzz_foes fuzz_play; do
   BRINE_FUZZ_NO_BUILD=1 bash "$here/run.sh" "$target" 10 "$build"
 done

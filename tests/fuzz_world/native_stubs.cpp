@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include "coreservices.h"
+#include "frametimer.h"
 #include "stringkvx.h"
 #include "vfs.h"
 #include "xml.h"
@@ -50,3 +51,11 @@ char* VfsLoadFile(const char*) { return nullptr; }
 unsigned VfsLastSize() { return 0; }
 
 void VfsFreeFile(void*) {}
+
+// The frame timer without its Windows clock: the fuzzers set m_last
+// themselves.
+FrameTimer::FrameTimer(Clock clock)
+    : m_now(0), m_last(0), m_frameTime(0), m_fps(0.0f), m_frameCount(0), m_windowFrames(0), m_windowStart(0),
+      m_seconds(0.0), m_clock(clock)
+{
+}

@@ -3,7 +3,7 @@
 # seconds (default 600) on seeds written here and the project's data; prints
 # libFuzzer's summary line. Findings (crash-*, leak-*) land in the output
 # folder.
-#   run.sh <fuzz_level|fuzz_rules|fuzz_entities> [seconds] [build folder]
+#   run.sh <fuzz_level|fuzz_rules|fuzz_entities|fuzz_play|fuzz_foes> [seconds] [build folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -25,6 +25,14 @@ case "$target" in
     ;;
   fuzz_entities)
     printf '<entities><entity class="Light" id="diamond" radius="20" color="ff00ff00" ttl="5" flare="1"/><entity class="Model" id="pirate" file="p.sam"/><entity class="Sound" id="bagDrop" file="x.wav"/><entity class="Mesh" id="chest"/></entities>' >"$corpus/seed1"
+    ;;
+  fuzz_play)
+    head -c 800 /dev/zero | tr '\0' '\001' >"$corpus/seed1"
+    head -c 900 /dev/zero | tr '\0' '\125' >"$corpus/seed2"
+    ;;
+  fuzz_foes)
+    head -c 600 /dev/zero | tr '\0' '\001' >"$corpus/seed1"
+    printf '\x06\x04\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x00\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x08\x00\x00\x00\x03\x01\x01\x03\x00\x04\x01\x00\x03\x02\x02\x00\x05\x00\x00\x04\x00\x02\x00\x01\x05\x01\x03\x00' >"$corpus/seed2"
     ;;
   *) echo "unknown target $target"; exit 2 ;;
 esac

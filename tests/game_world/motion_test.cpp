@@ -18,7 +18,7 @@ public:
     };
     void SpawnEffect(int id, const Vector3& pos, float scale) override { spawns.push_back(Spawn{id, pos}); }
     void FlashScore() override {}
-    void FlashLives() override {}
+    void FlashLives(uint32_t) override {}
     std::vector<Spawn> spawns;
 };
 

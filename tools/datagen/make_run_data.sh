@@ -7,6 +7,8 @@ src=$1 gen=$2 emu=$3 packtool=$4 samtool=${5:--} psystool=${6:--}
 rm -rf "$gen"
 mkdir -p "$gen"
 python3 -B "$src/tools/datagen/make_media.py" "$gen"
+# The GUI skin pieces and the cursor face named by data\if and data\cursors.
+python3 -B "$src/tools/datagen/guigen.py" "$src/tools/datagen/guiskin.txt" "$gen"
 # The committed sources: XML files and level files.
 (cd "$src/data" && find . -type f ! -name 'config.default.cfg' -print0 | sort -z |
   while IFS= read -r -d '' f; do mkdir -p "$gen/data/$(dirname "$f")"; cp "$f" "$gen/data/$f"; done)

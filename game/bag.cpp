@@ -1,0 +1,190 @@
+// Bags of gold: pushed, shaking, falling, landing or breaking into a gold
+// pile, and crushing what they fall on.
+#include <math.h>
+
+#include "foeslocal.h"
+
+namespace {
+
+// Updates after the last push before the bag turns back to facing 0.
+const int PUSH_SETTLE_FRAMES = 8;
+
+}  // namespace
+
+Bag::Bag(World& world) : Actor(world.m_floorHeight)
+{
+    m_game = &world;
+    m_type = TYPE_BAG;
+    m_digs = false;
+    m_radius = 0.45f;
+    Attach(TYPE_BAG);
+}
+
+bool Bag::Push(Actor*, int direction)
+{
+    if (m_type != TYPE_BAG)
+        return false;
+    int request = m_pushRequest + direction;
+    m_pushRequest = request < -1 ? -1 : (request > 1 ? 1 : request);
+    m_framesSincePush = 0;
+    m_turnTime = 400;
+    m_cellTime = (float)CurrentRules(*m_game).bagPushedSpeed;
+    return false;
+}
+
+void Bag::Update(int dt)
+{
+    const Rules& rules = CurrentRules(*m_game);
+    switch (m_type) {
+    case TYPE_BAG: CheckFall(); break;
+    case TYPE_BAG_SHAKING:
+        m_digs = false;
+        m_fallTimer -= dt;
+        if (m_fallTimer <= 0) {
+            m_fallStart = m_pos;
+            m_fallTimer = 0;
+            m_type = TYPE_BAG_FALLING;
+            m_moving = true;
+            m_cellTime = (float)rules.bagStartFallSpeed;
+            m_radius = 0.45f;
+            SetModifier(nullptr);
+        }
+        break;
+    case TYPE_BAG_FALLING:
+        m_digs = true;
+        m_move[0] = 0;
+        m_move[1] = -1;
+        // Kept per frame, as the rules files are tuned to it.
+        m_cellTime -= (float)rules.bagFallingAccel;
+        if (m_cellTime < 50.0f)
+            m_cellTime = 50.0f;
+        m_game->m_groundDirty = true;
+        break;
+    default: break;
+    }
+    if (m_pushRequest != 0) {
+        m_move[0] = m_pushRequest;
+        m_pushRequest = 0;
+    } else if (++m_framesSincePush == PUSH_SETTLE_FRAMES) {
+        m_targetFacing = 0;
+        m_lastTurnDir = 0;
+        m_turnLeft = m_turnTime;
+        m_turnTotal = m_turnTime;
+    }
+}
+
+void Bag::CheckFall()
+{
+    m_digs = false;
+    CellPos cell = Cell();
+    if (cell.y - 1 < 0)
+        return;
+    CellPos below{cell.x, cell.y - 1};
+    uint32_t code = m_game->Cell(below);
+    static const std::vector<int> restingBags = {TYPE_BAG, TYPE_BAG_SHAKING};
+    if (m_game->IsActorNearCell(below, restingBags, this) || code == CELL_EARTH || (code & CELL_ROCK))
+        return;
+    m_type = TYPE_BAG_SHAKING;
+    if (code & CELL_SIDE_NEXT_ROW) {
+        m_fallTimer = 0;
+    } else {
+        m_fallTimer = CurrentRules(*m_game).bagAboutToFallTime;
+        SetModifier(new JitterModifier());
+    }
+}
+
+bool Bag::CanEnterCell(const CellPos&, const CellPos& to, bool outsideOrRock)
+{
+    if (m_type != TYPE_BAG_FALLING)
+        return true;
+    float fallen = m_fallStart.z - m_pos.z;
+    if (fallen < 50.0f)
+        return true;
+    if (outsideOrRock || m_game->Cell(to) == CELL_EARTH) {
+        Land();
+        return false;
+    }
+    if (fallen > 100.0f)
+        SpawnWorldEffect(*m_game, EVENT_SHAKE_MINOR, m_pos, 1.0f);
+    return true;
+}
+
+bool Bag::OnBlocked(Actor*)
+{
+    if (m_type != TYPE_BAG_FALLING)
+        return false;
+    Land();
+    return true;
+}
+
+void Bag::Land()
+{
+    m_radius = 0.45f;
+    m_digs = false;
+    Vector3 fall = Vec3Subtract(m_pos, m_fallStart);
+    float d = sqrtf(Vec3Dot(fall, fall));
+    int cells = (int)floorf(d / 100.0f + 0.5f);
+    if (cells < CurrentRules(*m_game).bagHeightToBreak) {
+        m_type = TYPE_BAG;
+        m_moving = false;
+        if (d > 50.0f) {
+            SpawnWorldEffect(*m_game, EVENT_BAG_DROP, m_pos, 1.0f);
+            SpawnWorldEffect(*m_game, EVENT_BUBBLES, m_pos, 3.0f);
+        }
+    } else {
+        m_type = TYPE_GOLD_PILE;
+        m_stationary = true;
+        Attach(TYPE_GOLD_PILE);
+        SetModifier(new SpinModifier());
+        SpawnWorldEffect(*m_game, EVENT_BAG_BREAK, m_pos, 1.0f);
+        SpawnWorldEffect(*m_game, EVENT_BUBBLES, m_pos, 3.0f);
+    }
+    Vector3 centre = CellCentreAt(m_pos);
+    m_pos.x = centre.x;
+    m_pos.z = centre.z;
+}
+
+int Bag::Touch(Actor* other)
+{
+    int type = other->m_type;
+    switch (m_type) {
+    case TYPE_BAG:
+    case TYPE_BAG_SHAKING:
+        if (type == TYPE_HERO || type == TYPE_PIRATE || type == TYPE_BAG_SHAKING)
+            return 1;
+        if (type == TYPE_BAG && m_move[0] != 0)
+            return other->Push(this, m_move[0]) ? 0 : 1;
+        return 0;
+    case TYPE_BAG_FALLING:
+        if (type == TYPE_BAG || type == TYPE_BAG_SHAKING || type == TYPE_BAG_FALLING)
+            return 1;
+        if (type == TYPE_HERO || type == TYPE_PIRATE)
+            Crush(other);
+        return 0;
+    default: return 0;
+    }
+}
+
+void Bag::Crush(Actor* victim)
+{
+    World& world = *m_game;
+    if (victim->m_type == TYPE_HERO) {
+        if (HeroStateOf(world) != HERO_REBORN) {
+            KillActor(world, this, victim);
+            SpawnWorldEffect(world, EVENT_HERO_SMASHED, victim->m_pos, 1.0f);
+        }
+        CellPos above{CellOfCoordinate(m_pos.x), CellOfCoordinate(m_pos.z + 70.0f)};
+        if (world.IsInside(above) && world.IsCellOpen(above)) {
+            Vector3 centre = world.CellCentre(above);
+            victim->m_pos = Vector3{centre.x, m_pos.y, centre.z};
+        }
+        // The hop replaces the rebirth glide: the hero hops up where it was
+        // crushed.
+        victim->SetModifier(new HopModifier(700));
+    } else {
+        SpawnWorldEffect(world, EVENT_PIRATE_SMASHED, victim->m_pos, 1.0f);
+        AddScore(world, CurrentRules(world).itemPirateEatenScore);
+        KillActor(world, this, victim);
+    }
+    SpawnWorldEffect(world, EVENT_BUBBLES, victim->m_pos, 3.0f);
+}
