@@ -392,7 +392,8 @@ TEST_F(GameTest, MainMenuAndLevelScreenModes)
     EXPECT_TRUE(game.GameRunning());
     game.UpdateFrame(50);
     EXPECT_EQ(game.m_levelEndCountdown, 0);
-    EXPECT_FALSE(game.GameRunning());
+    // The lost game's second phase: the level cleaned, the main menu shown.
+    EXPECT_EQ(game.m_pendingLevelEnd, 0);
     EXPECT_EQ(game.Mode(), MODE_MAIN_MENU);
 }
 
