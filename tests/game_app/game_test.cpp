@@ -287,10 +287,10 @@ TEST_F(GameTest, MessageRouting)
 
     Event show = {0, MSG_SHOW_MENU, 0, 0, 0, 0};
     game.OnMessage(&show);
-    EXPECT_EQ(game.MainMenu()->m_page, 0);
+    EXPECT_EQ(game.MainMenu()->Page(), 0);
     game.m_gameRunning = 1;
     game.OnMessage(&show);
-    EXPECT_EQ(game.MainMenu()->m_page, 1);
+    EXPECT_EQ(game.MainMenu()->Page(), 1);
 
     // A page leaves the screen after MSG_RESUME_GAME.
     Event resume = {0, MSG_RESUME_GAME, 0, 0, 0, 0};
