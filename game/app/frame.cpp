@@ -210,16 +210,7 @@ bool Game::UpdateFrame(int dt)
                 effect->Update(dt);
             UpdateLifetimes(dt);
         }
-        if (m_levelEndCountdown > 0) {
-            m_levelEndCountdown -= dt;
-            if (m_levelEndCountdown < 1) {
-                m_levelEndCountdown = 0;
-                if (m_pendingLevelEnd == MSG_LEVEL_LOST)
-                    LevelLost(1);
-                else
-                    LevelComplete(1);
-            }
-        }
+        UpdateLevelEndCountdown(dt);
         break;
     default: break;
     }

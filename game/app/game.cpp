@@ -548,7 +548,15 @@ String Game::HiscoreRowText(int row) const { return m_hiscores.RowText(row); }
 bool Game::IsHiscore(int score) const { return m_hiscores.IsHiscore(score); }
 int Game::InsertHiscore(int score) { return m_hiscores.Insert(score); }
 bool Game::SetHiscore(const char* name, int score, int row) { return m_hiscores.SetRow(name, score, row); }
-int Game::CheckPassword(const char* text) { return PasswordLevel(text); }
+// An accepted password starts a new game of the level series at its level;
+// otherwise nothing happens and the text stays in the menu's field.
+int Game::CheckPassword(const char* text)
+{
+    int level = PasswordLevel(text);
+    if (level >= 0)
+        PostEvent(MSG_NEW_GAME, (intptr_t)NEW_GAME_SERIES, level);
+    return 0;
+}
 
 bool Game::LoadModels(const char* file) { return m_registry->LoadModels(file); }
 void Game::FreeModels() { m_registry->FreeModels(); }

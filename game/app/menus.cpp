@@ -365,7 +365,11 @@ void Game::StopMusic() { parts->Player().StopMusic(); }
 void Game::FadeInMusic(int duration) { parts->Player().FadeInMusic(duration); }
 void Game::FadeOutMusic(int duration) { parts->Player().FadeOutMusic(duration); }
 void Game::UpdateMusicFade(int dt) { parts->Player().FadeStep(dt); }
-void Game::ApplyMusicVolume() { parts->Player().ApplyVolume(); }
+void Game::ApplyMusicVolume()
+{
+    if (parts)
+        parts->Player().ApplyVolume();
+}
 
 void Game::StartGame(const char* base, int level) { parts->Flow().StartGame(base, level); }
 bool Game::LoadLevel(const String& base, int level) { return parts->Flow().LoadLevel(base, level); }
@@ -374,6 +378,7 @@ void Game::LevelLost(int phase) { parts->Flow().LevelLost(phase); }
 void Game::LevelComplete(int phase) { parts->Flow().LevelComplete(phase); }
 void Game::StartPlay() { parts->Flow().StartPlay(); }
 void Game::ResumePlay() { parts->Flow().ResumePlay(); }
+void Game::UpdateLevelEndCountdown(int dt) { parts->Flow().UpdateCountdown(dt); }
 void Game::RunSplashScreens() { ::RunSplashScreens(*parts, m_qmkBig, m_qmkPresents, m_qmkRight); }
 void Game::ShowSplash(TextureHandle picture, TextureHandle corner, int width, int height, int duration, int fade)
 {

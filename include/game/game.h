@@ -306,6 +306,8 @@ public:
     void LevelComplete(int phase);
     void StartPlay();
     void ResumePlay();
+    // MODE_LEVEL_SCREEN's level-end countdown, run by the level flow.
+    void UpdateLevelEndCountdown(int dt);
     void RunSplashScreens();
     void ShowSplash(TextureHandle picture, TextureHandle corner, int width, int height, int duration, int fade);
 

@@ -277,6 +277,19 @@ TEST_F(GameTest, LevelCommandPostsTheFileName)
     EXPECT_STREQ(name->text(), "other");
 }
 
+TEST_F(GameTest, AcceptedPasswordPostsANewGame)
+{
+    EXPECT_EQ(game.CheckPassword("wrong"), 0);
+    EXPECT_TRUE(Drain().empty());
+
+    EXPECT_EQ(game.CheckPassword("Anchor"), 0);
+    std::vector<Event> events = Drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].type, MSG_NEW_GAME);
+    EXPECT_STREQ(reinterpret_cast<const char*>(events[0].p1), "data\\levels\\level");
+    EXPECT_EQ(events[0].p2, 9);
+}
+
 TEST_F(GameTest, MessageRouting)
 {
     Event quit = {0, MSG_QUIT, 0, 0, 0, 0};
@@ -382,19 +395,25 @@ TEST_F(GameTest, MainMenuAndLevelScreenModes)
     game.UpdateFrame(50);
     EXPECT_TRUE(calls.empty());
 
-    // The level-end countdown completes the pending end.
+    // The level-end countdown completes the pending end through the level
+    // flow (a lost game: the running flag went with the first phase).
     game.SetMode(MODE_LEVEL_SCREEN);
     game.m_pendingLevelEnd = MSG_LEVEL_LOST;
     game.m_levelEndCountdown = 60;
-    game.m_gameRunning = 1;
+    game.m_gameRunning = 0;
     game.UpdateFrame(50);
     EXPECT_EQ(game.m_levelEndCountdown, 10);
-    EXPECT_TRUE(game.GameRunning());
+    EXPECT_EQ(game.m_pendingLevelEnd, MSG_LEVEL_LOST);
+    EXPECT_EQ(game.Mode(), MODE_LEVEL_SCREEN);
     game.UpdateFrame(50);
     EXPECT_EQ(game.m_levelEndCountdown, 0);
-    // The lost game's second phase: the level cleaned, the main menu shown.
     EXPECT_EQ(game.m_pendingLevelEnd, 0);
+    EXPECT_FALSE(game.GameRunning());
     EXPECT_EQ(game.Mode(), MODE_MAIN_MENU);
+    // Spent: later frames start nothing.
+    game.SetMode(MODE_LEVEL_SCREEN);
+    game.UpdateFrame(50);
+    EXPECT_EQ(game.Mode(), MODE_LEVEL_SCREEN);
 }
 
 TEST_F(GameTest, PlayControlsZoomAndRequests)
