@@ -1,11 +1,14 @@
 // The level on screen: the ground (geometry in ground.h, drawing in
-// levelscreen.h), the HUD flashes, and stand-ins for the underwater
-// effects, the decorations and the HUD drawing until they are joined.
+// levelscreen.h), the caustics projection and the sway, the HUD (drawing
+// in hudpainter.h) and its flashes, and stand-ins for the decorations
+// until they are joined.
 #include <string.h>
 
 #include "game.h"
 #include "hud.h"
+#include "hudpainter.h"
 #include "levelscreen.h"
+#include "menu.h"
 #include "underwater.h"
 
 namespace {
@@ -130,9 +133,6 @@ void Game::FlashLivesChange(int change)
     m_livesFlash.colour = LivesFlashColour(change);
 }
 
-void Game::InitUnderwaterEffects() {}
-void Game::ReleaseUnderwaterEffects() {}
-void Game::ResetUnderwaterEffects() {}
 bool Game::IsUnderwaterLevel() const { return m_world && m_world->m_level.m_theme == THEME_UNDERWATER; }
 
 void Game::SetCausticsProjection(int stage, float strength)
@@ -158,12 +158,59 @@ void Game::ApplyWobble()
     Matrix4 projection = WobbleProjection(now, (float)viewport.width, (float)viewport.height, nullptr);
     device->LoadProjection(&projection);
 }
-void Game::DrawGodRays() {}
-void Game::DrawBubbles() {}
-int Game::LoadBubblesSound() { return 1; }
-void Game::FreeBubblesSound() {}
 void Game::BuildAntourage() {}
 void Game::ReleaseAntourage() {}
 void Game::DrawAntourage(int pass) {}
-void Game::DrawHud() {}
-void Game::DrawFlash(float x, float y, int n, float spacing, uint32_t colour, uint32_t start, int duration) {}
+
+namespace {
+
+HudMenuTimes MenuTimesOf(const Menu* main, const Menu* level)
+{
+    HudMenuTimes times;
+    if (main) {
+        times.mainOpen = main->PageOpen();
+        times.mainOpenTime = main->OpenTime();
+        times.mainCloseTime = main->CloseTime();
+    }
+    if (level) {
+        times.levelOpen = level->PageOpen();
+        times.levelOpenTime = level->OpenTime();
+        times.levelCloseTime = level->CloseTime();
+    }
+    return times;
+}
+
+}  // namespace
+
+void Game::DrawHud()
+{
+    RenderDevice* device = Device();
+    if (!device || !Quads() || !m_world)
+        return;
+    HudFrame frame;
+    frame.now = GetTimer()->Now();
+    if (m_mainMenu)
+        frame.coveringPage =
+            m_mainMenu->Page() == PAGE_HELP || (m_mainMenu->PageOpen() && m_mainMenu->Page() == PAGE_GAME_COMPLETED);
+    frame.menus = MenuTimesOf(m_mainMenu, m_levelMenu);
+    static_assert(HUD_SPEEDUP == 0 && HUD_RELOAD == 4 && HUD_LIFE == 5, "the icons in SetHudHero's order");
+    SetHudHero(frame, m_world->m_hero, m_hudIcons);
+    frame.lives = Lives();
+    frame.score = Score();
+    frame.level = m_levelNumber;
+    frame.livesFlashStart = m_livesFlash.start;
+    frame.livesFlashColour = m_livesFlash.colour;
+    frame.scoreFlashStart = m_scoreFlash.start;
+    frame.scoreFlashColour = m_scoreFlash.colour;
+    frame.glow = m_glowTexture;
+    frame.menuBackground = m_menuBk;
+    TextServiceHudOut out(Text());
+    DrawHudFrame(*device, *Quads(), out, frame);
+}
+
+void Game::DrawFlash(float x, float y, int n, float spacing, uint32_t colour, uint32_t start, int duration)
+{
+    RenderDevice* device = Device();
+    if (device && Quads())
+        DrawHudFlash(*device, *Quads(), m_glowTexture, x, y, n, spacing, colour, start, duration, GetTimer()->Now());
+}

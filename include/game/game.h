@@ -402,6 +402,7 @@ public:
     bool m_groundDirty[2] = {false, false};
     int m_groundBase[2] = {0, 0};
     TextureHandle m_causticsTexture = -1, m_godraysTexture = -1, m_bubbleTexture = -1;
+    bool m_bubbleTextureTried = false;
     uint32_t m_bubblesSample = 0;
 
     // The frame's own state.
