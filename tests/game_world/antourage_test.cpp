@@ -53,3 +53,26 @@ TEST(Antourage, FishSwimsItsLegAndTurnsWithinTheFirstSecond)
     EXPECT_FLOAT_EQ(turned.y, fish.m_orientation.y);
     EXPECT_FLOAT_EQ(turned.w, fish.m_orientation.w);
 }
+
+TEST(Antourage, DecorationsDestroyedAfterTheLevelsEffectsTouchNoneOfThem)
+{
+    // A lit decoration holds its light, which the world's effect list owns;
+    // the level's clean-up frees the effects first, then the decorations go.
+    PlayWorld play;
+    play.Load({"_H__", "####"});
+    std::vector<Actor*> list;
+    for (int i = 0; i < 2; ++i) {
+        Item* coral = new Item(30);
+        coral->m_game = &play.world;
+        Effect* light = new Effect(1);
+        play.world.AddEffect(light);
+        coral->AttachEffect(light);
+        list.push_back(coral);
+    }
+    play.world.UpdateLifetimes(0);
+    play.world.FreeActors();
+    for (Actor* decoration : list)
+        EXPECT_TRUE(decoration->Attachments().empty());
+    DestroyDecorations(list);
+    EXPECT_TRUE(list.empty());
+}
