@@ -4,6 +4,7 @@
 
 #include "inputmodule.h"
 #include "menu.h"
+#include "screenquad.h"
 #include "bassbind.h"
 
 #include <inttypes.h>
@@ -428,6 +429,14 @@ void Game::DrawFrame()
         m_mainMenu->Render();
     else if (m_mode == MODE_LEVEL_SCREEN && m_levelMenu)
         m_levelMenu->Render();
+    // The corner picture, added over everything at half strength.
+    PresetScreenStages(m_device);
+    m_device->PushSetBlendMode(15);
+    m_device->PushSetDepthMode(0);
+    BindScreenTexture(m_device, m_qmkRight);
+    DrawVirtualRect(m_device, Quads(), 768, 736, 1024, 768, 0x7f7f7f7fu);
+    m_device->PopDepthMode();
+    m_device->PopBlendMode();
 }
 
 void Game::DrawScene()

@@ -287,10 +287,10 @@ TEST_F(GameTest, MessageRouting)
 
     Event show = {0, MSG_SHOW_MENU, 0, 0, 0, 0};
     game.OnMessage(&show);
-    EXPECT_EQ(game.MainMenu()->m_page, 0);
+    EXPECT_EQ(game.MainMenu()->Page(), 0);
     game.m_gameRunning = 1;
     game.OnMessage(&show);
-    EXPECT_EQ(game.MainMenu()->m_page, 1);
+    EXPECT_EQ(game.MainMenu()->Page(), 1);
 
     // A page leaves the screen after MSG_RESUME_GAME.
     Event resume = {0, MSG_RESUME_GAME, 0, 0, 0, 0};
@@ -392,7 +392,8 @@ TEST_F(GameTest, MainMenuAndLevelScreenModes)
     EXPECT_TRUE(game.GameRunning());
     game.UpdateFrame(50);
     EXPECT_EQ(game.m_levelEndCountdown, 0);
-    EXPECT_FALSE(game.GameRunning());
+    // The lost game's second phase: the level cleaned, the main menu shown.
+    EXPECT_EQ(game.m_pendingLevelEnd, 0);
     EXPECT_EQ(game.Mode(), MODE_MAIN_MENU);
 }
 

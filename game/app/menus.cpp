@@ -1,11 +1,9 @@
 // The Game side of the menus, help pages, music, level flow and splash
 // screens: one GameMenuParts object answers the hosts of game_menus from
 // the Game's members (the flow and music state stay the Game's own), binds
-// the music calls of bass.dll, and draws through the render device.
-//
-// Not drawn yet: menu texts, glow band and pictures need the Application's
-// text service and quad batch, which the 2-D wiring brings; until then the
-// painter records nothing and the splash frames are cleared to black.
+// the music calls of bass.dll, and draws through the render device, the
+// Application's quad batch and its text service. Menu and help texts use
+// the font "Tahoma" 20 bold with the shadow colour 0xFF111111.
 #include "game.h"
 
 #include <windows.h>
@@ -19,9 +17,23 @@
 #include "levelflow.h"
 #include "menu.h"
 #include "music.h"
+#include "quadbatch.h"
 #include "renderdevice.h"
+#include "screenquad.h"
+#include "text.h"
 
 namespace {
+
+const uint32_t TEXT_SHADOW = 0xFF111111u;
+const int TEXT_CENTRED = 1;
+const int BLEND_ALPHA = 2;
+const int BLEND_ADDITIVE = 15;
+
+void LoadMenuFont(TextService* text)
+{
+    FontHandle font = -1;
+    text->LoadFont(&font, String("Tahoma"), 20, 1, 0);
+}
 
 struct MusicLibrary
 {
@@ -97,17 +109,62 @@ public:
     unsigned NowMs() const override { return m_game.GetTimer()->NowValue(); }
     int FrameDeltaMs() const override { return m_game.GetTimer()->m_frameTime; }
 
-    // MenuPainter (see the file comment)
-    void DrawPagePicture(int page) override {}
+    // MenuPainter
+    void DrawPagePicture(int page) override
+    {
+        RenderDevice* device = m_game.Device();
+        PresetScreenStages(device);
+        device->PushSetDepthMode(0);
+        BindScreenTexture(device, page == PAGE_HELP ? m_game.m_texHelp : m_game.m_texGameCompleted);
+        DrawVirtualRect(device, m_game.Quads(), 0, 0, 1024, 768, 0xFFFFFFFFu);
+        device->PopDepthMode();
+    }
     void DrawHelpPage(int helpPage) override { m_game.DrawHelpPage(helpPage); }
-    void BeginGlowBand() override {}
-    void AddGlowSprite(float x, float y, float halfSize, uint32_t colour) override {}
-    void EndGlowBand() override {}
-    void BeginText() override {}
+    void BeginGlowBand() override
+    {
+        RenderDevice* device = m_game.Device();
+        PresetScreenStages(device);
+        BindScreenTexture(device, m_game.m_glowTexture);
+        device->PushSetDepthMode(0);
+        device->PushSetBlendMode(BLEND_ADDITIVE);
+        m_game.Quads()->Begin(QuadBatch::SCREEN_FORMAT);
+    }
+    void AddGlowSprite(float x, float y, float halfSize, uint32_t colour) override
+    {
+        RenderDevice* device = m_game.Device();
+        float unused = 0;
+        device->VirtualToScreen(&x, &y);
+        device->VirtualToScreen(&halfSize, &unused);
+        m_game.Quads()->AddSprite(x, y, halfSize, colour);
+    }
+    void EndGlowBand() override
+    {
+        m_game.Quads()->Flush();
+        m_game.Device()->PopBlendMode();
+        m_game.Device()->PopDepthMode();
+    }
+    void BeginText() override
+    {
+        RenderDevice* device = m_game.Device();
+        device->PushSetDepthMode(0);
+        device->PushSetLighting(false);
+        device->PushSetBlendMode(0);
+        device->SetAlphaTest(32);
+        PresetScreenStages(device);
+    }
     void DrawItemText(float x, float y, uint32_t colour, const char* text, float scale, const float* heights) override
     {
+        LoadMenuFont(m_game.Text());
+        m_game.Text()->PrintText(x, y, colour, text, TEXT_CENTRED, scale, heights, TEXT_SHADOW);
     }
-    void EndText() override {}
+    void EndText() override
+    {
+        RenderDevice* device = m_game.Device();
+        device->SetAlphaTest(0);
+        device->PopBlendMode();
+        device->PopLighting();
+        device->PopDepthMode();
+    }
 
     // MusicBackend
     uint32_t MusicLoad(const void* bytes, uint32_t length, uint32_t flags) override
@@ -177,13 +234,43 @@ public:
     unsigned RefreshNowMs() override { return m_game.GetTimer()->Now(); }
     void Sleep(int ms) override { ::Sleep((DWORD)ms); }
     bool PumpMessages() override { return m_game.PumpMessages(); }
-    void SetSplashStates() override {}
+    void SetSplashStates() override
+    {
+        RenderDevice* device = m_game.Device();
+        PresetScreenStages(device);
+        device->SetBlendMode(BLEND_ALPHA);
+        device->SetAlphaTest(0);
+        device->SetDepthMode(0);
+    }
     bool BeginFrame() override
     {
         RenderDevice* device = m_game.Device();
-        return device && device->CheckDevice() && device->BeginScene();
+        if (!device || !device->CheckDevice() || !device->BeginScene())
+            return false;
+        device->Clear(CLEAR_TARGET, 0xFF000000u);
+        return true;
     }
-    void DrawQuad(int picture, float x0, float y0, float x1, float y1, uint32_t colour, bool additive) override {}
+    void DrawQuad(int picture, float x0, float y0, float x1, float y1, uint32_t colour, bool additive) override
+    {
+        RenderDevice* device = m_game.Device();
+        if (additive)
+            device->PushSetBlendMode(BLEND_ADDITIVE);
+        BindScreenTexture(device, picture);
+        DrawVirtualRect(device, m_game.Quads(), x0, y0, x1, y1, colour);
+        if (additive)
+            device->PopBlendMode();
+    }
+
+    // The help page's two own pictures, loaded on first drawing (flags 2)
+    // and kept until the program ends; a failed name is tried again on the
+    // next drawing.
+    TextureHandle HelpPicture(TextureHandle& handle, const String& name)
+    {
+        if (handle < 0 && name.length() > 0 && !m_game.Device()->LoadTexture(&handle, name, 2))
+            handle = -1;
+        return handle;
+    }
+    TextureHandle m_oystress = -1, m_evil = -1;
     void EndFrame() override
     {
         m_game.Device()->EndScene();
@@ -216,8 +303,61 @@ void Game::DestroyMenus()
     parts.reset();
 }
 
-void Game::DrawPicture(float x, float y, float size, uint32_t colour) {}
-void Game::DrawHelpPage(int page) {}
+namespace {
+
+// The help pages' texts and pictures on the Game's text service and batch.
+class GameHelpPainter : public HelpPainter
+{
+public:
+    explicit GameHelpPainter(Game& game) : m_game(game) {}
+
+    void PrintHelpText(float x, float y, const char* text, bool centred) override
+    {
+        m_game.Text()->PrintText(x, y, 0xFFFFFFFFu, text, centred ? TEXT_CENTRED : 0, 1.0f, nullptr, TEXT_SHADOW);
+    }
+    void DrawHelpPicture(int picture, float x, float y, float size) override
+    {
+        BindScreenTexture(m_game.Device(), Texture(picture));
+        m_game.DrawPicture(x, y, size, 0xFFFFFFFFu);
+    }
+
+private:
+    TextureHandle Texture(int picture)
+    {
+        switch (picture) {
+        case HELP_PICTURE_OYSTRESS: return parts->HelpPicture(parts->m_oystress, m_game.m_texOystress);
+        case HELP_PICTURE_EVIL: return parts->HelpPicture(parts->m_evil, m_game.m_texEvil);
+        case HELP_PICTURE_EXTRA_LIFE: return m_game.m_hudIcons[HUD_LIFE];
+        case HELP_PICTURE_INVULNERABILITY: return m_game.m_hudIcons[HUD_INVULNERABILITY];
+        case HELP_PICTURE_FREEZE: return m_game.m_hudIcons[HUD_SNOWSTAR];
+        case HELP_PICTURE_FAST_RELOAD: return m_game.m_hudIcons[HUD_RELOAD];
+        case HELP_PICTURE_OVERWHELM: return m_game.m_hudIcons[HUD_OVERWHELM];
+        case HELP_PICTURE_TELEPORT: return m_game.m_hudIcons[HUD_TELEPORT];
+        case HELP_PICTURE_SPEED_UP: return m_game.m_hudIcons[HUD_SPEEDUP];
+        }
+        return -1;
+    }
+
+    Game& m_game;
+};
+
+}  // namespace
+
+void Game::DrawPicture(float x, float y, float size, uint32_t colour)
+{
+    DrawVirtualRect(m_device, Quads(), x, y, x + size, y + size, colour);
+}
+
+void Game::DrawHelpPage(int page)
+{
+    if (!parts)
+        return;
+    LoadMenuFont(Text());
+    m_device->SetAlphaTest(32);
+    GameHelpPainter painter(*this);
+    DrawHelpPageWith(painter, page);
+    m_device->SetAlphaTest(0);
+}
 
 void Game::LoadMusic(const char* file) { parts->Player().LoadMusic(String(file ? file : "")); }
 void Game::PlayMusic() { parts->Player().PlayMusic(); }
