@@ -22,24 +22,6 @@ float Sign(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 
 bool Opposite(int a, int b) { return (a ^ 1) == b && a >= 0 && a <= 3; }
 
-Quaternion Slerp(Quaternion q0, const Quaternion& q1, float t)
-{
-    float dot = q0.x * q1.x + q0.y * q1.y + q0.z * q1.z + q0.w * q1.w;
-    if (dot < 0.0f) {
-        q0 = Quaternion{-q0.x, -q0.y, -q0.z, -q0.w};
-        dot = -dot;
-    }
-    float w0 = 1.0f - t;
-    float w1 = t;
-    if (1.0f - dot >= 0.05f) {
-        float theta = acosf(dot);
-        float s = sinf(theta);
-        w0 = sinf((1.0f - t) * theta) / s;
-        w1 = sinf(t * theta) / s;
-    }
-    return Quaternion{w0 * q0.x + w1 * q1.x, w0 * q0.y + w1 * q1.y, w0 * q0.z + w1 * q1.z, w0 * q0.w + w1 * q1.w};
-}
-
 Quaternion RotationY(float a) { return Quaternion{0.0f, sinf(a * 0.5f), 0.0f, cosf(a * 0.5f)}; }
 
 // The first point of the corner from start towards start + 100 q that lies
@@ -84,7 +66,8 @@ void Actor::MoveOnGrid(int dt)
         if (m_turnTotal == 0)
             m_orientation = q0;
         else
-            m_orientation = Slerp(q0, FacingRotationOf(m_targetFacing), 1.0f - (float)m_turnLeft / (float)m_turnTotal);
+            m_orientation =
+                QuaternionSlerp(q0, FacingRotationOf(m_targetFacing), 1.0f - (float)m_turnLeft / (float)m_turnTotal);
     } else {
         m_turnLeft = 0;
         m_facing = m_targetFacing;

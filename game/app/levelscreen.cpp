@@ -1,11 +1,15 @@
 // The level on screen: the ground (geometry in ground.h, drawing in
-// levelscreen.h), the HUD flashes, and stand-ins for the underwater
-// effects, the decorations and the HUD drawing until they are joined.
+// levelscreen.h), the caustics projection and the sway, the HUD (drawing
+// in hudpainter.h) and its flashes, and the decorations with their
+// backdrop (the actors in decorations.h).
 #include <string.h>
 
+#include "decorations.h"
 #include "game.h"
 #include "hud.h"
+#include "hudpainter.h"
 #include "levelscreen.h"
+#include "menu.h"
 #include "underwater.h"
 
 namespace {
@@ -130,9 +134,6 @@ void Game::FlashLivesChange(int change)
     m_livesFlash.colour = LivesFlashColour(change);
 }
 
-void Game::InitUnderwaterEffects() {}
-void Game::ReleaseUnderwaterEffects() {}
-void Game::ResetUnderwaterEffects() {}
 bool Game::IsUnderwaterLevel() const { return m_world && m_world->m_level.m_theme == THEME_UNDERWATER; }
 
 void Game::SetCausticsProjection(int stage, float strength)
@@ -158,12 +159,165 @@ void Game::ApplyWobble()
     Matrix4 projection = WobbleProjection(now, (float)viewport.width, (float)viewport.height, nullptr);
     device->LoadProjection(&projection);
 }
-void Game::DrawGodRays() {}
-void Game::DrawBubbles() {}
-int Game::LoadBubblesSound() { return 1; }
-void Game::FreeBubblesSound() {}
-void Game::BuildAntourage() {}
-void Game::ReleaseAntourage() {}
-void Game::DrawAntourage(int pass) {}
-void Game::DrawHud() {}
-void Game::DrawFlash(float x, float y, int n, float spacing, uint32_t colour, uint32_t start, int duration) {}
+
+namespace {
+
+HudMenuTimes MenuTimesOf(const Menu* main, const Menu* level)
+{
+    HudMenuTimes times;
+    if (main) {
+        times.mainOpen = main->PageOpen();
+        times.mainOpenTime = main->OpenTime();
+        times.mainCloseTime = main->CloseTime();
+    }
+    if (level) {
+        times.levelOpen = level->PageOpen();
+        times.levelOpenTime = level->OpenTime();
+        times.levelCloseTime = level->CloseTime();
+    }
+    return times;
+}
+
+}  // namespace
+
+void Game::DrawHud()
+{
+    RenderDevice* device = Device();
+    if (!device || !Quads() || !m_world)
+        return;
+    HudFrame frame;
+    frame.now = GetTimer()->Now();
+    if (m_mainMenu)
+        frame.coveringPage =
+            m_mainMenu->Page() == PAGE_HELP || (m_mainMenu->PageOpen() && m_mainMenu->Page() == PAGE_GAME_COMPLETED);
+    frame.menus = MenuTimesOf(m_mainMenu, m_levelMenu);
+    static_assert(HUD_SPEEDUP == 0 && HUD_RELOAD == 4 && HUD_LIFE == 5, "the icons in SetHudHero's order");
+    SetHudHero(frame, m_world->m_hero, m_hudIcons);
+    frame.lives = Lives();
+    frame.score = Score();
+    frame.level = m_levelNumber;
+    frame.livesFlashStart = m_livesFlash.start;
+    frame.livesFlashColour = m_livesFlash.colour;
+    frame.scoreFlashStart = m_scoreFlash.start;
+    frame.scoreFlashColour = m_scoreFlash.colour;
+    frame.glow = m_glowTexture;
+    frame.menuBackground = m_menuBk;
+    TextServiceHudOut out(Text());
+    DrawHudFrame(*device, *Quads(), out, frame);
+}
+
+void Game::DrawFlash(float x, float y, int n, float spacing, uint32_t colour, uint32_t start, int duration)
+{
+    RenderDevice* device = Device();
+    if (device && Quads())
+        DrawHudFlash(*device, *Quads(), m_glowTexture, x, y, n, spacing, colour, start, duration, GetTimer()->Now());
+}
+
+namespace {
+
+const int BACKDROP_VERTICES = 16;
+const int BACKDROP_INDEX_ROOM = 48;
+const int STAGE_COLOUR = 1;
+const int STAGE_ALPHA = 0;
+
+}  // namespace
+
+void Game::BuildAntourage()
+{
+    RenderDevice* device = Device();
+    if (device) {
+        if (m_backdropVertices < 0 &&
+            !device->CreateVertexBuffer(&m_backdropVertices, VF_XYZ_DIFFUSE_TEX2, BACKDROP_VERTICES, 0))
+            m_backdropVertices = -1;
+        int width = m_world ? m_world->m_level.m_width : 0;
+        if (m_backdropVertices >= 0)
+            if (void* v = device->LockVertexBuffer(&m_backdropVertices, BACKDROP_VERTICES, 0, 0)) {
+                BuildBackdropVertices(static_cast<GroundVertex*>(v), width);
+                device->UnlockVertexBuffer(&m_backdropVertices);
+            }
+        if (m_backdropIndices < 0 && !device->CreateIndexBuffer(&m_backdropIndices, BACKDROP_INDEX_ROOM, false))
+            m_backdropIndices = -1;
+        if (m_backdropIndices >= 0)
+            if (void* i = device->LockIndexBuffer(&m_backdropIndices, 0, 0, 0)) {
+                m_backdropIndexCount = BuildStripIndices(static_cast<uint16_t*>(i), 3, 1);
+                device->UnlockIndexBuffer(&m_backdropIndices);
+            }
+    }
+    if (m_world)
+        BuildDecorations(*m_world, m_antourage);
+    else
+        DestroyDecorations(m_antourage);
+    if (m_groundTexture < 0)
+        m_groundTexture = LoadPicture(m_groundTex);
+}
+
+void Game::ReleaseAntourage()
+{
+    RenderDevice* device = Device();
+    if (device) {
+        if (m_backdropVertices >= 0)
+            device->ReleaseVertexBuffer(&m_backdropVertices);
+        if (m_backdropIndices >= 0)
+            device->ReleaseIndexBuffer(&m_backdropIndices);
+        if (m_groundTexture >= 0)
+            device->ReleaseTexture(&m_groundTexture);
+    }
+    m_backdropVertices = -1;
+    m_backdropIndices = -1;
+    m_backdropIndexCount = 0;
+    m_groundTexture = -1;
+    DestroyDecorations(m_antourage);
+}
+
+void Game::DrawAntourage(int pass)
+{
+    RenderDevice* device = Device();
+    if (!device)
+        return;
+    if (pass == 0) {
+        if (m_backdropVertices < 0 || m_backdropIndices < 0 || m_backdropIndexCount < 3)
+            return;
+        device->PushSetLighting(false);
+        device->PushSetBlendMode(0);
+        device->PushSetCullMode(2);
+        device->PushSetDepthMode(3);
+        device->SetTextureStageOp(0, STAGE_COLOUR, 3);
+        device->SetTextureStageOp(0, STAGE_ALPHA, 0);
+        device->SetTextureStageOp(1, STAGE_COLOUR, 14);
+        device->SetTextureStageOp(1, STAGE_ALPHA, 0);
+        device->SetTexture(0, &m_causticsTexture, -1.0f);
+        device->SetTexture(1, &m_groundTexture, -1.0f);
+        device->SetVertexBuffer(&m_backdropVertices);
+        device->SetIndices(&m_backdropIndices, 0);
+        device->DrawIndexedPrimitive(PRIM_TRIANGLESTRIP, 0, BACKDROP_VERTICES, 0, m_backdropIndexCount - 3);
+        device->PopDepthMode();
+        device->PopBlendMode();
+        device->PopCullMode();
+        device->PopLighting();
+    } else if (pass == 1) {
+        device->PushSetLighting(false);
+        device->PushSetBlendMode(0);
+        device->PushSetDepthMode(1);
+        device->PushSetFogEnable(true);
+        device->PushSetCullMode(2);
+        device->SetAlphaTest(8);
+        SetCausticsProjection(1, 1.0f);
+        device->SetTexture(1, &m_causticsTexture, -1.0f);
+        device->SetTextureStageOp(0, STAGE_COLOUR, 3);
+        device->SetTextureStageOp(0, STAGE_ALPHA, 3);
+        bool blends = device->GetCapFlag(0);
+        device->SetTextureStageOp(1, STAGE_COLOUR, blends ? 21 : 0);
+        device->SetTextureStageOp(1, STAGE_ALPHA, blends ? 9 : 0);
+        device->SetAmbient(0xFFFFFFFFu);
+        device->SetTextureFactor(0x28282828u);
+        UpdateAndDrawList(m_antourage, (int)GetTimer()->m_frameTime);
+        device->PopFogEnable();
+        device->ResetTexCoords(1);
+        device->SetAlphaTest(0);
+        device->PopDepthMode();
+        device->PopCullMode();
+        device->PopBlendMode();
+        device->PopLighting();
+    }
+    device->ApplyMatrix();
+}

@@ -36,6 +36,9 @@ void CopyIntPair(CellPos& out, const CellPos& in);
 // QuaternionMultiply products; the identity without a model or for a code
 // outside 0..3.
 Quaternion FacingRotation(const ModelEntity* model, int direction);
+// Spherical interpolation from q0 (t 0) to q1 (t 1) along the shorter arc;
+// linear weights when the two are close (dot product above 0.95).
+Quaternion QuaternionSlerp(Quaternion q0, const Quaternion& q1, float t);
 
 // Whether an actor with timeToLive ms left is hidden this frame by the
 // blink of its last blinkTimeOut ms: the period shrinks from blinkFreq to

@@ -55,3 +55,41 @@ struct FishLeg
     int tries;         // 1..10; the tenth try is kept when none passed
 };
 FishLeg PlanFishLeg(FishGenerators& generators, const Vector3& start, int width, int height);
+
+#include <vector>
+
+#include "actor.h"
+
+class World;
+
+// A swimming decoration: legs of 16..30 s between random targets inside
+// the level's backdrop, turning toward each within its first second.
+class Fish : public Actor
+{
+public:
+    // Type id with its model (Actor::Attach) in world, a level width x
+    // height cells; the generators are the run's (SharedFishGenerators).
+    Fish(World& world, int id, int width, int height);
+    void Update(int dt) override;
+
+    int m_swimLeft = 0, m_swimTime = 0;
+    int m_turnLeft = 0, m_turnTime = 0;
+    Vector3 m_legStart = {0, 0, 0}, m_legTarget = {0, 0, 0};
+    Quaternion m_turnStart = {0, 0, 0, 1}, m_turnTarget = {0, 0, 0, 1};
+
+private:
+    int m_width, m_height;
+};
+
+// The fish generators of the run (main thread only).
+FishGenerators& SharedFishGenerators();
+
+// Deletes every decoration of list and empties it.
+void DestroyDecorations(std::vector<Actor*>& list);
+// Destroys list, then makes the decorations of the world's level antItems
+// in file order: unknown ids log "Antourage -- unknown git <id>", entries
+// outside the grid are skipped, decorations without a model are destroyed;
+// the others are inserted before the first one of the same model texture
+// (at the end when there is none). Decorations are not in the world's
+// actor list.
+void BuildDecorations(World& world, std::vector<Actor*>& list);

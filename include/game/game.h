@@ -404,6 +404,12 @@ public:
     bool m_groundDirty[2] = {false, false};
     int m_groundBase[2] = {0, 0};
     TextureHandle m_causticsTexture = -1, m_godraysTexture = -1, m_bubbleTexture = -1;
+    bool m_bubbleTextureTried = false;
+    // The decorations' backdrop under the level and its ground texture.
+    VertexBufferHandle m_backdropVertices = -1;
+    IndexBufferHandle m_backdropIndices = -1;
+    int m_backdropIndexCount = 0;
+    TextureHandle m_groundTexture = -1;
     uint32_t m_bubblesSample = 0;
 
     // The frame's own state.
