@@ -118,3 +118,22 @@ Item::Item(int type, float floorHeight) : Actor(floorHeight)
     if (type == 0)
         m_radius = 0.4f;
 }
+
+// The shortest-arc interpolation of grid turns and fish turns.
+Quaternion QuaternionSlerp(Quaternion q0, const Quaternion& q1, float t)
+{
+    float dot = q0.x * q1.x + q0.y * q1.y + q0.z * q1.z + q0.w * q1.w;
+    if (dot < 0.0f) {
+        q0 = Quaternion{-q0.x, -q0.y, -q0.z, -q0.w};
+        dot = -dot;
+    }
+    float w0 = 1.0f - t;
+    float w1 = t;
+    if (1.0f - dot >= 0.05f) {
+        float theta = acosf(dot);
+        float s = sinf(theta);
+        w0 = sinf((1.0f - t) * theta) / s;
+        w1 = sinf(t * theta) / s;
+    }
+    return Quaternion{w0 * q0.x + w1 * q1.x, w0 * q0.y + w1 * q1.y, w0 * q0.z + w1 * q1.z, w0 * q0.w + w1 * q1.w};
+}

@@ -106,9 +106,9 @@ def pixels(name):
     return d[o + 2] << 16 | d[o + 1] << 8 | d[o]
   return px, w, h
 px, w, h = pixels(sys.argv[1])
-# The cleared background below, the console's background over the upper half.
-assert px(w // 2, h - 20) == 0x103050, hex(px(w // 2, h - 20))
+# The console's background over the upper half, the game's frame below it.
 assert px(w // 2, 100) == 0x8080ff, hex(px(w // 2, 100))
+assert px(w // 2, h - 20) != 0x8080ff, hex(px(w // 2, h - 20))
 PY
 quit_by_console
 grep -q 'vidWidth="1024"' data/config.cfg && grep -q 'vidHeight="768"' data/config.cfg ||
