@@ -104,6 +104,17 @@ void Actor::MoveOnGrid(int dt)
             bool enter = CanEnterCell(from, to, outsideOrRock);
             free = enter && !outsideOrRock;
         }
+        if (free) {
+            // The lead point counts an axis without a step as a step forward,
+            // so an actor off a centre line can test the diagonal cell while
+            // it walks into the one beside it: that cell must not be rock or
+            // outside the level either.
+            float aheadX = m_pos.x + s.x + (s.x != 0.0f ? Sign(s.x) * 100.0f * m_radius : 0.0f);
+            float aheadZ = m_pos.z + s.z + (s.z != 0.0f ? Sign(s.z) * 100.0f * m_radius : 0.0f);
+            CellPos ahead{CellOfCoordinate(aheadX), CellOfCoordinate(aheadZ)};
+            if (ahead != to && !m_game->IsCellOpen(ahead))
+                free = false;
+        }
         if (!free) {
             s.x = CellCentreCoordinate(m_pos.x) - m_pos.x;
             s.z = CellCentreCoordinate(m_pos.z) - m_pos.z;

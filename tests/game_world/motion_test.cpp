@@ -146,6 +146,23 @@ TEST_F(Motion, ZeroStepComponentLeadsOnThePositiveSide)
     EXPECT_FLOAT_EQ(150.0f, right->m_pos.x);
 }
 
+// Off the row's centre line, the lead point of a sideways step lies in the
+// next row: when that diagonal cell has a passage but the cell beside the
+// actor is rock, the actor stays out of the rock.
+TEST_F(Motion, OffCentreStepNeverEntersRock)
+{
+    Load({"...", "...", "..."});
+    uint32_t* cells = world.m_level.m_cells;
+    cells[1 * CELL_MAP_SIZE + 0] = CELL_ROCK;
+    cells[1 * CELL_MAP_SIZE + 1] = CELL_SIDE_PREV_COL | CELL_SIDE_NEXT_COL;
+    cells[2 * CELL_MAP_SIZE + 0] = CELL_SIDE_PREV_COL | CELL_SIDE_NEXT_COL;
+    Mover* mover = Place(150, 160, -1, 0);
+    for (int frame = 0; frame < 20; ++frame) {
+        Frame(mover, 100);
+        ASSERT_EQ(1, CellOfCoordinate(mover->m_pos.x)) << "frame " << frame;
+    }
+}
+
 TEST_F(Motion, AlignmentPull)
 {
     Load({"....", "****", "...."});
