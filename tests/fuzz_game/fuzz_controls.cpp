@@ -26,8 +26,7 @@ void RunHiscores(const std::string& text)
 {
     Hiscores scores;
     size_t start = 0;
-    for (int row = 0; row < HISCORE_ROWS && start <= text.size(); ++row)
-    {
+    for (int row = 0; row < HISCORE_ROWS && start <= text.size(); ++row) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
@@ -39,8 +38,7 @@ void RunHiscores(const std::string& text)
     String name;
     int score = 0;
     ParseHiscore(text.c_str(), name, score);
-    for (int value : {score, -1, 0, 99999, 100000, 2147483647})
-    {
+    for (int value : {score, -1, 0, 99999, 100000, 2147483647}) {
         (void)scores.IsHiscore(value);
         int row = scores.Insert(value);
         scores.SetRow(name.text(), value, row);
@@ -48,7 +46,7 @@ void RunHiscores(const std::string& text)
     (void)PasswordLevel(text.c_str());
 }
 
-}
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -56,15 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     InputActions actions(target);
     actions.SetDefaultBindings();
     size_t i = 0;
-    for (; i + 1 < size; i += 2)
-    {
+    for (; i + 1 < size; i += 2) {
         uint8_t op = data[i], arg = data[i + 1];
         Event e = {};
-        switch (op & 0x0F)
-        {
-        case 0:
-            target.mode = arg % MODE_COUNT;
-            break;
+        switch (op & 0x0F) {
+        case 0: target.mode = arg % MODE_COUNT; break;
         case 1:
         case 2:
             e.type = (op & 0x0F) == 1 ? EVENT_KEY_DOWN : EVENT_KEY_UP;
@@ -85,15 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             actions.KeyVar(arg % 5).Set(std::to_string(op >> 4 << 4 | (arg & 0x0F)).c_str());
             actions.SetDefaultBindings();
             break;
-        case 9:
-            actions.Bind(arg % MODE_COUNT, {arg}, (op >> 4), (ActionHandler)(arg % 4));
-            break;
-        case 10:
-            actions.ReleaseHeld();
-            break;
+        case 9: actions.Bind(arg % MODE_COUNT, {arg}, (op >> 4), (ActionHandler)(arg % 4)); break;
+        case 10: actions.ReleaseHeld(); break;
         default:
-            if (op == 0xFF)
-            {
+            if (op == 0xFF) {
                 RunHiscores(std::string((const char*)data + i + 1, size - i - 1));
                 return 0;
             }

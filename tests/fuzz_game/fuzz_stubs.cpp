@@ -10,26 +10,17 @@
 
 namespace {
 
-void* NativeAlloc(unsigned size)
-{
-    return malloc(size ? size : 1);
-}
+void* NativeAlloc(unsigned size) { return malloc(size ? size : 1); }
 
-void NativeFree(void* block)
-{
-    free(block);
-}
+void NativeFree(void* block) { free(block); }
 
 CoreServices services = {NativeAlloc, NativeFree, nullptr, nullptr, nullptr, nullptr};
 
-}
+}  // namespace
 
 CoreServices* coreServices = &services;
 
-void LogLine(const char* fmt, ...)
-{
-    (void)fmt;
-}
+void LogLine(const char* fmt, ...) { (void)fmt; }
 
 extern "C" void _assert(const char* expression, const char* file, int line)
 {
@@ -37,21 +28,11 @@ extern "C" void _assert(const char* expression, const char* file, int line)
     abort();
 }
 
-void Console::RegisterVariable(ConsoleVariable*, CommandHandler*)
-{
-}
+void Console::RegisterVariable(ConsoleVariable*, CommandHandler*) {}
 
-bool Console::SaveConfig(const String&)
-{
-    return false;
-}
+bool Console::SaveConfig(const String&) { return false; }
 
 // The console's virtual slots (its type information comes with them).
-void Console::OnCommand(int, const CommandArgs&)
-{
-}
+void Console::OnCommand(int, const CommandArgs&) {}
 
-int Console::OnEvent(const Event*)
-{
-    return 0;
-}
+int Console::OnEvent(const Event*) { return 0; }
