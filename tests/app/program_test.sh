@@ -7,45 +7,8 @@
 #   program_test.sh BRINEDELVER_EXE KEEPER_EXE BARE_D3D8_EXE PRESS_DIALOG_EXE
 set -u
 exe=$1 keeper=$2 bare=$3 press=$4
-: "${BRINE_WINE:?}" "${BRINE_BUILD_DIR:?}"
-eval "$("$(dirname "$BRINE_WINE")/wine-env.sh" vars "$BRINE_BUILD_DIR")"
-run=$BRINE_BUILD_DIR/tests/app/program_run
-rm -rf "$run"
-mkdir -p "$run/data"
-cd "$run" || exit 1
-# The plain test display lists only its own 1024 x 768 modes, so the
-# launcher's mode check needs that mode (X8R8G8B8 with D24S8).
-printf '<config vidWidth="1024" vidHeight="768" vidBkFormat="22" vidDsFormat="75" vidFullScreen="0" />\n' > data/config.cfg
-
-fail() { echo "program_test: $*" >&2; echo "--- log.txt" >&2; cat log.txt >&2 2>/dev/null; finish; exit 1; }
-pids=()
-finish() {
-  # Keys that a closing window may have left down are released untargeted.
-  for k in grave F12 Return slash q u i t; do xdotool keyup "$k" 2>/dev/null; done
-  touch "$run/keeper.stop"
-  for p in "${pids[@]}"; do
-    for _ in $(seq 1 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-    kill "$p" 2>/dev/null
-  done
-}
-
-# The keeper holds Wine's desktop process up from here to the end.
-"$BRINE_WINE" "$keeper" 'Z:'"${run//\//\\}"'\keeper.stop' >keeper.out 2>&1 </dev/null &
-pids+=($!)
-
-wait_for() {  # seconds, command...
-  local limit=$1; shift
-  for _ in $(seq 1 $((limit * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-log_has() { grep -q "$1" log.txt 2>/dev/null; }
-# One xdotool process per key holds it ~60 ms (DirectInput's state reads can
-# miss a shorter press); separate processes would hold it long enough on a
-# busy machine for the input module's 200 ms auto-repeat to fire.
-key() {
-  xdotool keydown --window "$wid" "$1" sleep 0.06 keyup --window "$wid" "$1" sleep 0.05
-}
-find_window() { wid=$(xdotool search --name '^Game$' 2>/dev/null | head -n 1); [ -n "$wid" ]; }
+. "$(dirname "${BASH_SOURCE[0]}")/../support/program_run.sh"
+program_run_begin program_test "$BRINE_BUILD_DIR/tests/app/program_run" "$keeper"
 
 start_game() {
   rm -f log.txt

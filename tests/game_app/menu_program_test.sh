@@ -6,41 +6,8 @@
 #   menu_program_test.sh BRINEDELVER_EXE KEEPER_EXE PRESS_DIALOG_EXE
 set -u
 exe=$1 keeper=$2 press=$3
-: "${BRINE_WINE:?}" "${BRINE_BUILD_DIR:?}"
-eval "$("$(dirname "$BRINE_WINE")/wine-env.sh" vars "$BRINE_BUILD_DIR")"
-run=$BRINE_BUILD_DIR/tests/game_app/menu_program_run
-rm -rf "$run"
-mkdir -p "$run/data"
-cd "$run" || exit 1
-(cd "$BRINE_BUILD_DIR/bin/data" && find . -type f ! -name config.cfg) | while read -r f; do
-  mkdir -p "data/$(dirname "$f")"
-  cp "$BRINE_BUILD_DIR/bin/data/$f" "data/$f"
-done
-printf '<config vidWidth="1024" vidHeight="768" vidBkFormat="22" vidDsFormat="75" vidFullScreen="0" />\n' > data/config.cfg
-
-fail() { echo "menu_program_test: $*" >&2; echo "--- log.txt" >&2; cat log.txt >&2 2>/dev/null; finish; exit 1; }
-pids=()
-finish() {
-  for k in grave F12 Return slash q u i t; do xdotool keyup "$k" 2>/dev/null; done
-  touch "$run/keeper.stop"
-  for p in "${pids[@]}"; do
-    for _ in $(seq 1 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-    kill "$p" 2>/dev/null
-  done
-}
-"$BRINE_WINE" "$keeper" 'Z:'"${run//\//\\}"'\keeper.stop' >keeper.out 2>&1 </dev/null &
-pids+=($!)
-
-wait_for() {  # seconds, command...
-  local limit=$1; shift
-  for _ in $(seq 1 $((limit * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
-log_has() { grep -q "$1" log.txt 2>/dev/null; }
-key() {
-  xdotool keydown --window "$wid" "$1" sleep 0.06 keyup --window "$wid" "$1" sleep 0.05
-}
-find_window() { wid=$(xdotool search --name '^Game$' 2>/dev/null | head -n 1); [ -n "$wid" ]; }
+. "$(dirname "${BASH_SOURCE[0]}")/../support/program_run.sh"
+program_run_begin menu_program_test "$BRINE_BUILD_DIR/tests/game_app/menu_program_run" "$keeper" with-data
 
 rm -f log.txt
 "$BRINE_WINE" "$exe" -console >game.out 2>&1 </dev/null &
