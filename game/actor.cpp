@@ -83,6 +83,10 @@ void Actor::SetPosition(const Vector3& pos, int facing)
     m_prevPos = pos;
     m_anchor = pos;
     m_transformDirty = true;
+    // A light attached when the actor was made (before it was placed)
+    // follows it to its cell; stationary actors never move it later.
+    for (Effect* effect : m_attachments)
+        effect->m_pos = pos;
 }
 
 void Actor::AttachEffect(Effect* effect)

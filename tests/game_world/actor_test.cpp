@@ -63,6 +63,19 @@ TEST(ActorBasics, PlacingAndDefaults)
     EXPECT_TRUE(actor.m_transformDirty);
     ExpectQuaternion(FacingRotation(&model, DIR_RIGHT), actor.m_orientation);
     EXPECT_EQ((CellPos{3, 4}), actor.Cell());
+
+    // An effect attached before the actor is placed (a diamond's light made
+    // in its constructor) moves with it; a detached one stays.
+    Effect light(EFFECT_KIND_LIGHT);
+    Effect left(EFFECT_KIND_LIGHT);
+    actor.AttachEffect(&light);
+    actor.AttachEffect(&left);
+    actor.DetachEffect(&left);
+    actor.SetPosition(Vector3{750, 250, 1150}, DIR_UP);
+    EXPECT_EQ(750.0f, light.m_pos.x);
+    EXPECT_EQ(1150.0f, light.m_pos.z);
+    EXPECT_NE(750.0f, left.m_pos.x);
+    actor.DetachEffect(&light);
 }
 
 TEST(ActorBasics, Blink)
