@@ -14,9 +14,16 @@
 //   SetIndices / SetTransform / DrawIndexedPrimitive, each state set only
 //   when it differs from the draw before (the fewest calls that draw the
 //   same frame from the same buffers and textures).
-// Then one full ground rebuild of the worst-case map (closed pockets
-// checkered with rock) is timed on the device buffers and printed as a
-// share of an engine frame. Usage: bench_level [frames].
+// Beside the frame rates (bound by Wine's rasteriser and the presentation)
+// the time from BeginScene to EndScene of each path is summed: the cost of
+// making the calls. The two paths' pictures are compared once (a raw
+// frame that differs fails the run; the timings are only printed).
+// Then the full ground rebuild of the worst-case map (closed pockets
+// checkered with rock) and the ground-only rebuild of digging are timed on
+// buffers of the Game's sizes, 20 times each right after the frames (the
+// first locks of fresh buffers cost the most), and printed as shares of an
+// engine frame. Bubbles and god rays are not drawn. Usage: bench_level
+// [frames].
 #include <windows.h>
 
 #include <math.h>
@@ -60,6 +67,7 @@ const int MESH_VERTICES = (MESH_GRID + 1) * (MESH_GRID + 1);
 const int MESH_INDICES = 2 * MESH_GRID * (MESH_GRID + 2);
 const int MESH_TRIANGLES = MESH_INDICES - 3;
 const int BACKDROP_VERTICES = 16;
+const uint32_t CLEAR_COLOUR = 0xFF000000u;
 
 void PrintLine(const String& line) { printf("d3d: %s\n", line.text()); }
 
@@ -423,11 +431,45 @@ struct BenchLevel
     Matrix4 view, projection;
 };
 
-void EngineFrame(CapturingDevice* device, BenchLevel& level, BenchHooks& hooks)
+// Seconds from BeginScene to EndScene of the last frame drawn.
+double lastSubmit = 0;
+
+// The render target's pixels (32-bit formats), read before Present.
+std::vector<uint32_t> ReadTarget(IDirect3DDevice8* d)
+{
+    std::vector<uint32_t> pixels;
+    IDirect3DSurface8* target = nullptr;
+    if (FAILED(d->GetRenderTarget(&target)) || !target)
+        return pixels;
+    D3DSURFACE_DESC desc;
+    IDirect3DSurface8* copy = nullptr;
+    if (SUCCEEDED(target->GetDesc(&desc)) && (desc.Format == D3DFMT_X8R8G8B8 || desc.Format == D3DFMT_A8R8G8B8) &&
+        SUCCEEDED(d->CreateImageSurface(desc.Width, desc.Height, desc.Format, &copy)) &&
+        SUCCEEDED(d->CopyRects(target, nullptr, 0, copy, nullptr))) {
+        D3DLOCKED_RECT locked;
+        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
+            pixels.resize((size_t)desc.Width * desc.Height);
+            for (UINT y = 0; y < desc.Height; ++y)
+                memcpy(&pixels[(size_t)y * desc.Width], (const uint8_t*)locked.pBits + (size_t)y * locked.Pitch,
+                       desc.Width * 4);
+            copy->UnlockRect();
+        }
+    }
+    if (copy)
+        copy->Release();
+    target->Release();
+    for (uint32_t& p : pixels)
+        p &= 0x00FFFFFFu;
+    return pixels;
+}
+
+void EngineFrame(CapturingDevice* device, BenchLevel& level, BenchHooks& hooks,
+                 std::vector<uint32_t>* readBack = nullptr)
 {
     ++level.scene.timer->m_frameCount;
+    double start = Seconds();
     device->BeginScene();
-    device->Clear(CLEAR_TARGET | CLEAR_ZBUFFER, 0xFF062A70u);
+    device->Clear(CLEAR_TARGET | CLEAR_ZBUFFER, CLEAR_COLOUR);
     device->LoadMatrix(&level.view);
     device->LoadProjection(&level.projection);
     device->SetTexture(0, nullptr, 0);
@@ -453,14 +495,18 @@ void EngineFrame(CapturingDevice* device, BenchLevel& level, BenchHooks& hooks)
     device->PopFogColor();
     device->PopFogEnable();
     device->EndScene();
+    lastSubmit = Seconds() - start;
+    if (readBack)
+        *readBack = ReadTarget(device->Direct3DDevice());
     device->Present();
 }
 
 // The captured frame as raw calls, each state only when it changed.
-void RawFrame(IDirect3DDevice8* d, const std::vector<RawDraw>& draws)
+void RawFrame(IDirect3DDevice8* d, const std::vector<RawDraw>& draws, std::vector<uint32_t>* readBack = nullptr)
 {
+    double start = Seconds();
     d->BeginScene();
-    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF062A70u, 1.0f, 0);
+    d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, CLEAR_COLOUR, 1.0f, 0);
     const RawDraw* last = nullptr;
     for (const RawDraw& r : draws) {
         for (int i = 0; i < RS_COUNT; ++i)
@@ -488,14 +534,18 @@ void RawFrame(IDirect3DDevice8* d, const std::vector<RawDraw>& draws)
         last = &r;
     }
     d->EndScene();
+    lastSubmit = Seconds() - start;
+    if (readBack)
+        *readBack = ReadTarget(d);
     d->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-// Engine and raw frames in alternating rounds; fps[0] engine, fps[1] raw.
+// Engine and raw frames in alternating rounds; fps[0] engine, fps[1] raw,
+// and the mean submission time of each in ms.
 template <class EngineFrameFn, class RawFrameFn>
-void Measure(D3D8Device* device, int frames, EngineFrameFn engine, RawFrameFn raw, double* fps)
+void Measure(D3D8Device* device, int frames, EngineFrameFn engine, RawFrameFn raw, double* fps, double* submitMs)
 {
-    double elapsed[2] = {0, 0};
+    double elapsed[2] = {0, 0}, submitted[2] = {0, 0};
     int counted[2] = {0, 0};
     for (int round = -1; round < ROUNDS; ++round) {
         int n = round < 0 ? WARM_UP_FRAMES : (frames + ROUNDS - 1) / ROUNDS;
@@ -503,20 +553,25 @@ void Measure(D3D8Device* device, int frames, EngineFrameFn engine, RawFrameFn ra
             if (p == 0)
                 device->ApplyStateCache();
             double start = Seconds();
+            double submit = 0;
             for (int f = 0; f < n; ++f) {
                 if (p == 0)
                     engine();
                 else
                     raw();
+                submit += lastSubmit;
             }
             if (round >= 0) {
                 elapsed[p] += Seconds() - start;
+                submitted[p] += submit;
                 counted[p] += n;
             }
         }
     }
-    for (int p = 0; p < 2; ++p)
+    for (int p = 0; p < 2; ++p) {
         fps[p] = elapsed[p] > 0 ? counted[p] / elapsed[p] : 0;
+        submitMs[p] = counted[p] > 0 ? 1000.0 * submitted[p] / counted[p] : 0;
+    }
 }
 
 HWND MakeWindow()
@@ -689,9 +744,20 @@ int main(int argc, char** argv)
     device->capturing = false;
     IDirect3DDevice8* d = device->Direct3DDevice();
     std::vector<RawDraw> draws = device->draws;
-    double fps[2];
+    double fps[2], submitMs[2];
     Measure(
-        device, frames, [&] { EngineFrame(device, *level, hooks); }, [&] { RawFrame(d, draws); }, fps);
+        device, frames, [&] { EngineFrame(device, *level, hooks); }, [&] { RawFrame(d, draws); }, fps, submitMs);
+    // Both paths draw the same picture.
+    std::vector<uint32_t> enginePicture, rawPicture;
+    device->ApplyStateCache();
+    EngineFrame(device, *level, hooks, &enginePicture);
+    RawFrame(d, draws, &rawPicture);
+    size_t differing = 0, drawn = 0;
+    for (size_t i = 0; i < enginePicture.size() && i < rawPicture.size(); ++i) {
+        differing += enginePicture[i] != rawPicture[i] ? 1 : 0;
+        drawn += enginePicture[i] != (CLEAR_COLOUR & 0x00FFFFFFu) ? 1 : 0;
+    }
+    bool samePicture = !enginePicture.empty() && enginePicture.size() == rawPicture.size() && differing == 0;
     device->ApplyStateCache();
 
     // One worst-case full rebuild, as the Game's ground rebuild makes it,
@@ -744,12 +810,24 @@ int main(int argc, char** argv)
     printf("level, engine:              %8.1f fps\n", fps[0]);
     printf("level, raw calls:           %8.1f fps\n", fps[1]);
     printf("level, engine / raw:        %8.3f\n", fps[1] > 0 ? fps[0] / fps[1] : 0);
+    printf("submission, engine:         %8.3f ms a frame (BeginScene to EndScene)\n", submitMs[0]);
+    printf("submission, raw calls:      %8.3f ms a frame\n", submitMs[1]);
+    printf("submission, engine / raw:   %8.3f\n", submitMs[1] > 0 ? submitMs[0] / submitMs[1] : 0);
+    if (enginePicture.empty())
+        printf("note: the render target could not be read; the pictures were not compared\n");
+    else
+        printf("raw frame against engine frame: %zu of %zu pixels differ (%zu pixels drawn over the clear colour)\n",
+               differing, enginePicture.size(), drawn);
     printf("worst-case map: %d walls, %d rock tops; %d rebuilds right after the frames\n", worstWalls, worstTops,
            REBUILDS);
     PrintRebuild("full ground rebuild", full, frameMs);
     PrintRebuild("ground-only rebuild (dig)", partial, frameMs);
     if (fps[0] <= 0 || fps[1] <= 0 || engineDraws == 0 || worstWalls == 0 || full.empty()) {
         printf("FAILED: a path drew no frames or the rebuild made nothing\n");
+        return 1;
+    }
+    if (!enginePicture.empty() && !samePicture) {
+        printf("FAILED: the raw calls do not draw the engine's frame\n");
         return 1;
     }
     return 0;
