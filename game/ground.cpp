@@ -187,7 +187,9 @@ void WriteFloorQuad(GroundVertex* out, int width, int height, uint32_t colour)
     }
 }
 
-Ground::Ground() { BuildCellTemplates(&m_templates, 1, 1); }
+Ground::Ground() : m_templates(&m_ownTemplates) { BuildCellTemplates(&m_ownTemplates, 1, 1); }
+
+void Ground::UseTemplateBlock(CellTemplates* block) { m_templates = block ? block : &m_ownTemplates; }
 
 void Ground::MarkDirty()
 {
@@ -231,8 +233,8 @@ void Ground::Rebuild(const GroundSource& source, GroundBufferAccess& buffers, bo
     GroundPieces pieces;
     CollectGroundPieces(source.cells, source.stride, source.width, source.height, &pieces);
     if (full) {
-        BuildCellTemplates(&m_templates, source.width, source.height);
-        m_rockTops = FillRockBuffer(pieces, source, m_templates, buffers);
+        BuildCellTemplates(m_templates, source.width, source.height);
+        m_rockTops = FillRockBuffer(pieces, source, *m_templates, buffers);
     }
     if (pieces.earth.empty() && pieces.walls.empty()) {
         if (full)
@@ -249,9 +251,9 @@ void Ground::Rebuild(const GroundSource& source, GroundBufferAccess& buffers, bo
         return;
     pieces.earth.resize(earth);
     pieces.walls.resize(walls);
-    WriteGroundVertices(pieces.earth, m_templates, source.width, source.height, out, 4 * earth,
+    WriteGroundVertices(pieces.earth, *m_templates, source.width, source.height, out, 4 * earth,
                         source.diffuseNonBlocking, 4, source.wallsScale);
-    WriteGroundVertices(pieces.walls, m_templates, source.width, source.height, out + 4 * earth, 9 * walls,
+    WriteGroundVertices(pieces.walls, *m_templates, source.width, source.height, out + 4 * earth, 9 * walls,
                         source.diffuseNonBlocking, 9, source.wallsScale);
     buffers.Unlock(next);
     m_current = next;

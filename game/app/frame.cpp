@@ -391,8 +391,7 @@ void Game::DrawFrame()
     PresetStages();
     ApplyWobble();
     ApplyCameraShake();
-    Frustum frustum;
-    frustum.Build(m_device, 5000, 1.0f, 5.0f, PI / 4);
+    m_frustum.Build(m_device, 5000, 1.0f, 5.0f, PI / 4);
     const Level& level = m_world->m_level;
     bool fog = level.m_fogEnable != 0;
     m_device->PushSetFogEnable(fog);

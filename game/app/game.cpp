@@ -4,6 +4,7 @@
 
 #include <math.h>
 #include <algorithm>
+#include <new>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -208,7 +209,11 @@ Game::Game() : m_camSpeed("camSpeed", "1", CVAR_FLOAT), m_actions(*this)
     services.levelEndContext = this;
     m_world.reset(new World(services, m_wallsScale * 100.0f));
     ClearBindings();
+    // The templates live in the block; the ground rebuild reads them there.
     m_cellTemplates = new uint8_t[CELL_TEMPLATE_BYTES]();
+    static_assert(alignof(CellTemplates) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the block is aligned for the templates");
+    m_ground.UseTemplateBlock(new (m_cellTemplates) CellTemplates);
+    BuildCellTemplates(m_cellTemplates);
     CreateMenus();
 }
 
@@ -221,6 +226,7 @@ Game::~Game()
     m_actorRenderer.reset();
     m_registry.reset();
     m_entityLoader.reset();
+    m_ground.UseTemplateBlock(nullptr);
     delete[] m_cellTemplates;
 }
 

@@ -33,12 +33,7 @@ class GameLevelHooks : public LevelDrawHooks
 public:
     GameLevelHooks(Game& game, World& world, int dt) : m_game(game), m_world(world), m_dt(dt) {}
     void SetCausticsProjection(int stage, float strength) override { m_game.SetCausticsProjection(stage, strength); }
-    void DrawActors() override
-    {
-        for (Actor* actor : m_world.m_actors)
-            if (actor != m_world.m_hero)
-                actor->Draw();
-    }
+    void DrawActors() override { DrawVisibleActors(m_world.m_actors, m_world.m_hero, m_game.m_frustum); }
     void DrawDecorations() override { UpdateAndDrawList(m_game.m_antourage, m_dt); }
     void DrawHero() override
     {
@@ -58,10 +53,10 @@ private:
 void Game::BuildCellTemplates(uint8_t* block)
 {
     static_assert(sizeof(CellTemplates) <= CELL_TEMPLATE_BYTES, "the template block holds the five templates");
+    if (!block)
+        return;
     const Level& level = m_world->m_level;
-    ::BuildCellTemplates(&m_ground.m_templates, level.m_width, level.m_height);
-    if (block)
-        memcpy(block, &m_ground.m_templates, sizeof(CellTemplates));
+    ::BuildCellTemplates(reinterpret_cast<CellTemplates*>(block), level.m_width, level.m_height);
 }
 
 void Game::MarkGroundDirty()

@@ -185,3 +185,14 @@ void UpdateAndDrawList(std::vector<Actor*>& list, int dt)
         actor->Draw();
     }
 }
+
+int DrawVisibleActors(const std::vector<Actor*>& actors, const Actor* hero, const Frustum& frustum)
+{
+    int drawn = 0;
+    for (Actor* actor : actors)
+        if (actor != hero && frustum.TestSphere(actor->m_pos, ACTOR_VIEW_RADIUS)) {
+            actor->Draw();
+            ++drawn;
+        }
+    return drawn;
+}

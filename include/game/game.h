@@ -28,6 +28,7 @@
 #include "ground.h"
 #include "hiscores.h"
 #include "inputactions.h"
+#include "renderdevice.h"
 #include "stringkvx.h"
 #include "units.h"
 #include "wnd.h"
@@ -337,7 +338,8 @@ public:
     // 6. mode and game-running flag
     int m_mode = MODE_PLAY;
     int m_gameRunning = 0;
-    // 7. ground-cell templates
+    // 7. ground-cell templates: the block the ground rebuild reads (and
+    // refills on a full rebuild)
     uint8_t* m_cellTemplates = nullptr;
     // 8, 10, 13. the world: level and cell map, rules, hero, spawner, score,
     // lives, actor and effect lists
@@ -401,6 +403,9 @@ public:
 
     // The level on screen's own state.
     Ground m_ground;
+    // The view volume of this frame, built by DrawFrame; the level drawing
+    // draws only the actors it accepts.
+    Frustum m_frustum;
     bool m_groundDirty[2] = {false, false};
     int m_groundBase[2] = {0, 0};
     TextureHandle m_causticsTexture = -1, m_godraysTexture = -1, m_bubbleTexture = -1;

@@ -139,6 +139,8 @@ class Ground
 {
 public:
     Ground();
+    Ground(const Ground&) = delete;
+    Ground& operator=(const Ground&) = delete;
     // Both flags set, the first wall vertex and the earth tops' base vertex 0.
     void MarkDirty();
     // Rebuilds from source: the ground buffer not in use gets earth tops and
@@ -148,8 +150,12 @@ public:
     void Rebuild(const GroundSource& source, GroundBufferAccess& buffers, bool full);
     // Rebuilds when dirty (clearing both flags); true when it did.
     bool RebuildIfDirty(const GroundSource& source, GroundBufferAccess& buffers);
+    // The template block the rebuild reads and a full rebuild refills: the
+    // ground's own until a block is given (null returns to its own). The
+    // block's contents are the caller's; it must outlive its use here.
+    void UseTemplateBlock(CellTemplates* block);
 
-    CellTemplates m_templates;
+    CellTemplates* m_templates;
     int m_current = 0;  // ground buffer in use (0 or 1)
     int m_earthTops = 0;
     int m_rockTops = 0;
@@ -158,4 +164,7 @@ public:
     int m_earthBaseVertex = 0;
     bool m_dirty = false;
     bool m_fullRebuild = false;
+
+private:
+    CellTemplates m_ownTemplates;
 };

@@ -77,3 +77,10 @@ void DrawLevelSteps(RenderDevice& device, GroundDeviceBuffers& buffers, const Gr
 
 // For each actor of list in order: Update (dt), then Draw.
 void UpdateAndDrawList(std::vector<Actor*>& list, int dt);
+
+// The radius of the sphere about an actor's position that the frame's
+// frustum tests.
+const float ACTOR_VIEW_RADIUS = 100.0f;
+// Draws, in list order, every actor but hero whose sphere the frustum
+// accepts (a frustum without planes accepts all); gives how many it drew.
+int DrawVisibleActors(const std::vector<Actor*>& actors, const Actor* hero, const Frustum& frustum);

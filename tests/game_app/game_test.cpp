@@ -245,6 +245,11 @@ TEST_F(GameTest, ConstructionState)
     for (int i = 0; i < HUD_ICON_COUNT; ++i)
         EXPECT_EQ(game.m_hudIcons[i], -1);
     EXPECT_EQ(game.m_rockBuffer, -1);
+    // The ground rebuild reads the Game's template block, already filled.
+    EXPECT_EQ(game.m_ground.m_templates, reinterpret_cast<CellTemplates*>(game.m_cellTemplates));
+    CellTemplates fresh;
+    BuildCellTemplates(&fresh, game.GetWorld().m_level.m_width, game.GetWorld().m_level.m_height);
+    EXPECT_EQ(0, memcmp(&fresh, game.m_cellTemplates, sizeof(fresh)));
     EXPECT_EQ(game.Hero(), nullptr);
     ASSERT_NE(game.MainMenu(), nullptr);
     Cursor cursor;

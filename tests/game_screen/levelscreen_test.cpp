@@ -1,8 +1,11 @@
 // The level drawing on the fake device: the ground's draws with their
 // base vertices, start indices and triangle counts, inside the buffers,
 // and every state stack back where it was.
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "actor.h"
 
 #include "levelscreen.h"
 #include "render_fixture.h"
@@ -190,4 +193,58 @@ TEST_F(LevelDrawTest, WorstCaseMapsDrawInsideTheBuffers)
     EXPECT_EQ((UINT)(9 * ground.m_walls), draws[1].vertices);
     ExpectInsideBuffers(draws);
     EXPECT_TRUE(captured.lines.empty()) << captured.lines[0];
+}
+
+namespace {
+
+// An actor that counts its draws.
+class CountingActor : public Actor
+{
+public:
+    explicit CountingActor(const Vector3& position) { m_pos = position; }
+    void Draw() override { ++draws; }
+    int draws = 0;
+};
+
+}  // namespace
+
+TEST_F(FakeDeviceTest, ActorsAreDrawnWhenTheFrustumAcceptsTheirSphere)
+{
+    Create();
+    ASSERT_TRUE(device->SetMode(nullptr, 1024, 768, false, 0));
+    // The default camera: eye at the origin looking along +z, far 5000.
+    Frustum frustum;
+    frustum.Build(device, 5000.0f, 1.0f, 5.0f, 0.7853982f);
+    struct Case
+    {
+        Vector3 position;
+        bool drawn;
+    } cases[] = {
+        {{0, 0, 1000}, true},      {{0, 0, -50}, true},       // behind the eye, its sphere still reaches the near plane
+        {{0, 0, -200}, false},                                // wholly behind
+        {{0, 0, 5090}, true},                                 // past the far plane by less than the radius
+        {{0, 0, 5200}, false},     {{3000, 0, 1000}, false},  // far to the right
+        {{0, -3000, 1000}, false},                            // far below
+        {{-400, 0, 1000}, true},                              // inside the left edge (horizontal half angle 30 degrees)
+        {{-620, 0, 1000}, true},                              // centre just outside it, the sphere reaches in
+        {{-1000, 0, 1000}, false},
+    };
+    std::vector<std::unique_ptr<CountingActor>> owned;
+    std::vector<Actor*> actors;
+    int expected = 0;
+    for (const Case& c : cases) {
+        owned.emplace_back(new CountingActor(c.position));
+        actors.push_back(owned.back().get());
+        expected += c.drawn ? 1 : 0;
+    }
+    // The hero is never drawn here, even in view.
+    owned.emplace_back(new CountingActor(Vec3Set(0, 0, 500)));
+    actors.push_back(owned.back().get());
+    EXPECT_EQ(expected, DrawVisibleActors(actors, actors.back(), frustum));
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+        EXPECT_EQ(cases[i].drawn ? 1 : 0, owned[i]->draws) << i;
+    EXPECT_EQ(0, owned.back()->draws);
+    // Without planes every actor but the hero is drawn.
+    Frustum none;
+    EXPECT_EQ((int)actors.size() - 1, DrawVisibleActors(actors, actors.back(), none));
 }

@@ -354,3 +354,36 @@ TEST(GroundRebuild, EmptyListsKeepOrClearTheCounts)
     EXPECT_EQ(0, ground.m_walls);
     EXPECT_EQ(16, ground.m_rockTops);
 }
+
+TEST(GroundRebuild, ReadsAndRefillsTheGivenTemplateBlock)
+{
+    CellMap map = MakeMap({"..x.", "*..*", "....", "x**."});
+    MemoryBuffers own, given;
+    Ground reference;
+    reference.MarkDirty();
+    ASSERT_TRUE(reference.RebuildIfDirty(SourceOf(map), own));
+
+    CellTemplates block;
+    memset(&block, 0, sizeof(block));
+    Ground ground;
+    ground.UseTemplateBlock(&block);
+    EXPECT_EQ(&block, ground.m_templates);
+    ground.MarkDirty();
+    ASSERT_TRUE(ground.RebuildIfDirty(SourceOf(map), given));
+    // The full rebuild refilled the block for the level size ...
+    CellTemplates expected;
+    BuildCellTemplates(&expected, 4, 4);
+    EXPECT_EQ(0, memcmp(&expected, &block, sizeof(block)));
+    // ... and stamped the same geometry as a ground with its own templates.
+    int count = 4 * ground.m_earthTops + 9 * ground.m_walls;
+    ASSERT_EQ(4 * reference.m_earthTops + 9 * reference.m_walls, count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(0, memcmp(&own.At(reference.m_current, i), &given.At(ground.m_current, i), sizeof(GroundVertex)))
+            << i;
+    // A partial rebuild reads the block as it stands.
+    block.v[SIDE_TOP][0].x += 7.0f;
+    ground.Rebuild(SourceOf(map), given, false);
+    EXPECT_FLOAT_EQ(own.At(reference.m_current, 0).x + 7.0f, given.At(ground.m_current, 0).x);
+    ground.UseTemplateBlock(nullptr);
+    EXPECT_NE(&block, ground.m_templates);
+}
