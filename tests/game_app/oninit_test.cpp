@@ -119,10 +119,22 @@ TEST_F(OnInitTest, LevelBuffersInOrderAndSize)
     EXPECT_EQ("CreateIndexBuffer", made[at - 1].name);
     EXPECT_GT(
         std::count_if(made.begin(), made.begin() + at, [](const FakeCall& c) { return c.name == "CreateTexture"; }), 0);
-    // After: textures only (menu level, glow, underwater, HUD icons) and
-    // the decorations' backdrop; no second set of level buffers.
-    for (size_t i = at + 5; i < made.size(); ++i)
+    // After: the menu level's textures and its decorations' backdrop
+    // (step 9), then the glow, the underwater pictures and the five named
+    // HUD icons; no second set of level buffers.
+    size_t backdrop = made.size();
+    for (size_t i = at + 5; i < made.size(); ++i) {
         EXPECT_NE(want[1].length, made[i].a) << i;
+        if (backdrop == made.size() && made[i].name == "CreateVertexBuffer")
+            backdrop = i;
+    }
+    ASSERT_LT(backdrop + 1, made.size());
+    EXPECT_EQ("CreateIndexBuffer", made[backdrop + 1].name);
+    EXPECT_GE(std::count_if(made.begin() + backdrop + 2, made.end(),
+                            [](const FakeCall& c) { return c.name == "CreateTexture"; }),
+              1 + 5);
+    EXPECT_EQ(made.end(), std::find_if(made.begin() + backdrop + 2, made.end(),
+                                       [](const FakeCall& c) { return c.name != "CreateTexture"; }));
     EXPECT_NE(-1, game.m_glowTexture);
     for (int i = HUD_SPEEDUP; i <= HUD_RELOAD; ++i)
         EXPECT_NE(-1, game.m_hudIcons[i]) << i;
