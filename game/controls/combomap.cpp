@@ -49,59 +49,80 @@ int ComboMap::FindSet(const ImpulseSet& set)
     return -1;
 }
 
-// A set tried before missed then (a hit ends the search), and no bound set
-// is larger than m_largest: both are skipped without a lookup.
-int ComboMap::Try(Search& search, const ImpulseSet& set)
+namespace {
+
+// The members of set other than impulse, all in node: the set is a
+// combination of impulse with some of node.
+bool Within(const ImpulseSet& set, int impulse, const ImpulseSet& node)
 {
-    if ((int)set.size() > m_largest || !search.tried.insert(set).second)
-        return -1;
-    return FindSet(set);
+    for (int member : set)
+        if (member != impulse && !node.count(member))
+            return false;
+    return true;
 }
 
-// A node visited before made only tries that missed, so it is skipped too:
-// the search walks each subset of the held keys once instead of once per
-// order of removal.
-int ComboMap::Combine(Search& search, const ImpulseSet& others, int impulse)
+}  // namespace
+
+// The walk over the held impulses tries, at a node S of the other held
+// impulses: S with impulse added (the root only), each S less one member
+// with impulse added (when no larger than the largest bound set), then
+// walks each S less one member in ascending order; a node of at most one
+// member tries itself with impulse, then {impulse}, and ends its branch. A
+// branch below a node S of two or more tries exactly the combinations of
+// impulse with the proper subsets of S, so a branch holding no candidate
+// misses and is skipped, and the first branch holding one ends on a hit:
+// the walk is one path from the root, never a search over every subset.
+const ImpulseSet* ComboMap::Pick(const Candidates& candidates, const ImpulseSet& node, int impulse, bool root) const
 {
-    if (!search.visited.insert(others).second)
-        return -1;
-    if ((int)others.size() <= m_largest) {
-        if (others.size() <= 1) {
-            ImpulseSet with(others);
-            with.insert(impulse);
-            int group = Try(search, with);
-            return group >= 0 ? group : Try(search, ImpulseSet{impulse});
-        }
-        for (int s : others) {
-            ImpulseSet with(others);
-            with.erase(s);
-            with.insert(impulse);
-            int group = Try(search, with);
-            if (group >= 0)
-                return group;
+    auto bound = [&](const ImpulseSet& set) -> const ImpulseSet* {
+        for (const ImpulseSet* candidate : candidates)
+            if (*candidate == set)
+                return candidate;
+        return nullptr;
+    };
+    ImpulseSet with(node);
+    with.insert(impulse);
+    if (node.size() <= 1) {
+        const ImpulseSet* found = bound(with);
+        return found ? found : bound(ImpulseSet{impulse});
+    }
+    if (root && (int)with.size() <= m_largest)
+        if (const ImpulseSet* found = bound(with))
+            return found;
+    if ((int)node.size() <= m_largest) {
+        for (int s : node) {
+            ImpulseSet smaller(with);
+            smaller.erase(s);
+            if (const ImpulseSet* found = bound(smaller))
+                return found;
         }
     }
-    for (int s : others) {
-        ImpulseSet without(others);
-        without.erase(s);
-        int group = Combine(search, without, impulse);
-        if (group >= 0)
-            return group;
+    for (int s : node) {
+        ImpulseSet child(node);
+        child.erase(s);
+        for (const ImpulseSet* candidate : candidates) {
+            // Below a node of two or more only proper subsets are reached.
+            bool reached = child.size() <= 1
+                               ? Within(*candidate, impulse, child)
+                               : candidate->size() - 1 < child.size() && Within(*candidate, impulse, child);
+            if (reached)
+                return Pick(candidates, child, impulse, false);
+        }
     }
-    return -1;
+    return nullptr;
 }
 
-// With single-impulse bindings only ({e} is the one set small enough to
-// try, and every walk reaches a node of at most one member) the walk over
-// the held keys' subsets is skipped: it would try {e} and nothing else.
 int ComboMap::FindCombination(const ImpulseSet& others, int impulse)
 {
-    if (m_largest <= 0)
+    Candidates candidates;
+    for (const Group& group : m_groups)
+        for (const ImpulseSet& set : group.sets)
+            if (set.count(impulse) && Within(set, impulse, others))
+                candidates.push_back(&set);
+    if (candidates.empty())
         return -1;
-    if (m_largest == 1)
-        return FindSet(ImpulseSet{impulse});
-    Search search;
-    return Combine(search, others, impulse);
+    const ImpulseSet* picked = Pick(candidates, others, impulse, true);
+    return picked ? FindSet(*picked) : -1;
 }
 
 int ComboMap::Lookup(const ImpulseSet& held, int impulse, ImpulseSet& matched)

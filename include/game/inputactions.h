@@ -102,9 +102,13 @@ public:
     // set), or -1.
     int FindSet(const ImpulseSet& set);
     // The group of a combination of impulse with some of others, or -1.
-    // No set is tried twice and none larger than the largest bound set;
-    // with sets of two or more bound the walk still visits each subset of
-    // the other held impulses once.
+    // The order of preference: impulse with every other held impulse, then
+    // a walk that drops one held impulse at a time (lowest first) and tries
+    // the sets one smaller, ending with {impulse} alone. The walk follows
+    // only branches that can still reach a bound set: one path from the
+    // held set down, polynomial in the held and bound sets (never one step
+    // per subset), and FindSet is called once, for the set it picks (never
+    // on a miss).
     int FindCombination(const ImpulseSet& others, int impulse);
 
     int LargestSize() const { return m_largest; }
@@ -120,14 +124,11 @@ private:
         int action;
         std::vector<ImpulseSet> sets;
     };
-    struct Search
-    {
-        std::set<ImpulseSet> tried;
-        std::set<ImpulseSet> visited;
-    };
+    // The bound sets a search may end on: each holds the impulse, its other
+    // members all held.
+    typedef std::vector<const ImpulseSet*> Candidates;
 
-    int Try(Search& search, const ImpulseSet& set);
-    int Combine(Search& search, const ImpulseSet& others, int impulse);
+    const ImpulseSet* Pick(const Candidates& candidates, const ImpulseSet& node, int impulse, bool root) const;
 
     std::vector<Group> m_groups;
     int m_largest;

@@ -13,6 +13,7 @@
 
 #include "world.h"
 #include "effectids.h"
+#include "level_paths.h"
 #include "world_fixture.h"
 
 namespace {
@@ -60,29 +61,6 @@ struct Report
 {
     int width, height, diamonds, goal, reachable, path, bags, spawns, pirates, speed, pirateSpeed, difficulty;
 };
-
-// Breadth-first distances from the start over non-rock cells without bags;
-// -1 where the start cannot reach.
-std::vector<int> Distances(const Level& level, int sx, int sy)
-{
-    std::vector<int> dist(level.m_width * level.m_height, -1);
-    std::vector<std::pair<int, int>> todo = {{sx, sy}};
-    dist[sy * level.m_width + sx] = 0;
-    for (size_t head = 0; head < todo.size(); ++head) {
-        auto [x, y] = todo[head];
-        const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-        for (const auto& s : steps) {
-            int nx = x + s[0], ny = y + s[1];
-            if (nx < 0 || ny < 0 || nx >= level.m_width || ny >= level.m_height)
-                continue;
-            if (level.Ground(nx, ny) == 'x' || level.Items(nx, ny) == 'm' || dist[ny * level.m_width + nx] >= 0)
-                continue;
-            dist[ny * level.m_width + nx] = dist[y * level.m_width + x] + 1;
-            todo.push_back({nx, ny});
-        }
-    }
-    return dist;
-}
 
 Report CheckLevel(World& world, const std::string& name, const std::set<int>& models)
 {

@@ -3,6 +3,8 @@
 // of a lookup with many held keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -342,17 +344,32 @@ TEST_F(BindingsTest, ActionStateCallsOnChangeOnly)
     EXPECT_EQ(0, actions.GetActionState(16));
 }
 
-TEST_F(BindingsTest, TwelveUnboundHeldKeysCostOneLookupEach)
+// Twelve unbound keys held, then a bound one: with the default single-key
+// tables and with pairs and a triple bound as well, no miss makes a FindSet
+// call and the hit makes one.
+TEST_F(BindingsTest, TwelveUnboundHeldKeysCostNoLookup)
 {
-    for (int scan = 2; scan < 14; ++scan) {
-        long long before = actions.Map(MODE_PLAY).FindSetCalls();
-        Down(scan);
-        EXPECT_EQ(1, actions.Map(MODE_PLAY).FindSetCalls() - before) << scan;
+    for (bool combos : {false, true}) {
+        for (int scan = 2; scan < 14; ++scan)
+            Up(scan);
+        Up(200);
+        if (combos) {
+            actions.Bind(MODE_PLAY, {30, 31}, ACTION_ZOOM_IN, HANDLER_NONE);
+            actions.Bind(MODE_PLAY, {30, 31, 32}, ACTION_ZOOM_OUT, HANDLER_NONE);
+            actions.Bind(MODE_PLAY, {13, 200}, ACTION_ZOOM_OUT, HANDLER_NONE);
+        }
+        ComboMap& map = actions.Map(MODE_PLAY);
+        for (int scan = 2; scan < 14; ++scan) {
+            long long before = map.FindSetCalls();
+            Down(scan);
+            EXPECT_EQ(0, map.FindSetCalls() - before) << scan;
+        }
+        long long before = map.FindSetCalls();
+        Down(200);
+        EXPECT_EQ(combos ? 0 : 1, State(ACTION_UP));
+        EXPECT_EQ(combos ? 1 : 0, State(ACTION_ZOOM_OUT));  // {13, 200} is held
+        EXPECT_EQ(1, map.FindSetCalls() - before) << combos;
     }
-    long long before = actions.Map(MODE_PLAY).FindSetCalls();
-    Down(200);
-    EXPECT_EQ(1, State(ACTION_UP));
-    EXPECT_EQ(1, actions.Map(MODE_PLAY).FindSetCalls() - before);
 }
 
 // Combinations of two impulses: the pair wins over the single key, the
@@ -389,8 +406,8 @@ TEST(ComboMapTest, PairsAndRebinding)
     EXPECT_EQ(0, map.GroupCount());
     EXPECT_EQ(2, map.LargestSize());
 
-    // Twelve other held keys: every subset is walked once, no set is tried
-    // twice.
+    // Twelve other held keys: the pair is the one candidate, found or not
+    // without trying any set that is not bound.
     map.Add({30, 31}, ACTION_RIGHT);
     ImpulseSet held;
     for (int scan = 2; scan < 14; ++scan)
@@ -398,9 +415,148 @@ TEST(ComboMapTest, PairsAndRebinding)
     held.insert(30);
     long long before = map.FindSetCalls();
     EXPECT_EQ(0, map.Lookup(held, 30, matched));
-    EXPECT_EQ(13, map.FindSetCalls() - before);  // {s, 30} for the twelve s, then {30}
+    EXPECT_EQ(0, map.FindSetCalls() - before);
     held.insert(31);
     EXPECT_EQ(ACTION_RIGHT, map.Lookup(held, 30, matched));
+    EXPECT_EQ((ImpulseSet{30, 31}), matched);
+    EXPECT_EQ(1, map.FindSetCalls() - before);
+}
+
+// The walk as the bindings describe it, over every subset of the other
+// held impulses, trying each set through the map: the reference the search
+// must agree with. hit: the set of the first hit.
+int WalkReference(ComboMap& map, const ImpulseSet& others, int impulse, bool root, ImpulseSet& hit)
+{
+    auto attempt = [&](const ImpulseSet& set) {
+        int group = map.FindSet(set);
+        if (group >= 0)
+            hit = set;
+        return group;
+    };
+    ImpulseSet with(others);
+    with.insert(impulse);
+    if (others.size() <= 1) {
+        int group = attempt(with);
+        return group >= 0 ? group : attempt(ImpulseSet{impulse});
+    }
+    if (root && (int)with.size() <= map.LargestSize()) {
+        int group = attempt(with);
+        if (group >= 0)
+            return group;
+    }
+    if ((int)others.size() <= map.LargestSize()) {
+        for (int s : others) {
+            ImpulseSet smaller(with);
+            smaller.erase(s);
+            int group = attempt(smaller);
+            if (group >= 0)
+                return group;
+        }
+    }
+    for (int s : others) {
+        ImpulseSet child(others);
+        child.erase(s);
+        int group = WalkReference(map, child, impulse, false, hit);
+        if (group >= 0)
+            return group;
+    }
+    return -1;
+}
+
+// The reference lookup: the action and the set of the first hit.
+int LookupReference(ComboMap& map, const ImpulseSet& held, int impulse, ImpulseSet& matched)
+{
+    matched.clear();
+    std::vector<int> order;
+    if (impulse >= 0)
+        order.push_back(impulse);
+    else
+        order.assign(held.rbegin(), held.rend());
+    for (int e : order) {
+        ImpulseSet others(held);
+        others.erase(e);
+        int group = WalkReference(map, others, e, true, matched);
+        if (group >= 0)
+            return map.GroupAction(group);
+    }
+    return 0;
+}
+
+// Single keys, pairs and triples held alone, with extra keys and in any
+// order of presses; a triple fires when exactly its keys are held.
+TEST(ComboMapTest, LookupTable)
+{
+    ComboMap map;
+    map.Add({30}, ACTION_LEFT);
+    map.Add({32}, ACTION_RIGHT);
+    map.Add({30, 31}, ACTION_ZOOM_IN);
+    map.Add({30, 31, 32}, ACTION_ZOOM_OUT);
+    map.Add({33, 34}, ACTION_FIRE);
+    struct Case
+    {
+        ImpulseSet held;
+        int impulse;
+        int action;
+        ImpulseSet matched;
+    } cases[] = {
+        {{30}, 30, ACTION_LEFT, {30}},
+        {{31}, 31, 0, {}},
+        {{30, 31}, 31, ACTION_ZOOM_IN, {30, 31}},
+        {{30, 31}, 30, ACTION_ZOOM_IN, {30, 31}},
+        {{30, 31, 32}, 32, ACTION_ZOOM_OUT, {30, 31, 32}},
+        {{30, 31, 32}, 30, ACTION_ZOOM_OUT, {30, 31, 32}},
+        {{30, 31, 32}, 31, ACTION_ZOOM_OUT, {30, 31, 32}},
+        {{2, 30, 31, 32, 40}, 31, ACTION_ZOOM_OUT, {30, 31, 32}},
+        {{2, 3, 4, 5, 30, 31}, 30, ACTION_ZOOM_IN, {30, 31}},
+        {{2, 3, 4, 5, 30}, 30, ACTION_LEFT, {30}},
+        {{2, 3, 4, 5, 6}, 6, 0, {}},
+        {{33, 34, 35}, 35, 0, {}},
+        {{33, 34, 35}, 33, ACTION_FIRE, {33, 34}},
+        {{33, 34, 35}, -1, ACTION_FIRE, {33, 34}},
+        {{30, 33}, -1, ACTION_LEFT, {30}},
+        {{30, 31, 2}, -1, ACTION_ZOOM_IN, {30, 31}},
+    };
+    for (const Case& c : cases) {
+        ImpulseSet matched = {99};
+        EXPECT_EQ(c.action, map.Lookup(c.held, c.impulse, matched)) << c.impulse;
+        EXPECT_EQ(c.matched, matched) << c.impulse;
+    }
+}
+
+// Random maps of one- to three-key bindings and random held sets: the
+// search gives the reference walk's action and set, with at most one
+// FindSet call per impulse looked at.
+TEST(ComboMapTest, AgreesWithTheFullWalk)
+{
+    uint32_t seed = 12345;
+    auto next = [&](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return (int)((seed >> 16) % (unsigned)n);
+    };
+    for (int round = 0; round < 300; ++round) {
+        ComboMap map;
+        int bindings = 1 + next(8);
+        for (int b = 0; b < bindings; ++b) {
+            ImpulseSet set;
+            int size = 1 + next(3);
+            while ((int)set.size() < size)
+                set.insert(next(9));
+            map.Add(set, 1 + next(15));
+        }
+        for (int trial = 0; trial < 20; ++trial) {
+            ImpulseSet held;
+            int size = 1 + next(7);
+            while ((int)held.size() < size)
+                held.insert(next(9));
+            int impulse = next(3) == 0 ? -1 : *std::next(held.begin(), next((int)held.size()));
+            ImpulseSet want, got;
+            int expected = LookupReference(map, held, impulse, want);
+            long long before = map.FindSetCalls();
+            EXPECT_EQ(expected, map.Lookup(held, impulse, got)) << round << " " << trial;
+            EXPECT_EQ(want, got) << round << " " << trial;
+            EXPECT_LE(map.FindSetCalls() - before, 1) << round << " " << trial;
+        }
+    }
 }
 
 }  // namespace
