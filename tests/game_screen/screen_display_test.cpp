@@ -284,14 +284,30 @@ TEST(GameScreenTest, LevelMenuBackdropGodRaysVeilHudAndRelease)
     HWND host = CreateHostWindow();
     ASSERT_NE(nullptr, host);
 
-    ScreenGame* game = new ScreenGame;
+    // A failed check ends the test early: the Game is still shut down and
+    // the window goes.
+    struct Held
+    {
+        ScreenGame* game = new ScreenGame;
+        HWND window = nullptr;
+        bool started = false;
+        ~Held()
+        {
+            if (started)
+                game->Shutdown();
+            delete game;
+            DestroyWindow(window);
+        }
+    } held;
+    held.window = host;
+    ScreenGame* game = held.game;
     game->GetTimer()->SetClock(TestClock);
     // The splash screens wait for 8 s of the clock: it runs on by itself
     // until the start-up is over.
     clockStep = 250;
-    bool started = game->Init(GetModuleHandleA(nullptr), nullptr, "data\\config.cfg", (HWND__*)host, "log.txt");
+    held.started = game->Init(GetModuleHandleA(nullptr), nullptr, "data\\config.cfg", (HWND__*)host, "log.txt");
     clockStep = 0;
-    ASSERT_TRUE(started) << "the Game did not start (log.txt)";
+    ASSERT_TRUE(held.started) << "the Game did not start (log.txt)";
     ASSERT_NE(nullptr, game->Device());
     Viewport viewport;
     game->Device()->GetViewport(&viewport);
@@ -436,6 +452,7 @@ TEST(GameScreenTest, LevelMenuBackdropGodRaysVeilHudAndRelease)
     // ---- Release: the fixtures of the test, then the Game.
     EXPECT_EQ(0, game->Device()->ReleaseTexture(&dark));
     EXPECT_EQ(0, game->Device()->ReleaseTexture(&otherGround));
+    held.started = false;
     game->Shutdown();
     // Every texture the Game loaded (the fixtures, named under "data\") is
     // gone: what is left belongs to the 2-D services (their font textures
@@ -459,8 +476,6 @@ TEST(GameScreenTest, LevelMenuBackdropGodRaysVeilHudAndRelease)
               (size_t)after.references);
     printf("at shutdown: %u references, %zu vertex buffers, %zu index buffers, %d textures\n", after.references,
            after.vertexBuffers.size(), after.indexBuffers.size(), after.textureObjects);
-    delete game;
-    DestroyWindow(host);
     temp.Leave();
 }
 
