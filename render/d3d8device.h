@@ -336,6 +336,8 @@ private:
     bool m_rtUseDepth = true;
 
 public:
-    // Tests: the texture manager's tables.
+    // Tests: the texture manager's tables and the buffer records.
     const TexMan& Textures() const { return m_texMan; }
+    const BufferManager& VertexBuffers() const { return m_vertexBuffers; }
+    const BufferManager& IndexBuffers() const { return m_indexBuffers; }
 };

@@ -11,6 +11,8 @@ FrameTimer::FrameTimer(Clock clock)
 {
 }
 
+void FrameTimer::SetClock(Clock clock) { m_clock = clock ? clock : SystemClock; }
+
 void FrameTimer::Update()
 {
     uint32_t now = m_clock();

@@ -369,7 +369,13 @@ void Game::OnShutdown()
         for (TextureHandle& icon : m_hudIcons)
             if (icon != -1)
                 m_device->ReleaseTexture(&icon);
+        // The pictures of the settings go with the Game too.
+        for (TextureHandle* picture :
+             {&m_menuBk, &m_qmkBig, &m_qmkPresents, &m_qmkRight, &m_texGameCompleted, &m_texHelp})
+            if (*picture != -1)
+                m_device->ReleaseTexture(picture);
     }
+    m_menuBk = m_qmkBig = m_qmkPresents = m_qmkRight = m_texGameCompleted = m_texHelp = -1;
     m_rockBuffer = m_groundBuffers[0] = m_groundBuffers[1] = -1;
     m_nineIndexBuffer = m_quadIndexBuffer = -1;
     for (TextureHandle& icon : m_hudIcons)

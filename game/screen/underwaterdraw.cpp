@@ -5,7 +5,10 @@
 
 namespace {
 
-const int CULL_NONE = 1;
+// The shafts and the bubble strips are flat quads turned toward the eye
+// with one winding (clockwise on screen): culling, clockwise or the level's
+// counter-clockwise, would hide them, so they draw with culling off.
+const int CULL_NONE = 0;
 const int BLEND_ONE_INVERSE_SOURCE = 17;
 const int BLEND_ALPHA = 2;
 const int DEPTH_TEST_ONLY = 2;
@@ -75,6 +78,7 @@ void DrawGodRayShafts(RenderDevice& device, QuadBatch& batch, TextureHandle text
 void DrawBubbleColumn(RenderDevice& device, QuadBatch& batch, TextureHandle texture, uint32_t clock)
 {
     device.PushSetDepthMode(DEPTH_TEST_ONLY);
+    device.PushSetCullMode(CULL_NONE);
     batch.Begin(QuadBatch::WORLD_FORMAT);
     device.SetTexture(0, &texture, -1.0f);
     device.SetBlendMode(BLEND_ALPHA);
@@ -87,5 +91,6 @@ void DrawBubbleColumn(RenderDevice& device, QuadBatch& batch, TextureHandle text
     for (const QuadCorner* quad : corners)
         AddWorldCorners(batch, quad);
     batch.Flush();
+    device.PopCullMode();
     device.PopDepthMode();
 }

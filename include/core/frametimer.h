@@ -27,6 +27,9 @@ public:
     uint32_t Now();
 
     uint32_t NowValue() const { return m_now.load(std::memory_order_relaxed); }
+    // Replaces the clock source (null: the system clock again); tests run
+    // a whole program on a clock of their own.
+    void SetClock(Clock clock);
 
     std::atomic<uint32_t> m_now;
     uint32_t m_last;

@@ -89,6 +89,8 @@ TEST_F(UnderwaterDrawTest, GodRaysDrawFourShaftsInA32BitMode)
 {
     Draw([&] { DrawGodRayShafts(*device, *batch, -1, CLOCK); });
     EXPECT_EQ((std::vector<uint64_t>{8}), DrawnPrimitives());
+    // The shafts face the eye clockwise: any culling would hide them.
+    EXPECT_EQ((std::vector<uint32_t>{D3DCULL_NONE}), fake->RenderStates(D3DRS_CULLMODE));
     Vector3 eye;
     device->GetEyePosition(&eye);
     QuadCorner expected[4][4];
@@ -110,8 +112,13 @@ TEST_F(SixteenBitUnderwaterTest, NoGodRaysInA16BitMode)
 
 TEST_F(UnderwaterDrawTest, BubbleColumnIsTwoQuads)
 {
+    // Drawn inside the level's counter-clockwise culling, which would hide
+    // the strips.
+    device->PushSetCullMode(2);
     Draw([&] { DrawBubbleColumn(*device, *batch, -1, CLOCK); }, true);
+    device->PopCullMode();
     EXPECT_EQ((std::vector<uint64_t>{4}), DrawnPrimitives());
+    EXPECT_EQ((std::vector<uint32_t>{D3DCULL_NONE}), fake->RenderStates(D3DRS_CULLMODE));
     Vector3 eye;
     device->GetEyePosition(&eye);
     QuadCorner expected[2][4];
