@@ -365,13 +365,13 @@ def pictures():
     part.disc(16, 16, 15, (255, 255, 255, 255), soft=14)
     out.append(("data\\fx\\partAdd.tga", part))
     for i in range(6):
-        out.append(("data\\2d\\flare%d.bmp" % i, flare(i)))
+        out.append(("data\\fx\\flare%d.bmp" % i, flare(i)))
     mount = Picture(256, 128)
     mount.gradient((40, 80, 160, 255), (200, 220, 255, 255))
     for x in range(256):
         top = int(70 + 30 * imagegen.fractal(x * 2, 0, 41, 64.0))
         mount.rect(x, top, x + 1, 128, (70, 90, 70, 255))
-    out.append(("data\\2d\\bgmount.tga", mount))
+    out.append(("data\\env\\bgmount.tga", mount))
     return out
 
 
