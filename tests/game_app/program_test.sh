@@ -38,8 +38,15 @@ before=$shot
 # change on the screen.
 hold Up 1.2
 sleep 0.5
-screenshot || fail "F12 wrote no screenshot after moving"
-python3 "$support/image_stats.py" "$before" moved "$shot" || fail "holding Up changed nothing on the screen"
+# A model that blinks (after a lost life) may be off in one frame: a
+# further screenshot is taken then.
+moved=0
+for _ in 1 2 3; do
+  screenshot || fail "F12 wrote no screenshot after moving"
+  python3 "$support/image_stats.py" "$before" moved "$shot" && { moved=1; break; }
+  sleep 0.3
+done
+[ $moved = 1 ] || fail "holding Up changed nothing on the screen"
 kill -0 "$game" 2>/dev/null || fail "the program ended while playing"
 
 open_console

@@ -238,10 +238,6 @@ def menu_selection(image):
 
 HUD_TEXT = lambda r, g, b: near((r, g, b), 0xDDFFFF, 12)
 
-# Whether a played level's ground and models are checked. Off while the
-# level's light effects cover the play view with flat squares that wash it
-# out to white (seen in every screenshot of level 0 under Wine).
-PLAY_SCENE_CHECKS = False
 # The hero's model: a box lit in yellow and orange.
 HERO_MODEL = lambda r, g, b: r >= 150 and g >= 90 and b <= 80 and r - b >= 110 and r >= g
 
@@ -267,10 +263,10 @@ def check_play(image):
         "play: HUD lives %d score %d level %d, hero model %d, menu text %d, ground %s"
         % (r["lives"], r["score"], r["level"], r["hero"], r["menu"], describe(r["ground"]))
     )
-    shown = r["lives"] >= 20 and r["score"] >= 20 and r["level"] >= 20 and r["menu"] < 20 and r["ground"]["dark"] < 0.5
-    if not PLAY_SCENE_CHECKS:
-        return shown
-    return shown and r["hero"] >= 100 and r["ground"]["std"] > 8
+    hud = r["lives"] >= 20 and r["score"] >= 20 and r["level"] >= 20 and r["menu"] < 20
+    # Textured ground, neither washed out nor black, with the hero's model.
+    ground = r["ground"]["dark"] < 0.5 and r["ground"]["bright"] < 0.6 and r["ground"]["std"] > 8
+    return hud and ground and r["hero"] >= 100
 
 
 def check_moved(before, after):
@@ -278,7 +274,7 @@ def check_moved(before, after):
     and the level is still played on the second."""
     d = difference(before, after, 150, 120, 874, 660)
     print("moved: share of changed pixels %.3f" % d)
-    return (d > 0.02 or not PLAY_SCENE_CHECKS) and check_play(after)
+    return d > 0.02 and check_play(after)
 
 
 if __name__ == "__main__":
