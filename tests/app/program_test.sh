@@ -22,22 +22,6 @@ start_game() {
   wait_for 20 find_window || fail "no window titled Game"
 }
 
-open_console() {
-  key grave
-  sleep 0.3
-}
-quit_by_console() {
-  # A key repeated by a stall spoils the line; Return clears it for the
-  # next try.
-  for attempt in 1 2 3; do
-    for k in slash q u i t Return; do key "$k"; done
-    for _ in $(seq 1 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$game" 2>/dev/null || break
-  done
-  kill -0 "$game" 2>/dev/null && fail "the program did not quit on /quit"
-  [ "$(tail -n 1 log.txt | tr -d "\r" | cut -c10-)" = "Log end" ] || fail "the log does not end with Log end"
-}
-
 start_game
 # The run folder has no pack and no data\if or data\cursors: each GUI
 # resource logs its line and start-up goes on.
@@ -55,23 +39,17 @@ wait_for 20 test -s screen00.tga || fail "F12 wrote no screenshot of the open co
 wait_for 10 log_has "Screen shot" || fail "no Screen shot line"
 sleep 0.5
 shot=screen00.tga
-python3 - "$shot" <<'PY' || fail "screenshot pixels"
+python3 - "$(dirname "${BASH_SOURCE[0]}")/../support" "$shot" <<'PY' || fail "screenshot pixels"
 import sys
-def pixels(name):
-  d = open(name, 'rb').read()
-  w, h, bpp = d[12] | d[13] << 8, d[14] | d[15] << 8, d[16] // 8
-  # The window's client area: the frame clips it on a 1024 x 768 screen.
-  assert w == 1024 and 700 <= h <= 768, (w, h)
-  top = d[17] & 0x20
-  def px(x, y):
-    row = y if top else h - 1 - y
-    o = 18 + d[0] + (row * w + x) * bpp
-    return d[o + 2] << 16 | d[o + 1] << 8 | d[o]
-  return px, w, h
-px, w, h = pixels(sys.argv[1])
+sys.path.insert(0, sys.argv[1])
+from image_stats import load
+i = load(sys.argv[2])
+w, h = i.width, i.height
+# The window's client area: the frame clips it on a 1024 x 768 screen.
+assert w == 1024 and 700 <= h <= 768, (w, h)
 # The console's background over the upper half, the game's frame below it.
-assert px(w // 2, 100) == 0x8080ff, hex(px(w // 2, 100))
-assert px(w // 2, h - 20) != 0x8080ff, hex(px(w // 2, h - 20))
+assert i.pixel(w // 2, 100) == (0x80, 0x80, 0xff), i.pixel(w // 2, 100)
+assert i.pixel(w // 2, h - 20) != (0x80, 0x80, 0xff), i.pixel(w // 2, h - 20)
 PY
 quit_by_console
 grep -q 'vidWidth="1024"' data/config.cfg && grep -q 'vidHeight="768"' data/config.cfg ||

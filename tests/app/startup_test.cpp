@@ -4,6 +4,9 @@
 
 #include "d3d8loader.h"
 
+#include <fstream>
+#include <iterator>
+
 #include "console.h"
 #include "enginecore.h"
 #include "logfile.h"
@@ -193,6 +196,27 @@ TEST_F(AppTest, OwnWindowHasTheConfiguredClientSizeAndAnInputModule)
     EXPECT_EQ(nullptr, app->Input());
     EXPECT_EQ("Log end", lines.back());
     EXPECT_FALSE(HasLine(lines, "input module was not inited deliberately"));
+}
+
+// A window larger than its display: the frame is clipped to the screen, so
+// the running program and its device see the smaller client area, but the
+// configuration keeps the mode it started with (the one the launcher
+// validated): a saved client size would be refused by the next start.
+TEST_F(AppTest, ClippedWindowRunsAtItsClientSizeAndSavesTheConfiguredMode)
+{
+    WriteWhole("data\\config.cfg", "<config vidWidth=\"2048\" vidHeight=\"1536\" vidFullScreen=\"0\" "
+                                   "vidRefresh=\"0\" codePageName=\"windows-1251\" />");
+    ASSERT_TRUE(Start(false));
+    RECT client;
+    GetClientRect(engineCore.m_mainWnd, &client);
+    ASSERT_LT(client.bottom, 1536) << "the test display is expected to be smaller than the window";
+    EXPECT_EQ(client.right, engineCore.vidWidth.GetInt());
+    EXPECT_EQ(client.bottom, engineCore.vidHeight.GetInt());
+    Stop();
+    std::ifstream in("data\\config.cfg", std::ios::binary);
+    std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(std::string::npos, saved.find("vidWidth=\"2048\"")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("vidHeight=\"1536\"")) << saved;
 }
 
 TEST(AppSize, TheApplicationStaysSmallAndItsRingLivesOnTheHeap)

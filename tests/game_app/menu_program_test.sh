@@ -23,35 +23,19 @@ sleep 2
 key F12
 wait_for 20 test -s screen00.tga || fail "F12 wrote no screenshot of the main menu"
 sleep 0.5
-python3 - screen00.tga <<'PY' || fail "the main menu's texts are not on the screenshot"
+python3 - "$(dirname "${BASH_SOURCE[0]}")/../support" screen00.tga <<'PY' || fail "the main menu's texts are not on the screenshot"
 import sys
-d = open(sys.argv[1], 'rb').read()
-w, h, bpp = d[12] | d[13] << 8, d[14] | d[15] << 8, d[16] // 8
-assert w == 1024 and 700 <= h <= 768, (w, h)
-top = d[17] & 0x20
-def px(x, y):
-  row = y if top else h - 1 - y
-  o = 18 + d[0] + (row * w + x) * bpp
-  return d[o + 2], d[o + 1], d[o]
-green = grey = 0
+sys.path.insert(0, sys.argv[1])
+from image_stats import *
+i = load(sys.argv[2])
+assert i.width == 1024 and 700 <= i.height <= 768, (i.width, i.height)
 # The items sit around the screen's middle (y 284 .. 534 of 768).
-for y in range(int(h * 250 / 768), int(h * 560 / 768)):
-  for x in range(300, 724):
-    r, g, b = px(x, y)
-    if g >= 200 and r <= 80 and b <= 80:
-      green += 1
-    if abs(r - 0x70) <= 8 and abs(g - 0x70) <= 8 and abs(b - 0x70) <= 8:
-      grey += 1
+green = count(i, 300, 250, 724, 560, MENU_SELECTED)
+grey = count(i, 300, 250, 724, 560, MENU_UNSELECTED)
 print("menu text pixels: selected", green, "unselected", grey)
 assert green >= 50 and grey >= 200, (green, grey)
 PY
-key grave
-sleep 0.3
-for attempt in 1 2 3; do
-  for k in slash q u i t Return; do key "$k"; done
-  for _ in $(seq 1 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$game" 2>/dev/null || break
-done
-kill -0 "$game" 2>/dev/null && fail "the program did not quit on /quit"
+open_console
+quit_by_console
 finish
 echo "menu_program_test: passed"

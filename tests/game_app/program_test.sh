@@ -1,37 +1,66 @@
 #!/usr/bin/env bash
 # BrineDelver.exe runs the Game under the test display: started with
 # "-console -map data\levels\level" it skips the splash screens, builds the
-# main menu, then plays level 0 of that series; it draws frames and quits
-# on the typed command "/quit" with "Log end" last.
+# main menu, then starts level 0 of that series on its intro page. Press Fire
+# (Return) plays it: an F12 screenshot shows the ground, the models and the
+# HUD; the arrow keys move the hero, who digs into the earth. The console
+# command "quit" ends it with "Log end" last, and the config.cfg it saved
+# loads again on a second start.
 #   program_test.sh BRINEDELVER_EXE KEEPER_EXE PRESS_DIALOG_EXE
 set -u
 exe=$1 keeper=$2 press=$3
-. "$(dirname "${BASH_SOURCE[0]}")/../support/program_run.sh"
+support=$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)
+. "$support/program_run.sh"
 program_run_begin game_program_test "$BRINE_BUILD_DIR/tests/game_app/program_run" "$keeper" with-data
 
-rm -f log.txt
-"$BRINE_WINE" "$exe" -console -map 'data\levels\level' >game.out 2>&1 </dev/null &
-game=$!
-pids+=($game)
-"$BRINE_WINE" "$press" "Brine Delver 3D [Quellmark-Games]" 1 60000 >press.out 2>&1 </dev/null ||
-  fail "no start dialog"
+launch "$exe" -console -map 'data\levels\level'
 wait_for 60 log_has "First frame presented" || fail "no frame presented"
 wait_for 20 find_window || fail "no window titled Game"
 # The menu level was loaded first (start-up), then level 0 of "-map".
 wait_for 20 log_has "Loading Level" || fail "level 0 did not start"
 log_has "Cannot load level" && fail "a level failed to load"
-# Frames go on while the level plays.
-sleep 1
+
+# Press Fire on the intro page; Return is pressed again until the play's
+# HUD is on the screen (the page fades out over half a second).
+playing=0
+for _ in $(seq 1 8); do
+  key Return
+  sleep 1.5
+  screenshot || fail "F12 wrote no screenshot"
+  python3 "$support/image_stats.py" "$shot" play >play.txt 2>&1 && { playing=1; break; }
+done
+cat play.txt
+[ $playing = 1 ] || fail "level 0 is not played on the screen"
+before=$shot
+
+# The hero's start cell lies in a dug row with earth above and below it:
+# holding Up digs a way into the earth, and the ground and the hero's model
+# change on the screen.
+hold Up 1.2
+sleep 0.5
+# A model that blinks (after a lost life) may be off in one frame: a
+# further screenshot is taken then.
+moved=0
+for _ in 1 2 3; do
+  screenshot || fail "F12 wrote no screenshot after moving"
+  python3 "$support/image_stats.py" "$before" moved "$shot" && { moved=1; break; }
+  sleep 0.3
+done
+[ $moved = 1 ] || fail "holding Up changed nothing on the screen"
 kill -0 "$game" 2>/dev/null || fail "the program ended while playing"
 
-key grave
-sleep 0.3
-for attempt in 1 2 3; do
-  for k in slash q u i t Return; do key "$k"; done
-  for _ in $(seq 1 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$game" 2>/dev/null || break
-done
-kill -0 "$game" 2>/dev/null && fail "the program did not quit on /quit"
-[ "$(tail -n 1 log.txt | tr -d "\r" | cut -c10-)" = "Log end" ] || fail "the log does not end with Log end"
+open_console
+quit_by_console
+grep -q 'vidWidth="1024"' data/config.cfg && grep -q 'vidHeight="768"' data/config.cfg ||
+  fail "config.cfg not saved with the configured mode"
+
+# The saved configuration loads again: the second start reaches the frame.
+launch "$exe" -console
+wait_for 60 log_has "First frame presented" || fail "the second start presented no frame"
+wait_for 20 find_window || fail "no window titled Game at the second start"
+log_has "Cannot open cfg" && fail "the saved config.cfg does not load"
+log_has "is not supported" && fail "the second start refused the saved mode"
+open_console
+quit_by_console
 finish
 echo "game_program_test: passed"

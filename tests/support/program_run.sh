@@ -3,7 +3,8 @@
 # build made when asked), writes the configuration of the test display's
 # 1024 x 768 mode, starts the keeper that holds Wine's desktop process up to
 # the end, and leaves the shell in the run folder. Then: fail, finish,
-# wait_for, log_has, key and find_window.
+# wait_for, log_has, key, hold, find_window, launch, screenshot,
+# open_console, quit_by_console and log_ends.
 #   program_run_begin TEST_NAME RUN_FOLDER KEEPER_EXE [with-data]
 
 program_run_begin() {
@@ -32,7 +33,7 @@ fail() { echo "$test_name: $*" >&2; echo "--- log.txt" >&2; cat log.txt >&2 2>/d
 
 finish() {
   # Keys that a closing window may have left down are released untargeted.
-  for k in grave F12 Return slash q u i t; do xdotool keyup "$k" 2>/dev/null; done
+  for k in grave F12 Return Escape Up Down Left Right space slash q u i t; do xdotool keyup "$k" 2>/dev/null; done
   touch "$run/keeper.stop"
   for p in "${pids[@]}"; do
     for _ in $(seq 1 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
@@ -56,3 +57,56 @@ key() {
 }
 
 find_window() { wid=$(xdotool search --name '^Game$' 2>/dev/null | head -n 1); [ -n "$wid" ]; }
+
+# F12, then the new screenshot's name in $shot once the program logged it
+# (F12 works only in the main loop; a missed press is pressed again).
+screenshot() {
+  local before
+  before=$(grep -c "Screen shot" log.txt 2>/dev/null)
+  for _ in 1 2 3; do
+    key F12
+    if wait_for 5 test "$(grep -c "Screen shot" log.txt 2>/dev/null)" -gt "$before"; then
+      shot=$(ls -t screen*.tga | head -n 1)
+      return 0
+    fi
+  done
+  return 1
+}
+
+# Holds a key for a while (play keys act while they are held).
+hold() {  # key seconds
+  xdotool keydown --window "$wid" "$1" sleep "$2" keyup --window "$wid" "$1" sleep 0.05
+}
+
+open_console() {
+  key grave
+  sleep 0.3
+}
+
+# The console command "quit" typed in the open console; a key repeated by a
+# stall spoils the line, and Return clears it for the next try. The log
+# must end with "Log end".
+quit_by_console() {
+  for _ in 1 2 3; do
+    for k in slash q u i t Return; do key "$k"; done
+    for _ in $(seq 1 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$game" 2>/dev/null || break
+  done
+  kill -0 "$game" 2>/dev/null && fail "the program did not quit on /quit"
+  log_ends
+}
+
+log_ends() {
+  [ "$(tail -n 1 log.txt | tr -d "\r" | cut -c10-)" = "Log end" ] || fail "the log does not end with Log end"
+}
+
+# Starts the program (arguments after the exe) with a fresh log.txt and
+# presses Start Game in the launcher's start dialog by message.
+launch() {  # exe args...
+  rm -f log.txt
+  "$BRINE_WINE" "$@" >game.out 2>&1 </dev/null &
+  game=$!
+  pids+=($game)
+  "$BRINE_WINE" "$press" "Brine Delver 3D [Quellmark-Games]" 1 60000 >press.out 2>&1 </dev/null ||
+    fail "no start dialog"
+}

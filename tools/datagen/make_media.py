@@ -91,20 +91,21 @@ PSYSTEMS = {
 }
 
 # Lights: id -> (radius, colour, ttl ms, flare). Actors carry theirs for ever.
+# The radius is the glow's half size in back-buffer pixels.
 LIGHTS = {
-    "delver": (500, 0xffffe0a0, -1, 0),
-    "pirate": (350, 0xffff6060, -1, 0),
-    "diamond": (250, 0xff80c0ff, -1, 1),
-    "muzzleFlash": (600, 0xffffffa0, 500, 1),
-    "bulletHitWall": (400, 0xffffc080, 500, 0),
-    "bulletHitActor": (400, 0xffff6060, 600, 0),
-    "diamondEaten": (500, 0xff80c0ff, 700, 1),
-    "goldenPileEaten": (500, 0xffffe060, 700, 0),
-    "lifeEaten": (500, 0xffff80a0, 800, 0),
-    "bagBreak": (450, 0xffffe060, 600, 0),
-    "pirateSmashed": (500, 0xffff4040, 800, 0),
-    "delverSmashed": (600, 0xffffd040, 1000, 1),
-    "levelComplete": (900, 0xff80ff80, 1000, 1),
+    "delver": (60, 0xffffe0a0, -1, 0),
+    "pirate": (45, 0xffff6060, -1, 0),
+    "diamond": (30, 0xff80c0ff, -1, 1),
+    "muzzleFlash": (75, 0xffffffa0, 500, 1),
+    "bulletHitWall": (50, 0xffffc080, 500, 0),
+    "bulletHitActor": (50, 0xffff6060, 600, 0),
+    "diamondEaten": (60, 0xff80c0ff, 700, 1),
+    "goldenPileEaten": (60, 0xffffe060, 700, 0),
+    "lifeEaten": (60, 0xffff80a0, 800, 0),
+    "bagBreak": (55, 0xffffe060, 600, 0),
+    "pirateSmashed": (60, 0xffff4040, 800, 0),
+    "delverSmashed": (75, 0xffffd040, 1000, 1),
+    "levelComplete": (110, 0xff80ff80, 1000, 1),
 }
 
 # Sounds: id -> (threeD, wave, f0, f1, ms, noise share)
@@ -365,13 +366,13 @@ def pictures():
     part.disc(16, 16, 15, (255, 255, 255, 255), soft=14)
     out.append(("data\\fx\\partAdd.tga", part))
     for i in range(6):
-        out.append(("data\\2d\\flare%d.bmp" % i, flare(i)))
+        out.append(("data\\fx\\flare%d.bmp" % i, flare(i)))
     mount = Picture(256, 128)
     mount.gradient((40, 80, 160, 255), (200, 220, 255, 255))
     for x in range(256):
         top = int(70 + 30 * imagegen.fractal(x * 2, 0, 41, 64.0))
         mount.rect(x, top, x + 1, 128, (70, 90, 70, 255))
-    out.append(("data\\2d\\bgmount.tga", mount))
+    out.append(("data\\env\\bgmount.tga", mount))
     return out
 
 
