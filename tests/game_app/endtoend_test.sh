@@ -53,8 +53,9 @@ select_row() {  # rows target
     if [ "$rows" = "$want_rows" ] && [ "$sel" -ge 0 ]; then
       if [ "$sel" -lt "$target" ]; then key Down; else key Up; fi
     fi
-    # The selection's colour change takes menuSelectTimeout (800 ms).
-    sleep 1
+    # The selection's colour changes over menuSelectTimeout (800 ms); a
+    # screenshot in between shows no selection and is taken again.
+    sleep 0.6
   done
   fail "cannot select row $target of $want_rows (last seen: $rows rows, row $sel)"
 }
@@ -62,7 +63,7 @@ select_row() {  # rows target
 # Waits until the menu shows a page of ROWS rows (after an Enter or Escape).
 wait_page() {  # rows [seconds]
   for _ in $(seq 1 "${2:-10}"); do
-    sleep 1
+    sleep 0.5
     menu_state
     [ "$rows" = "$1" ] && [ "$sel" -ge 0 ] && return 0
   done
