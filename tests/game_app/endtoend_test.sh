@@ -72,9 +72,16 @@ wait_page() {  # rows [seconds]
 
 quit_by_menu() {  # rows of the main page (6, or 7 with Resume Game while a game runs)
   # Quit Game is the sixth row; its page asks "Abandon Game?" with Yes, No.
-  select_row "$1" 5
-  key Return
-  wait_page 2 || fail "no quit confirmation page"
+  # A Return lost to a stall leaves the main page up, one that reached the
+  # wrong row resumes the game: both are tried again once.
+  local shown=0
+  for _ in 1 2; do
+    select_row "$1" 5
+    key Return
+    wait_page 2 && { shown=1; break; }
+    [ "$rows" = 0 ] && { key Escape; wait_page "$1" || true; }
+  done
+  [ $shown = 1 ] || fail "no quit confirmation page"
   select_row 2 0
   key Return
   for _ in $(seq 1 200); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done

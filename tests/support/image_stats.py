@@ -198,14 +198,20 @@ def describe(s):
 
 
 MENU_SELECTED = lambda r, g, b: g >= 200 and r <= 80 and b <= 80
-MENU_UNSELECTED = lambda r, g, b: abs(r - 0x70) <= 8 and abs(g - 0x70) <= 8 and abs(b - 0x70) <= 8
+# The unselected items' grey is neutral; the scene behind the menu has
+# greyish pixels too, but tinted.
+MENU_UNSELECTED = lambda r, g, b: (
+    abs(r - 0x70) <= 8 and abs(g - 0x70) <= 8 and abs(b - 0x70) <= 8 and max(r, g, b) - min(r, g, b) <= 2
+)
 
 
 def menu_rows(image, x0=250, y0=150, x1=774, y1=700):
     """The text rows of a menu page, top to bottom, as [top, bottom,
     selected pixels, unselected pixels] in picture rows (every second column
     counted): pixel rows holding menu text (the selected item's green or the
-    others' grey) grouped with gaps of at most 4 rows."""
+    others' grey, at least 3 pixels: single stray pixels of the scene would
+    join neighbouring items into one band) grouped with gaps of at most 4
+    rows."""
     bx0, by0, bx1, by1 = image.box(x0, y0, x1, y1)
     bands = []
     for y in range(by0, by1):
@@ -217,7 +223,7 @@ def menu_rows(image, x0=250, y0=150, x1=774, y1=700):
                 sel += 1
             elif MENU_UNSELECTED(r, g, b):
                 uns += 1
-        if sel + uns < 1:
+        if sel + uns < 3:
             continue
         if bands and y - bands[-1][1] <= 4:
             bands[-1][1] = y
@@ -225,8 +231,9 @@ def menu_rows(image, x0=250, y0=150, x1=774, y1=700):
             bands[-1][3] += uns
         else:
             bands.append([y, y, sel, uns])
-    # Thin specks are not text rows.
-    return [b for b in bands if b[1] - b[0] >= 4 and b[2] + b[3] >= 15]
+    # Thin specks and the edges of the scene's walls are not text rows: the
+    # shortest item ("No") is about 18 rows of 150 pixels.
+    return [b for b in bands if b[1] - b[0] >= 10 and b[2] + b[3] >= 120]
 
 
 def menu_selection(image):
