@@ -15,6 +15,10 @@
 
 namespace {
 
+// Which operation of a texture stage SetTextureStageOp sets.
+const int STAGE_COLOUR = 1;
+const int STAGE_ALPHA = 0;
+
 // The frame is cleared to a deep sea blue before the world is drawn.
 const uint32_t BACKGROUND = 0xFF103050u;
 
@@ -442,10 +446,10 @@ void Game::DrawScene()
     m_device->PushSetLighting(false);
     m_device->PushSetCullMode(0);
     m_device->SetAlphaTest(8);
-    m_device->SetTextureStageOp(0, 0, 3);
-    m_device->SetTextureStageOp(0, 1, 1);
-    m_device->SetTextureStageOp(1, 0, 0);
-    m_device->SetTextureStageOp(1, 1, 0);
+    m_device->SetTextureStageOp(0, STAGE_COLOUR, 3);
+    m_device->SetTextureStageOp(0, STAGE_ALPHA, 1);
+    m_device->SetTextureStageOp(1, STAGE_COLOUR, 0);
+    m_device->SetTextureStageOp(1, STAGE_ALPHA, 0);
     for (Effect* effect : effects)
         if (effect->m_kind == 2)
             effect->Draw();
@@ -458,8 +462,8 @@ void Game::DrawScene()
     m_device->PushSetBlendMode(2);
     m_device->PushSetLighting(false);
     m_device->SetAlphaTest(32);
-    m_device->SetTextureStageOp(0, 0, 3);
-    m_device->SetTextureStageOp(0, 1, 3);
+    m_device->SetTextureStageOp(0, STAGE_COLOUR, 3);
+    m_device->SetTextureStageOp(0, STAGE_ALPHA, 3);
     for (Effect* effect : effects)
         if (effect->m_kind == 1)
             effect->Draw();
@@ -474,8 +478,10 @@ void Game::DrawScene()
     m_device->PushSetLighting(false);
     m_device->SetTexture(0, nullptr, 0);
     m_device->SetTexture(1, nullptr, 0);
-    m_device->SetTextureStageOp(0, 0, 3);
-    m_device->SetTextureStageOp(0, 1, 0);
+    // The glow texture modulates the light's colour; additive blending
+    // needs no alpha.
+    m_device->SetTextureStageOp(0, STAGE_COLOUR, 3);
+    m_device->SetTextureStageOp(0, STAGE_ALPHA, 0);
     for (Effect* effect : effects)
         if (effect->m_kind == 3)
             effect->Draw();
