@@ -78,6 +78,39 @@ protected:
     InitGame game;
 };
 
+// The scene's light pass: a glow is the glow texture modulating the
+// light's colour on stage 0 (a disabled colour operation drew it as a flat
+// square of the colour), added to the frame. It runs on the initialised Game
+// of the test above: a second Game in one process finds the console still
+// listing the first one's variables.
+void ExpectGlowsModulateTheGlowTexture(InitGame& game, FakeDevice* fake)
+{
+    ASSERT_TRUE(game.LoadLevelFile("data\\levels\\level0.xml"));
+    ASSERT_NE(nullptr, game.Hero());
+    Effect* light = game.CreateLightEffect(game.Hero()->m_pos, 60.0f, 0xffffc040u, false, -1);
+    ASSERT_NE(nullptr, light);
+    game.AddEffect(light);
+    game.UpdateLifetimes(0);
+    fake->ClearCalls();
+    game.DrawScene();
+
+    size_t lastDraw = fake->calls.size();
+    for (size_t i = 0; i < fake->calls.size(); ++i)
+        if (fake->calls[i].name == "DrawIndexedPrimitive")
+            lastDraw = i;
+    ASSERT_LT(lastDraw, fake->calls.size());
+    uint64_t colourOp = 0, alphaOp = 0;
+    for (size_t i = 0; i < lastDraw; ++i) {
+        const FakeCall& c = fake->calls[i];
+        if (c.name == "SetTextureStageState" && c.a == 0 && c.b == D3DTSS_COLOROP)
+            colourOp = c.c;
+        if (c.name == "SetTextureStageState" && c.a == 0 && c.b == D3DTSS_ALPHAOP)
+            alphaOp = c.c;
+    }
+    EXPECT_EQ((uint64_t)D3DTOP_MODULATE, colourOp);
+    EXPECT_EQ((uint64_t)D3DTOP_DISABLE, alphaOp);
+}
+
 // The level buffers: the rock buffer, two ground buffers sized for twelve
 // pieces in each of 20 x 20 cells, the nine-vertex index buffer for as many
 // wall patches and the quad index buffer, in that order, after the entity
@@ -159,38 +192,8 @@ TEST_F(OnInitTest, LevelBuffersInOrderAndSize)
     ASSERT_GE(after.size(), 3u);
     EXPECT_EQ("LockIB", after[1]);
     EXPECT_EQ("LockIB", after[2]);
-}
 
-// The scene's light pass: a glow is the glow texture modulating the
-// light's colour on stage 0 (a disabled colour operation drew it as a flat
-// square of the colour), added to the frame.
-TEST_F(OnInitTest, GlowsModulateTheGlowTexture)
-{
-    ASSERT_TRUE(game.OnInit());
-    ASSERT_TRUE(game.LoadLevelFile("data\\levels\\level0.xml"));
-    ASSERT_NE(nullptr, game.Hero());
-    Effect* light = game.CreateLightEffect(game.Hero()->m_pos, 60.0f, 0xffffc040u, false, -1);
-    ASSERT_NE(nullptr, light);
-    game.AddEffect(light);
-    game.UpdateLifetimes(0);
-    fake->ClearCalls();
-    game.DrawScene();
-
-    size_t lastDraw = fake->calls.size();
-    for (size_t i = 0; i < fake->calls.size(); ++i)
-        if (fake->calls[i].name == "DrawIndexedPrimitive")
-            lastDraw = i;
-    ASSERT_LT(lastDraw, fake->calls.size());
-    uint64_t colourOp = 0, alphaOp = 0;
-    for (size_t i = 0; i < lastDraw; ++i) {
-        const FakeCall& c = fake->calls[i];
-        if (c.name == "SetTextureStageState" && c.a == 0 && c.b == D3DTSS_COLOROP)
-            colourOp = c.c;
-        if (c.name == "SetTextureStageState" && c.a == 0 && c.b == D3DTSS_ALPHAOP)
-            alphaOp = c.c;
-    }
-    EXPECT_EQ((uint64_t)D3DTOP_MODULATE, colourOp);
-    EXPECT_EQ((uint64_t)D3DTOP_DISABLE, alphaOp);
+    ExpectGlowsModulateTheGlowTexture(game, fake);
 }
 
 }  // namespace
