@@ -112,6 +112,20 @@ void Console::RegisterVariable(ConsoleVariable* variable, CommandHandler* listen
     *link = entry;
 }
 
+void Console::UnregisterVariable(ConsoleVariable* variable)
+{
+    VariableEntry** link = &m_variables;
+    while (*link) {
+        VariableEntry* entry = *link;
+        if (entry->variable == variable) {
+            *link = entry->next;
+            delete entry;
+        } else {
+            link = &entry->next;
+        }
+    }
+}
+
 ConsoleVariable* Console::FindVariable(const char* name) const
 {
     for (VariableEntry* v = m_variables; v; v = v->next)

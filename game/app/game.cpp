@@ -219,6 +219,10 @@ Game::Game() : m_camSpeed("camSpeed", "1", CVAR_FLOAT), m_actions(*this)
 
 Game::~Game()
 {
+    // The console outlives the Game: the camera speed leaves its list (the
+    // hiscores and key variables leave with their owners).
+    if (engineCore.consolePtr)
+        engineCore.consolePtr->UnregisterVariable(&m_camSpeed);
     DestroyMenus();
     // The actors release their animation states through the renderer.
     m_world->FreeActors();

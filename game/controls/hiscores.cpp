@@ -82,8 +82,11 @@ Hiscores::Hiscores() : m_console(nullptr)
 
 Hiscores::~Hiscores()
 {
-    for (ConsoleVariable* row : m_rows)
+    for (ConsoleVariable* row : m_rows) {
+        if (m_console)
+            m_console->UnregisterVariable(row);
         delete row;
+    }
 }
 
 void Hiscores::Register(Console& console, const String& configPath)

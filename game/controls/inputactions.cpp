@@ -52,8 +52,11 @@ InputActions::InputActions(ActionTarget& target) : m_target(target)
 
 InputActions::~InputActions()
 {
-    for (ConsoleVariable* var : m_keyVars)
+    for (ConsoleVariable* var : m_keyVars) {
+        if (m_console)
+            m_console->UnregisterVariable(var);
         delete var;
+    }
 }
 
 void InputActions::ClearBindings()
@@ -66,6 +69,7 @@ void InputActions::ClearBindings()
 
 void InputActions::RegisterKeyVars(Console& console)
 {
+    m_console = &console;
     for (int i = 0; i < 5; ++i) {
         m_keyVars[i]->Set(kKeyVars[i].text);
         console.RegisterVariable(m_keyVars[i]);

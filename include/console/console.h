@@ -89,6 +89,9 @@ public:
     // the same name (also to read-only variables), and lists the variable
     // unless it or its name is listed already.
     void RegisterVariable(ConsoleVariable* variable, CommandHandler* listener = nullptr);
+    // Drops the variable's entry (a variable that goes away before the
+    // console does); its value is no longer saved.
+    void UnregisterVariable(ConsoleVariable* variable);
 
     // Focus lost/gained close/open the console (not while disabled), key
     // down goes to OnKey with the KeyChar part of p1; all four key and focus

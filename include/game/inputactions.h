@@ -193,4 +193,6 @@ private:
     unsigned char m_sideHeld[6];
     unsigned char m_combined[3];
     ConsoleVariable* m_keyVars[5];
+    // Where the key variables are listed; they leave it with this object.
+    Console* m_console = nullptr;
 };

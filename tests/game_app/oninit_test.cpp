@@ -80,9 +80,8 @@ protected:
 
 // The scene's light pass: a glow is the glow texture modulating the
 // light's colour on stage 0 (a disabled colour operation drew it as a flat
-// square of the colour), added to the frame. It runs on the initialised Game
-// of the test above: a second Game in one process finds the console still
-// listing the first one's variables.
+// square of the colour), added to the frame. It runs on the Game the test
+// below initialised.
 void ExpectGlowsModulateTheGlowTexture(InitGame& game, FakeDevice* fake)
 {
     ASSERT_TRUE(game.LoadLevelFile("data\\levels\\level0.xml"));

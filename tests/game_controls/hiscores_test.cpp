@@ -76,6 +76,33 @@ TEST(ParseHiscoreTest, Cases)
     }
 }
 
+// The console outlives the tables that list variables in it: a destroyed
+// table's rows and key variables leave its list (a later registration
+// compared names through freed variables).
+TEST_F(HiscoreTest, VariablesLeaveTheConsoleWithTheirOwner)
+{
+    ASSERT_NE(nullptr, console->FindVariable("hi0"));
+    scores.reset();
+    EXPECT_EQ(nullptr, console->FindVariable("hi0"));
+    EXPECT_EQ(nullptr, console->FindVariable("hi9"));
+    {
+        struct NoTarget : ActionTarget
+        {
+            int CurrentMode() const override { return MODE_PLAY; }
+            int OnModeAction(int, int, intptr_t, intptr_t) override { return 0; }
+            int OnMenuAction(int, int, intptr_t, intptr_t) override { return 0; }
+            int OnMouseLook(int, int, intptr_t, intptr_t) override { return 0; }
+        } target;
+        InputActions actions(target);
+        actions.RegisterKeyVars(*console);
+        ASSERT_NE(nullptr, console->FindVariable("keyUp"));
+    }
+    EXPECT_EQ(nullptr, console->FindVariable("keyUp"));
+    scores.reset(new Hiscores);
+    scores->Register(*console, configPath.c_str());
+    EXPECT_NE(nullptr, console->FindVariable("hi0"));
+}
+
 TEST_F(HiscoreTest, FreshTableShowsTenDefaultRows)
 {
     for (int row = 0; row < HISCORE_ROWS; ++row) {
