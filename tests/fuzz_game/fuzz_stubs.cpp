@@ -29,6 +29,7 @@ extern "C" void _assert(const char* expression, const char* file, int line)
 }
 
 void Console::RegisterVariable(ConsoleVariable*, CommandHandler*) {}
+void Console::UnregisterVariable(ConsoleVariable*) {}
 
 bool Console::SaveConfig(const String&) { return false; }
 
