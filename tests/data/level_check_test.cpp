@@ -13,26 +13,11 @@
 
 #include "world.h"
 #include "effectids.h"
+#include "level_data.h"
 #include "level_paths.h"
 #include "world_fixture.h"
 
 namespace {
-
-const int LEVEL_COUNT = 50;
-
-std::string DataPath(const std::string& name)
-{
-    std::string path = std::string("Z:") + BRINE_DATA_DIR + "/" + name;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
-class NoTextures : public LevelTextureLoader
-{
-public:
-    int LoadTexture(const char*) override { return -1; }
-    void ReleaseTexture(int) override {}
-};
 
 // The effect ids that have a "Model" entity in one of the entity files.
 std::set<int> ModelIds()

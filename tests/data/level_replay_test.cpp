@@ -15,27 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "level_data.h"
 #include "level_paths.h"
 #include "play_fixture.h"
 
 namespace {
 
-const int LEVEL_COUNT = 50;
 const int FRAME_MS = 20;
-
-std::string DataPath(const std::string& name)
-{
-    std::string path = std::string("Z:") + BRINE_DATA_DIR + "/" + name;
-    std::replace(path.begin(), path.end(), '/', '\\');
-    return path;
-}
-
-class NoTextures : public LevelTextureLoader
-{
-public:
-    int LoadTexture(const char*) override { return -1; }
-    void ReleaseTexture(int) override {}
-};
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 

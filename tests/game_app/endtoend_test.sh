@@ -189,17 +189,7 @@ before=$shot
 
 # The arrow keys dig: the hero leaves the dug row of its start cell into
 # earth, so the ground changes under and around it.
-hold Up 1.2
-sleep 0.5
-# A model that blinks (after a lost life) may be off in one frame: a
-# further screenshot is taken then.
-moved=0
-for _ in 1 2 3; do
-  screenshot || fail "F12 wrote no screenshot after moving"
-  python3 "$support/image_stats.py" "$before" moved "$shot" && { moved=1; break; }
-  sleep 0.3
-done
-[ $moved = 1 ] || fail "holding Up changed nothing on the screen"
+dig_and_check "$before"
 
 # Escape shows the in-game main menu with Resume Game selected (the
 # seventh row); Quit Game, then Yes ends the program.

@@ -36,17 +36,7 @@ before=$shot
 # The hero's start cell lies in a dug row with earth above and below it:
 # holding Up digs a way into the earth, and the ground and the hero's model
 # change on the screen.
-hold Up 1.2
-sleep 0.5
-# A model that blinks (after a lost life) may be off in one frame: a
-# further screenshot is taken then.
-moved=0
-for _ in 1 2 3; do
-  screenshot || fail "F12 wrote no screenshot after moving"
-  python3 "$support/image_stats.py" "$before" moved "$shot" && { moved=1; break; }
-  sleep 0.3
-done
-[ $moved = 1 ] || fail "holding Up changed nothing on the screen"
+dig_and_check "$before"
 kill -0 "$game" 2>/dev/null || fail "the program ended while playing"
 
 open_console

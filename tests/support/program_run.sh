@@ -4,7 +4,7 @@
 # 1024 x 768 mode, starts the keeper that holds Wine's desktop process up to
 # the end, and leaves the shell in the run folder. Then: fail, finish,
 # wait_for, log_has, key, hold, find_window, launch, screenshot,
-# open_console, quit_by_console and log_ends.
+# open_console, quit_by_console, log_ends and dig_and_check.
 #   program_run_begin TEST_NAME RUN_FOLDER KEEPER_EXE [with-data]
 
 program_run_begin() {
@@ -109,4 +109,20 @@ launch() {  # exe args...
   pids+=($game)
   "$BRINE_WINE" "$press" "Brine Delver 3D [Quellmark-Games]" 1 60000 >press.out 2>&1 </dev/null ||
     fail "no start dialog"
+}
+
+# Holds Up (the hero digs from its start cell into earth) and checks that
+# the screen changed against the screenshot BEFORE. A model that blinks
+# (after a lost life) may be off in one frame: a further screenshot is
+# taken then. Needs $support (tests/support) for image_stats.py.
+dig_and_check() {  # before
+  local before=$1 moved=0
+  hold Up 1.2
+  sleep 0.5
+  for _ in 1 2 3; do
+    screenshot || fail "F12 wrote no screenshot after moving"
+    python3 "$support/image_stats.py" "$before" moved "$shot" && { moved=1; break; }
+    sleep 0.3
+  done
+  [ $moved = 1 ] || fail "holding Up changed nothing on the screen"
 }
