@@ -285,6 +285,35 @@ def splash(width, height, line1, line2, seed):
     return pic
 
 
+def menu_title():
+    """The title over the menus: drawn at its own size at the top of the
+    screen and alpha-tested, so everything but the lettering and a few
+    bubbles is transparent."""
+    pic = Picture(512, 256, (0, 0, 0, 0))
+    for text, y, scale, colour in ((TITLE, 36, 6, (255, 220, 110, 255)),
+                                   ("A DIGGING GAME", 100, 3, (200, 230, 255, 255))):
+        x = (pic.width - (len(text) * 6 * scale - scale)) // 2
+        pic.text(x + scale // 2 + 1, y + scale // 2 + 1, text, (8, 16, 40, 255), scale)
+        pic.text(x, y, text, colour, scale)
+    for cx, cy, r in ((20, 56, 8), (30, 104, 4), (490, 40, 7), (484, 92, 4), (100, 128, 3)):
+        pic.ring(cx, cy, r, 2.0, (180, 220, 255, 255))
+    return pic
+
+
+def god_rays():
+    """Light shafts, added to the scene by colour: dark at the sides of a
+    shaft (u 0 and 1), brighter in streaks along it."""
+    pic = Picture(64, 128)
+
+    def value(x, y):
+        edge = math.sin(math.pi * (x + 0.5) / 64.0) ** 2
+        streak = imagegen.value_noise(x * 4, y * 0.5, 16.0, 5)
+        i = 0.55 * edge * (0.35 + 0.65 * streak)
+        return (int(200 * i), int(230 * i), int(255 * i), int(255 * i))
+    pic.fill(value)
+    return pic
+
+
 def icon(colour, glyph):
     pic = Picture(64, 64, (0, 0, 0, 255))
     pic.disc(32, 32, 28, colour + (255,), soft=3)
@@ -333,7 +362,7 @@ def pictures():
     out.append(("data\\2d\\splashBig.tga", splash(512, 256, TITLE, "A DIGGING GAME", 11)))
     out.append(("data\\2d\\splashPresents.tga", splash(512, 256, "BRINE DELVER TEAM", "PRESENTS", 12)))
     out.append(("data\\2d\\corner.tga", splash(256, 32, TITLE, "", 13)))
-    out.append(("data\\2d\\menuBk.tga", splash(256, 256, "", "", 14)))
+    out.append(("data\\2d\\menuBk.tga", menu_title()))
     out.append(("data\\2d\\help.tga", splash(256, 256, "HELP", "DIG  TAKE  RUN", 15)))
     out.append(("data\\2d\\helpDelver.tga", splash(256, 256, "THE DELVER", "DIGS AND SHOOTS", 16)))
     out.append(("data\\2d\\helpPirate.tga", splash(256, 256, "THE PIRATE", "AVOID OR SHOOT", 17)))
@@ -351,10 +380,7 @@ def pictures():
         out.append(("data\\textures\\%s\\back.dds" % theme,
                     ground(tuple(c // 3 for c in dark), tuple(c // 2 for c in light), seed + 3, 48.0)))
     out.append(("data\\textures\\decorGround.dds", ground((30, 50, 60), (90, 120, 110), 31)))
-    rays = Picture(64, 128)
-    rays.fill(lambda x, y: (200, 230, 255, int(180 * (1 - y / 127.0) *
-                                              imagegen.value_noise(x * 4, 0, 16.0, 5))))
-    out.append(("data\\textures\\godrays.tga", rays))
+    out.append(("data\\textures\\godrays.tga", god_rays()))
     frames = 16
     for i in range(frames):
         out.append(("data\\textures\\caustics\\caust%02d.dds" % i, caustic_frame(i, frames)))
