@@ -13,6 +13,7 @@
 
 #include "world.h"
 #include "effectids.h"
+#include "hiscores.h"
 #include "level_data.h"
 #include "level_paths.h"
 #include "world_fixture.h"
@@ -143,6 +144,34 @@ TEST_F(LevelSeries, EveryLevelIsPlayableAndHarderThanTheLast)
         previous = r.difficulty;
     }
     EXPECT_TRUE(LogCapture::Lines().empty()) << LogCapture::Joined();
+}
+
+// The passwords live masked in the program; the player learns them from the
+// intro page, which shows the level's name. Each level that a password
+// starts at names exactly that password, and no other level names one.
+TEST_F(LevelSeries, PasswordLevelsNameTheirPassword)
+{
+    std::vector<Rules> rules;
+    GameRandom random;
+    ASSERT_TRUE(Rules::Load(rules, DataPath("rules.xml").c_str(), random));
+    World world(services, 0.0f);
+    const std::string marker = " - password ";
+    int named = 0;
+    for (int n = 0; n < LEVEL_COUNT; ++n) {
+        std::string file = "levels/level" + std::to_string(n) + ".xml";
+        ASSERT_TRUE(world.m_level.Load(DataPath(file).c_str(), rules, random)) << file;
+        std::string name = world.m_level.m_name.text();
+        size_t at = name.find(marker);
+        if (n % 5 != 4 || n / 5 >= PASSWORD_COUNT) {
+            EXPECT_EQ(at, std::string::npos) << file << ": " << name;
+            continue;
+        }
+        ASSERT_NE(at, std::string::npos) << file << " names no password: " << name;
+        std::string word = name.substr(at + marker.size());
+        EXPECT_EQ(PasswordLevel(word.c_str()), n) << file << ": " << word;
+        ++named;
+    }
+    EXPECT_EQ(named, PASSWORD_COUNT);
 }
 
 TEST_F(LevelSeries, MenuLevelHasDecorationsAndNoItems)

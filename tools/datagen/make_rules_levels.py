@@ -102,6 +102,19 @@ LEVEL_NAMES = [
     "Crushing deep", "Hundred bags", "Pirate cove", "Storm wall", "Brine crown",
 ]
 
+# The level passwords of the game (the program keeps them masked, tested
+# against these names by the level checker). A password level's name
+# carries its password, so its intro page shows it to the player.
+PASSWORDS = {4: "kelp", 9: "anchor", 14: "barnacle", 19: "riptide", 24: "coral",
+             29: "undertow", 34: "lantern", 39: "trench", 44: "abyssal"}
+
+
+def level_name(n):
+    if n in PASSWORDS:
+        return "%s - password %s" % (LEVEL_NAMES[n], PASSWORDS[n])
+    return LEVEL_NAMES[n]
+
+
 DECOR_UNDERWATER = ["fish1", "fish2", "fish3", "fish4", "korall1", "korall2",
                     "korall3", "korall4", "korallBig1", "korallBig2",
                     "laminaria1", "laminaria2", "laminaria3", "stone1",
@@ -246,7 +259,7 @@ def level_xml(n):
         colours = ("ffa0a0a0", "ffd0b080", "ffa08060", "ff101830")
     rng = Lcg(seed * 31 + 5)
     out = [HEADER, "<level>\n"]
-    out.append('\t<name val="%s" />\n' % LEVEL_NAMES[n])
+    out.append('\t<name val="%s" />\n' % level_name(n))
     out.append('\t<message val="Level %d: take the diamonds, mind the bags." />\n' % (n + 1))
     out.append('\t<theme val="%s" />\n' % ("space" if space else "underwater"))
     out.append('\t<music val="%s" />\n' % MUSIC[n % len(MUSIC)])
