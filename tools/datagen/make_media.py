@@ -25,8 +25,8 @@ TITLE = "BRINE DELVER"
 
 # Models: effect name -> (shape, size x, y, z, colour top, colour bottom, autoRotate)
 MODELS = {
-    "delver": ("box", 60, 50, 70, (250, 200, 40), (120, 80, 10), 0),
-    "pirate": ("box", 60, 60, 60, (200, 40, 40), (70, 10, 10), 0),
+    "delver": ("shell", 70, 40, 64, (250, 200, 40), (120, 80, 10), 0),
+    "pirate": ("figure", 60, 70, 60, (200, 40, 40), (70, 10, 10), 0),
     "diamond": ("octa", 30, 40, 30, (180, 240, 255), (40, 120, 200), 1),
     "chest": ("box", 70, 60, 70, (150, 100, 50), (70, 40, 20), 0),
     "goldenPile": ("pyramid", 60, 30, 60, (255, 220, 60), (150, 110, 20), 0),
@@ -219,7 +219,96 @@ def shape_triangles(shape, sx, sy, sz):
             tris.append(_flat(a, d, c))
             tris.append(_flat((0, sy, 0), c, d))
         return tris
+    if shape == "shell":
+        return _shell(hx, sy, hz)
+    if shape == "figure":
+        return _figure(hx, sy, hz)
     raise ValueError(shape)
+
+
+def _smooth(corners, outward):
+    """One triangle of (position, normal) corners, wound so that it faces
+    along outward (the convention of _flat)."""
+    a, b, c = (p for p, _ in corners)
+    u = [b[i] - a[i] for i in range(3)]
+    v = [c[i] - a[i] for i in range(3)]
+    n = (u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0])
+    if sum(n[i] * outward[i] for i in range(3)) < 0:
+        corners = (corners[0], corners[2], corners[1])
+    return tuple(corners)
+
+
+def _unit(v):
+    length = math.sqrt(sum(x * x for x in v)) or 1.0
+    return tuple(x / length for x in v)
+
+
+def _dome(cx, cy, cz, rx, ry, rz, rings, sides, scallop=0.0, lower=False):
+    """Triangles of half an ellipsoid over (cx, cy, cz): the upper half, or
+    the lower one; scallop > 0 ribs the rim like a shell's."""
+    def point(t, k):
+        theta = (math.pi / 2) * t / rings
+        phi = 2 * math.pi * k / sides
+        r = math.sin(theta) * (1.0 + scallop * math.cos(9 * phi) * math.sin(theta))
+        y = math.cos(theta) * (-1 if lower else 1)
+        p = (cx + rx * r * math.cos(phi), cy + ry * y, cz + rz * r * math.sin(phi))
+        n = _unit(((p[0] - cx) / (rx * rx), (p[1] - cy) / (ry * ry), (p[2] - cz) / (rz * rz)))
+        return (p, n)
+    tris = []
+    for t in range(rings):
+        for k in range(sides):
+            a, b = point(t, k), point(t, k + 1)
+            c, d = point(t + 1, k + 1), point(t + 1, k)
+            out = _unit(tuple(a[1][i] + b[1][i] + c[1][i] + d[1][i] for i in range(3)))
+            if t > 0:
+                tris.append(_smooth((a, b, c), out))
+            tris.append(_smooth((a, c, d), out))
+    return tris
+
+
+def _disc(cx, y, cz, rx, rz, sides, up):
+    n = (0, 1 if up else -1, 0)
+    centre = ((cx, y, cz), n)
+    ring = [((cx + rx * math.cos(2 * math.pi * k / sides), y, cz + rz * math.sin(2 * math.pi * k / sides)), n)
+            for k in range(sides)]
+    return [_smooth((centre, ring[k], ring[(k + 1) % sides]), n) for k in range(sides)]
+
+
+def _tube(cx, cz, r, y0, y1, sides):
+    tris = []
+    for k in range(sides):
+        p0, p1 = 2 * math.pi * k / sides, 2 * math.pi * (k + 1) / sides
+        n0, n1 = (math.cos(p0), 0, math.sin(p0)), (math.cos(p1), 0, math.sin(p1))
+        a = ((cx + r * n0[0], y0, cz + r * n0[2]), n0)
+        b = ((cx + r * n1[0], y0, cz + r * n1[2]), n1)
+        c = ((cx + r * n1[0], y1, cz + r * n1[2]), n1)
+        d = ((cx + r * n0[0], y1, cz + r * n0[2]), n0)
+        out = _unit((n0[0] + n1[0], 0, n0[2] + n1[2]))
+        tris += [_smooth((a, b, c), out), _smooth((a, c, d), out)]
+    return tris
+
+
+def _shell(hx, sy, hz):
+    """An oyster: a ribbed, domed upper valve over a flatter lower one."""
+    rim = sy * 0.4
+    tris = _dome(0, rim, 0, hx, sy - rim, hz, 5, 18, scallop=0.08)
+    tris += _dome(0, rim, 0, hx * 0.96, rim, hz * 0.96, 3, 18, lower=True)
+    return tris
+
+
+def _figure(hx, sy, hz):
+    """A pirate: body, head and a broad hat, round in plan."""
+    r = min(hx, hz)
+    tris = _tube(0, 0, r * 0.6, 0, sy * 0.55, 8)
+    tris += _disc(0, 0, 0, r * 0.6, r * 0.6, 8, up=False)
+    tris += _disc(0, sy * 0.55, 0, r * 0.6, r * 0.6, 8, up=True)
+    tris += _dome(0, sy * 0.68, 0, r * 0.4, sy * 0.14, r * 0.4, 3, 10)
+    tris += _dome(0, sy * 0.68, 0, r * 0.4, sy * 0.14, r * 0.4, 3, 10, lower=True)
+    tris += _disc(0, sy * 0.8, 0, r, r, 12, up=True)
+    tris += _disc(0, sy * 0.8, 0, r, r, 12, up=False)
+    tris += _tube(0, 0, r * 0.45, sy * 0.8, sy, 10)
+    tris += _disc(0, sy, 0, r * 0.45, r * 0.45, 10, up=True)
+    return tris
 
 
 def _flat(a, b, c):
