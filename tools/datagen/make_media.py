@@ -364,11 +364,13 @@ def splash(width, height, line1, line2, seed):
     pic = Picture(width, height)
     pic.fill(lambda x, y: imagegen.mix((4, 20, 60), (0, 90, 140),
                                        y / height * 0.7 + imagegen.value_noise(x, y, 48.0, seed) * 0.3) + (255,))
-    for i in range(12):
+    for i in range(12 if height >= 64 else 0):  # no room for bubbles in a strip
         pic.disc(30 + (i * 97) % (width - 60), 20 + (i * 53) % (height - 40), 4 + i % 5,
                  (200, 230, 255, 120), soft=2)
     scale = max(1, width // (len(line1) * 6 + 8))
-    pic.text_centred(height // 2 - 8 * scale, line1, (255, 230, 120, 255), scale)
+    # One line sits in the middle; the first of two sits above it.
+    top = height // 2 - 8 * scale if line2 else (height - 7 * scale) // 2
+    pic.text_centred(top, line1, (255, 230, 120, 255), scale)
     if line2:
         pic.text_centred(height // 2 + 2 * scale, line2, (200, 230, 255, 255), max(1, scale // 2))
     return pic
