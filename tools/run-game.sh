@@ -25,10 +25,14 @@ fi
 mkdir -p "$run/data"
 [ -f "$run/data/config.cfg" ] || printf '<config />\n' > "$run/data/config.cfg"
 # The program's folder holds its DLLs and data; the run folder gets a copy
-# of the data the build made unless it has its own.
+# of the data the build made, renewed whenever a later build made it again
+# (a file of the run folder's own that is newer than the build's stays).
 if [ -d "$build/bin/data" ]; then
   (cd "$build/bin/data" && find . -type f ! -name config.cfg) | while read -r f; do
-    [ -f "$run/data/$f" ] || { mkdir -p "$run/data/$(dirname "$f")"; cp "$build/bin/data/$f" "$run/data/$f"; }
+    if [ ! -f "$run/data/$f" ] || [ "$build/bin/data/$f" -nt "$run/data/$f" ]; then
+      mkdir -p "$run/data/$(dirname "$f")"
+      cp -p "$build/bin/data/$f" "$run/data/$f"
+    fi
   done
 fi
 export WINEPREFIX=$run/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=" WINEARCH=win64
