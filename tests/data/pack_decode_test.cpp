@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "animatedmodel.h"
+#include "d3dx8.h"
 #include "particles.h"
 #include "render_fixture.h"
 #include "vfs.h"
@@ -73,6 +74,34 @@ TEST_F(PackDecode, PicturesAndAnimatedTexturesLoad)
         EXPECT_GE(handle, 0) << name;
         if (handle >= 0)
             device->ReleaseTexture(&handle);
+    }
+}
+
+// Pictures drawn over the scene with the alpha test (the HUD's item icons,
+// the help page portraits, the menu title) decode with an alpha channel
+// whose first pixel, a corner, is transparent: their ground is cut away
+// instead of drawing as a dark square.
+TEST_F(PackDecode, CutOutPicturesHaveATransparentGround)
+{
+    const char* const names[] = {
+        "data\\2d\\speedup.bmp",    "data\\2d\\snowstar.bmp",   "data\\2d\\invulnerability.bmp",
+        "data\\2d\\over.bmp",       "data\\2d\\reload.bmp",     "data\\2d\\life.bmp",
+        "data\\2d\\teleport.bmp",   "data\\2d\\helpDelver.tga", "data\\2d\\helpPirate.tga",
+        "data\\2d\\menuBk.tga",
+    };
+    for (const char* name : names) {
+        char* data = VfsLoadFile(name);
+        ASSERT_NE(nullptr, data) << name;
+        unsigned size = VfsLastSize();
+        D3DXIMAGE_INFO info;
+        EXPECT_EQ(D3D_OK, D3DXGetImageInfoFromFileInMemory(data, size, &info)) << name;
+        EXPECT_EQ(D3DFMT_A8R8G8B8, info.Format) << name;
+        // The first stored pixel: BMP rows run bottom-up, the TGA here top-down.
+        bool bmp = data[0] == 'B' && data[1] == 'M';
+        unsigned alphaAt = bmp ? 54 + 3 : 18 + (unsigned char)data[0] + 3;
+        ASSERT_LT(alphaAt, size) << name;
+        EXPECT_EQ(0, (unsigned char)data[alphaAt]) << name;
+        VfsFreeFile(data);
     }
 }
 

@@ -136,16 +136,20 @@ class Picture:
     # Writers -------------------------------------------------------------
 
     def bmp(self):
-        stride = (self.width * 3 + 3) & ~3
+        """24 bits a pixel; 32 (the fourth byte alpha) when some pixel is
+        not opaque."""
+        alpha = any(p[3] < 255 for p in self.pixels)
+        depth = 4 if alpha else 3
+        stride = (self.width * depth + 3) & ~3
         size = 54 + stride * self.height
         out = bytearray(b"BM" + struct.pack("<IHHI", size, 0, 0, 54))
-        out += struct.pack("<IiiHHIIiiII", 40, self.width, self.height, 1, 24, 0,
+        out += struct.pack("<IiiHHIIiiII", 40, self.width, self.height, 1, 8 * depth, 0,
                            stride * self.height, 2835, 2835, 0, 0)
         for y in range(self.height - 1, -1, -1):
             row = bytearray()
             for x in range(self.width):
-                r, g, b, _ = self.get(x, y)
-                row += bytes((b, g, r))
+                r, g, b, a = self.get(x, y)
+                row += bytes((b, g, r, a) if alpha else (b, g, r))
             out += row + b"\0" * (stride - len(row))
         return bytes(out)
 

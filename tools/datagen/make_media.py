@@ -405,8 +405,80 @@ def god_rays():
     return pic
 
 
+def _portrait(layers):
+    """A 256 x 256 picture on a transparent ground: each pixel takes the
+    colour of the first layer whose test holds there."""
+    pic = Picture(256, 256, (0, 0, 0, 0))
+
+    def value(x, y):
+        for test, colour in layers:
+            c = colour(x, y) if callable(colour) else colour
+            if test(x + 0.5, y + 0.5):
+                return c
+        return (0, 0, 0, 0)
+    pic.fill(value)
+    return pic
+
+
+def help_oyster():
+    """The oyster of the first help page: a ribbed golden shell holding a
+    pearl."""
+    cx, cy, radius = 128.0, 136.0, 104.0
+
+    def angle(x, y):
+        return math.atan2(y - cy, x - cx)
+
+    def inside(x, y):
+        d = math.hypot(x - cx, (y - cy) * 1.15)
+        return d < radius * (1.0 + 0.07 * math.cos(9 * angle(x, y)))
+
+    def shell(x, y):
+        rib = 0.5 + 0.5 * math.cos(9 * angle(x, y))
+        light = 1.0 - 0.45 * math.hypot(x - cx + 30, y - cy + 40) / radius
+        t = max(0.0, min(1.0, 0.35 + 0.45 * light + 0.2 * rib))
+        return imagegen.mix((120, 70, 10), (255, 220, 90), t) + (255,)
+
+    def rim(x, y):
+        d = math.hypot(x - cx, (y - cy) * 1.15)
+        return inside(x, y) and d > radius * (0.93 + 0.07 * math.cos(9 * angle(x, y)))
+
+    def pearl(x, y):
+        return math.hypot(x - 150, y - 170) < 26
+
+    def pearl_colour(x, y):
+        t = min(1.0, math.hypot(x - 142, y - 162) / 30.0)
+        return imagegen.mix((255, 255, 255), (190, 200, 220), t) + (255,)
+    return _portrait([(pearl, pearl_colour), (rim, (90, 50, 10, 255)), (inside, shell)])
+
+
+def help_pirate():
+    """The pirate of the second help page: a face with an eye patch under a
+    black hat, over a red coat."""
+    def ellipse(cx, cy, rx, ry):
+        return lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 < 1.0
+
+    def hat(x, y):
+        crown = 56 < y < 100 and abs(x - 128) < 62 - (100 - y) * 0.3
+        return crown or ellipse(128, 100, 100, 14)(x, y)
+
+    def patch_band(x, y):
+        return abs((y - 122) - (x - 128) * 0.55) < 4 and 70 < x < 186
+
+    return _portrait([
+        (ellipse(128, 78, 10, 10), (240, 240, 240, 255)),  # the hat's badge
+        (hat, (25, 25, 30, 255)),
+        (ellipse(150, 134, 13, 11), (20, 20, 20, 255)),  # the patch
+        (patch_band, (20, 20, 20, 255)),
+        (ellipse(104, 134, 7, 7), (30, 30, 60, 255)),  # the other eye
+        (lambda x, y: abs(x - 128) < 22 and abs(y - 170) < 3, (140, 40, 40, 255)),  # the mouth
+        (ellipse(128, 145, 58, 52), (235, 190, 150, 255)),
+        (lambda x, y: 190 < y < 250 and abs(x - 128) < 40 + (y - 190) * 0.9,
+         lambda x, y: imagegen.mix((210, 40, 40), (110, 15, 15), (y - 190) / 60.0) + (255,)),
+    ])
+
+
 def icon(colour, glyph):
-    pic = Picture(64, 64, (0, 0, 0, 255))
+    pic = Picture(64, 64, (0, 0, 0, 0))
     pic.disc(32, 32, 28, colour + (255,), soft=3)
     pic.ring(32, 32, 28, 3, (255, 255, 255, 255))
     pic.text_centred(21, glyph, (255, 255, 255, 255), 3)
@@ -454,9 +526,10 @@ def pictures():
     out.append(("data\\2d\\splashPresents.tga", splash(512, 256, "BRINE DELVER TEAM", "PRESENTS", 12)))
     out.append(("data\\2d\\corner.tga", splash(256, 32, TITLE, "", 13)))
     out.append(("data\\2d\\menuBk.tga", menu_title()))
-    out.append(("data\\2d\\help.tga", splash(256, 256, "HELP", "DIG  TAKE  RUN", 15)))
-    out.append(("data\\2d\\helpDelver.tga", splash(256, 256, "THE DELVER", "DIGS AND SHOOTS", 16)))
-    out.append(("data\\2d\\helpPirate.tga", splash(256, 256, "THE PIRATE", "AVOID OR SHOOT", 17)))
+    # The help pages print their texts over the whole help picture.
+    out.append(("data\\2d\\help.tga", splash(256, 256, "", "", 15)))
+    out.append(("data\\2d\\helpDelver.tga", help_oyster()))
+    out.append(("data\\2d\\helpPirate.tga", help_pirate()))
     for name, colour, glyph in (("speedup", (0, 160, 0), "S"), ("snowstar", (60, 140, 255), "F"),
                                 ("invulnerability", (160, 160, 200), "I"), ("over", (220, 90, 0), "O"),
                                 ("reload", (200, 200, 0), "R"), ("life", (220, 40, 90), "+"),
