@@ -379,14 +379,15 @@ def splash(width, height, line1, line2, seed):
 def menu_title():
     """The title over the menus: drawn at its own size at the top of the
     screen and alpha-tested, so everything but the lettering and a few
-    bubbles is transparent."""
-    pic = Picture(512, 256, (0, 0, 0, 0))
-    for text, y, scale, colour in ((TITLE, 36, 6, (255, 220, 110, 255)),
-                                   ("A DIGGING GAME", 100, 3, (200, 230, 255, 255))):
+    bubbles is transparent. It stays above y = 80, clear of the page titles
+    of the longest page (the hiscores)."""
+    pic = Picture(512, 128, (0, 0, 0, 0))
+    for text, y, scale, colour in ((TITLE, 10, 6, (255, 220, 110, 255)),
+                                   ("A DIGGING GAME", 62, 2, (200, 230, 255, 255))):
         x = (pic.width - (len(text) * 6 * scale - scale)) // 2
         pic.text(x + scale // 2 + 1, y + scale // 2 + 1, text, (8, 16, 40, 255), scale)
         pic.text(x, y, text, colour, scale)
-    for cx, cy, r in ((20, 56, 8), (30, 104, 4), (490, 40, 7), (484, 92, 4), (100, 128, 3)):
+    for cx, cy, r in ((20, 30, 8), (30, 66, 4), (490, 22, 7), (484, 60, 4), (130, 72, 3)):
         pic.ring(cx, cy, r, 2.0, (180, 220, 255, 255))
     return pic
 
