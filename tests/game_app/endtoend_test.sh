@@ -7,7 +7,8 @@
 # models and the HUD; the arrow keys digging; Escape, Quit Game, Yes and
 # "Log end" last. The saved config.cfg loads on a second start, which keeps
 # the mode (1024 x 768 on the 1024 x 768 test display, where the window frame
-# clips the client area) and the changed volume.
+# clips the client area) and the changed volume; there the password "kelp"
+# starts level 5, whose intro page shows the password in the level's name.
 #   endtoend_test.sh BRINEDELVER_EXE KEEPER_EXE PRESS_DIALOG_EXE
 set -u
 exe=$1 keeper=$2 press=$3
@@ -220,8 +221,45 @@ wait_page 6 15 || fail "no main menu at the second start"
 check "the second start's screen size" '
 assert (img[0].width, img[0].height) == (img[1].width, img[1].height), "screenshots differ in size"
 ' "$shot" "$menu_shot"
-# The Options page shows the volume of the first start; then quit.
-quit_by_menu 6
+
+# Password: "kelp" on the Password page starts a new game at level 5,
+# whose intro page shows the level's name with that password (a cyan title
+# far wider than level 0's "First dive"). Press Fire plays it; then quit
+# from the in-game menu.
+select_row 6 1
+key Return
+sleep 1.5
+for k in k e l p; do key "$k"; done
+key Return
+wait_for 20 log_has "Loading Level" || fail "the password started no level"
+log_has "Cannot load level" && fail "the password's level failed to load"
+named=0
+for _ in $(seq 1 10); do
+  sleep 1
+  screenshot || fail "F12 wrote no screenshot of the password level's intro page"
+  python3 - "$support" "$shot" <<'PY' >password.txt 2>&1 && { named=1; break; }
+import sys
+sys.path.insert(0, sys.argv[1])
+from image_stats import *
+i = load(sys.argv[2])
+xs = [x for y in range(200, 330, 2) for x in range(150, 874, 2)
+      if (lambda r, g, b: r <= 80 and g >= 200 and b >= 200)(*i.pixel(x, y))]
+width = max(xs) - min(xs) if len(xs) >= 50 else 0
+print("password level's intro: cyan title", len(xs), "pixels over", width, "px")
+assert width >= 350
+PY
+done
+cat password.txt
+[ $named = 1 ] || fail "the password level's intro page does not show its name with the password"
+key Return
+for _ in $(seq 1 10); do
+  sleep 1
+  screenshot || fail "F12 wrote no screenshot of the password level's play"
+  python3 "$support/image_stats.py" "$shot" play >play2.txt 2>&1 && break
+done
+key Escape
+wait_page 7 || fail "Escape did not show the in-game main menu in the password's game"
+quit_by_menu 7
 grep -q "musVolume=\"$first_volume\"" data/config.cfg || fail "the second start did not keep musVolume $first_volume"
 grep -q 'vidWidth="1024"' data/config.cfg && grep -q 'vidHeight="768"' data/config.cfg ||
   fail "the second start did not keep the mode"
