@@ -35,6 +35,25 @@ $code
 PY
 }
 
+# Takes a screenshot each second (ten tries) until CODE passes on it, as
+# img[0]; its output goes to OUT. A page fades in over half a second.
+await_shot() {  # what out python-code
+  local what=$1 out=$2 code=$3
+  for _ in $(seq 1 10); do
+    sleep 1
+    screenshot || fail "F12 wrote no screenshot ($what)"
+    python3 - "$support" "$shot" <<PY >"$out" 2>&1 && { cat "$out"; return 0; }
+import sys
+sys.path.insert(0, sys.argv[1])
+from image_stats import *
+img = [load(f) for f in sys.argv[2:]]
+$code
+PY
+  done
+  cat "$out"
+  fail "$what"
+}
+
 # The menu page on a fresh screenshot: $rows rows, row $sel selected.
 menu_state() {
   screenshot || fail "F12 wrote no screenshot"
@@ -155,37 +174,19 @@ select_row 6 0
 key Return
 wait_for 20 log_has "Loading Level" || fail "New Game loaded no level"
 log_has "Cannot load level" && fail "level 0 failed to load"
-intro=0
-for _ in $(seq 1 10); do
-  sleep 1
-  screenshot || fail "F12 wrote no screenshot of the intro page"
-  python3 - "$support" "$shot" <<'PY' >intro.txt 2>&1 && { intro=1; break; }
-import sys
-sys.path.insert(0, sys.argv[1])
-from image_stats import *
-i = load(sys.argv[2])
-cyan = count(i, 150, 100, 874, 700, lambda r, g, b: r <= 80 and g >= 200 and b >= 200)
-red = count(i, 150, 100, 874, 700, lambda r, g, b: r >= 200 and g <= 80 and b <= 80)
-green = count(i, 150, 100, 874, 700, MENU_SELECTED)
+await_shot "level 0's intro page is not on the screen" intro.txt '
+cyan = count(img[0], 150, 100, 874, 700, lambda r, g, b: r <= 80 and g >= 200 and b >= 200)
+red = count(img[0], 150, 100, 874, 700, lambda r, g, b: r >= 200 and g <= 80 and b <= 80)
+green = count(img[0], 150, 100, 874, 700, MENU_SELECTED)
 print("intro page: name", cyan, "Get Ready", red, "Press Fire", green)
 assert cyan >= 50 and red >= 50 and green >= 50
-PY
-done
-cat intro.txt
-[ $intro = 1 ] || fail "level 0's intro page is not on the screen"
+'
 intro_shot=$shot
 
 # Press Fire: play. The HUD shows the lives, score and level texts once
 # the page has faded out.
 key Return
-play=0
-for _ in $(seq 1 10); do
-  sleep 1
-  screenshot || fail "F12 wrote no screenshot of the play"
-  python3 "$support/image_stats.py" "$shot" play >play.txt 2>&1 && { play=1; break; }
-done
-cat play.txt
-[ $play = 1 ] || fail "play with the HUD is not on the screen"
+await_shot "play with the HUD is not on the screen" play.txt 'assert check_play(img[0])'
 before=$shot
 
 # The arrow keys dig: the hero leaves the dug row of its start cell into
@@ -233,30 +234,15 @@ for k in k e l p; do key "$k"; done
 key Return
 wait_for 20 log_has "Loading Level" || fail "the password started no level"
 log_has "Cannot load level" && fail "the password's level failed to load"
-named=0
-for _ in $(seq 1 10); do
-  sleep 1
-  screenshot || fail "F12 wrote no screenshot of the password level's intro page"
-  python3 - "$support" "$shot" <<'PY' >password.txt 2>&1 && { named=1; break; }
-import sys
-sys.path.insert(0, sys.argv[1])
-from image_stats import *
-i = load(sys.argv[2])
+await_shot "the password level's intro page does not show its name with the password" password.txt '
 xs = [x for y in range(200, 330, 2) for x in range(150, 874, 2)
-      if (lambda r, g, b: r <= 80 and g >= 200 and b >= 200)(*i.pixel(x, y))]
+      if (lambda r, g, b: r <= 80 and g >= 200 and b >= 200)(*img[0].pixel(x, y))]
 width = max(xs) - min(xs) if len(xs) >= 50 else 0
-print("password level's intro: cyan title", len(xs), "pixels over", width, "px")
+print("password level intro: cyan title", len(xs), "pixels over", width, "px")
 assert width >= 350
-PY
-done
-cat password.txt
-[ $named = 1 ] || fail "the password level's intro page does not show its name with the password"
+'
 key Return
-for _ in $(seq 1 10); do
-  sleep 1
-  screenshot || fail "F12 wrote no screenshot of the password level's play"
-  python3 "$support/image_stats.py" "$shot" play >play2.txt 2>&1 && break
-done
+await_shot "the password level is not played" play2.txt 'assert check_play(img[0])'
 key Escape
 wait_page 7 || fail "Escape did not show the in-game main menu in the password's game"
 quit_by_menu 7
