@@ -3,7 +3,8 @@
 # data\config.cfg, log.txt and screenshots (build/run unless BRINE_RUN_DIR
 # names another). A missing configuration is created empty, so every
 # setting starts at its default. Arguments go to the program (for example
-# -console: the back-quote key opens the console).
+# -console: the back-quote key opens the console). With
+# BRINE_RUN_PREPARE_ONLY=1 it only prepares the run folder and ends.
 #
 # The program runs in a Wine prefix of the run folder where it gets a
 # 1024 x 768 Wine virtual desktop: there Wine lists the usual display modes
@@ -35,6 +36,7 @@ if [ -d "$build/bin/data" ]; then
     fi
   done
 fi
+[ "${BRINE_RUN_PREPARE_ONLY:-}" = 1 ] && exit 0
 export WINEPREFIX=$run/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml=" WINEARCH=win64
 wine=/usr/lib/wine/wine64
 if [ ! -f "$WINEPREFIX/.brine-ready" ]; then
