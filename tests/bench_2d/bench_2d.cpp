@@ -18,6 +18,7 @@
 #include "quadbatch.h"
 #include "renderdevice.h"
 #include "stringkvx.h"
+#include "test_window.h"
 #include "text.h"
 
 namespace {
@@ -236,18 +237,6 @@ void Measure(D3D8Device* device, int frames, EngineFrame engine, RawFrameFn raw,
         fps[p] = elapsed[p] > 0 ? counted[p] / elapsed[p] : 0;
 }
 
-HWND MakeWindow()
-{
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "Bench2d";
-    RegisterClassA(&wc);
-    HWND window = CreateWindowA("Bench2d", "2-D bench", WS_OVERLAPPEDWINDOW, 0, 0, WIDTH + 20, HEIGHT + 40, nullptr,
-                                nullptr, wc.hInstance, nullptr);
-    ShowWindow(window, SW_SHOW);
-    return window;
-}
 
 bool MakeRawBuffers(IDirect3DDevice8* d, Raw2d* r)
 {
@@ -279,7 +268,7 @@ int main(int argc, char** argv)
     int frames = argc > 1 ? atoi(argv[1]) : 200;
     if (frames < 1)
         frames = 1;
-    HWND window = MakeWindow();
+    HWND window = MakeTestWindow("Bench2d", "2-D bench", WIDTH, HEIGHT);
     engineCore.m_mainWnd = (HWND__*)window;
     engineCore.vidWidth.Set("640");
     engineCore.vidHeight.Set("480");

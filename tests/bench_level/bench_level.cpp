@@ -46,6 +46,7 @@
 #include "levelscreen.h"
 #include "renderdevice.h"
 #include "stringkvx.h"
+#include "test_window.h"
 #include "underwater.h"
 
 namespace {
@@ -574,18 +575,6 @@ void Measure(D3D8Device* device, int frames, EngineFrameFn engine, RawFrameFn ra
     }
 }
 
-HWND MakeWindow()
-{
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "LevelBench";
-    RegisterClassA(&wc);
-    HWND window = CreateWindowA("LevelBench", "level bench", WS_OVERLAPPEDWINDOW, 0, 0, WIDTH + 20, HEIGHT + 40,
-                                nullptr, nullptr, wc.hInstance, nullptr);
-    ShowWindow(window, SW_SHOW);
-    return window;
-}
 
 // A flat 64 x 64 texture of one grey value; -1 when textures are not
 // available.
@@ -704,7 +693,7 @@ int main(int argc, char** argv)
     int frames = argc > 1 ? atoi(argv[1]) : 300;
     if (frames < 1)
         frames = 1;
-    HWND window = MakeWindow();
+    HWND window = MakeTestWindow("LevelBench", "level bench", WIDTH, HEIGHT);
     engineCore.m_mainWnd = (HWND__*)window;
     engineCore.vidWidth.Set("640");
     engineCore.vidHeight.Set("480");

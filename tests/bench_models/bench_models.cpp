@@ -18,6 +18,7 @@
 #include "enginecore.h"
 #include "frametimer.h"
 #include "stringkvx.h"
+#include "test_window.h"
 
 namespace {
 
@@ -35,18 +36,6 @@ double Seconds()
 
 uint32_t ClockMs() { return (uint32_t)(Seconds() * 1000.0); }
 
-HWND MakeWindow()
-{
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "ModelBench";
-    RegisterClassA(&wc);
-    HWND window = CreateWindowA("ModelBench", "model bench", WS_OVERLAPPEDWINDOW, 0, 0, 660, 500, nullptr, nullptr,
-                                wc.hInstance, nullptr);
-    ShowWindow(window, SW_SHOW);
-    return window;
-}
 
 struct Scene
 {
@@ -185,7 +174,7 @@ int main(int argc, char** argv)
     setvbuf(stdout, nullptr, _IONBF, 0);
     int frames = argc > 1 ? atoi(argv[1]) : 200;
     frames = frames < 1 ? 1 : frames;
-    HWND window = MakeWindow();
+    HWND window = MakeTestWindow("ModelBench", "model bench", 640, 480);
     engineCore.m_mainWnd = (HWND__*)window;
     engineCore.vidWidth.Set("640");
     engineCore.vidHeight.Set("480");

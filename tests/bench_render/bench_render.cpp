@@ -11,6 +11,7 @@
 #include "enginecore.h"
 #include "renderdevice.h"
 #include "stringkvx.h"
+#include "test_window.h"
 
 namespace {
 
@@ -139,18 +140,6 @@ void RawFrame(IDirect3DDevice8* d, IDirect3DVertexBuffer8* vb, bool naive)
     d->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
-HWND MakeWindow()
-{
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "RenderBench";
-    RegisterClassA(&wc);
-    HWND window = CreateWindowA("RenderBench", "render bench", WS_OVERLAPPEDWINDOW, 0, 0, WIDTH + 20, HEIGHT + 40,
-                                nullptr, nullptr, wc.hInstance, nullptr);
-    ShowWindow(window, SW_SHOW);
-    return window;
-}
 
 }  // namespace
 
@@ -200,7 +189,7 @@ int main(int argc, char** argv)
     int frames = argc > 1 ? atoi(argv[1]) : 300;
     if (frames < 1)
         frames = 1;
-    HWND window = MakeWindow();
+    HWND window = MakeTestWindow("RenderBench", "render bench", WIDTH, HEIGHT);
     engineCore.m_mainWnd = (HWND__*)window;
     engineCore.vidWidth.Set("640");
     engineCore.vidHeight.Set("480");

@@ -46,6 +46,7 @@
 #include "image_fixtures.h"
 #include "renderdevice.h"
 #include "stringkvx.h"
+#include "test_window.h"
 
 namespace {
 
@@ -62,18 +63,6 @@ double Seconds()
     return (double)now.QuadPart / (double)frequency.QuadPart;
 }
 
-HWND MakeWindow()
-{
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "TextureBench";
-    RegisterClassA(&wc);
-    HWND window = CreateWindowA("TextureBench", "texture bench", WS_OVERLAPPEDWINDOW, 0, 0, 660, 500, nullptr, nullptr,
-                                wc.hInstance, nullptr);
-    ShowWindow(window, SW_SHOW);
-    return window;
-}
 
 // A picture with detail at every mip level: a gradient, a checker and a
 // per-file tint.
@@ -317,7 +306,7 @@ int main(int argc, char** argv)
     std::vector<TextureFile> files;
     bool written = WriteSet(&files, count);
 
-    HWND window = MakeWindow();
+    HWND window = MakeTestWindow("TextureBench", "texture bench", 640, 480);
     engineCore.m_mainWnd = (HWND__*)window;
     engineCore.vidWidth.Set("640");
     engineCore.vidHeight.Set("480");

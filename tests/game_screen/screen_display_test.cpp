@@ -24,6 +24,7 @@
 #include "menu.h"
 #include "screenshot_image.h"
 #include "tempfolder.h"
+#include "test_window.h"
 
 namespace {
 
@@ -205,21 +206,6 @@ public:
     DeviceResources before, after;
 };
 
-HWND CreateHostWindow()
-{
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "ScreenTestHost";
-    RegisterClassA(&wc);
-    RECT rect = {0, 0, WIDTH, HEIGHT};
-    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND window = CreateWindowExA(0, "ScreenTestHost", "screen test", WS_OVERLAPPEDWINDOW, 0, 0, rect.right - rect.left,
-                                  rect.bottom - rect.top, nullptr, nullptr, wc.hInstance, nullptr);
-    if (window)
-        ShowWindow(window, SW_SHOW);
-    return window;
-}
 
 // Where a world point lands on the back buffer under the Game's view and
 // projection of this frame (the free camera: no sway, no shake).
@@ -281,7 +267,7 @@ TEST(GameScreenTest, LevelMenuBackdropGodRaysVeilHudAndRelease)
     TempFolder temp;
     ASSERT_TRUE(temp.Create("game_screen") && temp.Enter());
     ASSERT_TRUE(WriteFixtures());
-    HWND host = CreateHostWindow();
+    HWND host = MakeTestWindow("ScreenTestHost", "screen test", WIDTH, HEIGHT);
     ASSERT_NE(nullptr, host);
 
     // A failed check ends the test early: the Game is still shut down and
