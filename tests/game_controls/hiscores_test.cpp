@@ -17,6 +17,15 @@
 
 namespace {
 
+// The input actions need a target; these tests only read their variables.
+struct NoTarget : ActionTarget
+{
+    int CurrentMode() const override { return MODE_PLAY; }
+    int OnModeAction(int, int, intptr_t, intptr_t) override { return 0; }
+    int OnMenuAction(int, int, intptr_t, intptr_t) override { return 0; }
+    int OnMouseLook(int, int, intptr_t, intptr_t) override { return 0; }
+};
+
 class HiscoreTest : public ::testing::Test
 {
 protected:
@@ -86,13 +95,7 @@ TEST_F(HiscoreTest, VariablesLeaveTheConsoleWithTheirOwner)
     EXPECT_EQ(nullptr, console->FindVariable("hi0"));
     EXPECT_EQ(nullptr, console->FindVariable("hi9"));
     {
-        struct NoTarget : ActionTarget
-        {
-            int CurrentMode() const override { return MODE_PLAY; }
-            int OnModeAction(int, int, intptr_t, intptr_t) override { return 0; }
-            int OnMenuAction(int, int, intptr_t, intptr_t) override { return 0; }
-            int OnMouseLook(int, int, intptr_t, intptr_t) override { return 0; }
-        } target;
+        NoTarget target;
         InputActions actions(target);
         actions.RegisterKeyVars(*console);
         ASSERT_NE(nullptr, console->FindVariable("keyUp"));
@@ -174,13 +177,7 @@ TEST_F(HiscoreTest, SetRowRefusesOutsideRowsAndSaves)
 // type comes back from the configuration file, as do changed play keys.
 TEST_F(HiscoreTest, NamesAndPlayKeysRoundTripThroughConfig)
 {
-    struct NoTarget : ActionTarget
-    {
-        int CurrentMode() const override { return MODE_PLAY; }
-        int OnModeAction(int, int, intptr_t, intptr_t) override { return 0; }
-        int OnMenuAction(int, int, intptr_t, intptr_t) override { return 0; }
-        int OnMouseLook(int, int, intptr_t, intptr_t) override { return 0; }
-    } target;
+    NoTarget target;
     InputActions actions(target);
     actions.RegisterKeyVars(*console);
     actions.KeyVar(0).Set("17");
