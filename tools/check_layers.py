@@ -100,11 +100,13 @@ def check(tree, layers_path):
 def self_test():
     cases = [
         ('engine/core/a.cpp', '#include "renderdevice.h"\n', True),
-        ('render/b.cpp', '#include "stringkvx.h"\n#include "renderdevice.h"\n', False),
+        ('engine/render/b.cpp', '#include "stringkvx.h"\n#include "renderdevice.h"\n', False),
+        ('engine/render/h.cpp', '#include "gui.h"\n', True),
+        ('engine/launcher/i.cpp', '#include "gui.h"\n#include "renderdevice.h"\n', False),
         ('tonelink/c.cpp', '#include "fsound.h"\n', False),
         ('tonelink/d.cpp', '#include "stringkvx.h"\n', True),
         ('standins/bass16/e.cpp', '#include "stringkvx.h"\n', True),
-        ('game/f.cpp', '#include "gui.h"\n#include "renderdevice.h"\n#include "windows.h"\n', False),
+        ('game/world/f.cpp', '#include "gui.h"\n#include "renderdevice.h"\n#include "windows.h"\n', False),
         ('engine/gui/g.cpp', '#include "player.h"\n', True),
     ]
     layers = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'layers.txt')

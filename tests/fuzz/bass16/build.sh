@@ -5,7 +5,7 @@
 #   build.sh [output folder]   (default: $BRINE_BUILD_DIR/fuzz_bass16)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
+top=$(cd "$here/../../.." && pwd)
 out=${1:-${BRINE_BUILD_DIR:?build folder}/fuzz_bass16}
 third=${BRINE_THIRD_PARTY:-${HOME:-/root}/.cache/brinedelver/third_party}
 mkdir -p "$out"

@@ -6,7 +6,7 @@
 #   build.sh [output folder]   (default: $BRINE_BUILD_DIR/fuzz_d3dx8)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
+top=$(cd "$here/../../.." && pwd)
 out=${1:-${BRINE_BUILD_DIR:?build folder}/fuzz_d3dx8}
 mkdir -p "$out"
 flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -Wall -Wextra
@@ -15,5 +15,5 @@ d3dx=$top/standins/d3dx8
 clang++ "${flags[@]}" -I"$here/native" -I"$d3dx" -I"$d3dx/include" -isystem /usr/include/stb \
   "$here/fuzz_image.cpp" "$d3dx/dds.cpp" "$d3dx/image.cpp" "$d3dx/pixels.cpp" "$d3dx/detail.cpp" \
   -o "$out/fuzz_image"
-clang++ "${flags[@]}" -I"$top/render" "$here/fuzz_animated.cpp" "$top/render/animtex.cpp" -o "$out/fuzz_animated"
+clang++ "${flags[@]}" -I"$top/engine/render" "$here/fuzz_animated.cpp" "$top/engine/render/animtex.cpp" -o "$out/fuzz_animated"
 echo "fuzzers built in $out"

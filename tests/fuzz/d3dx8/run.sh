@@ -6,7 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 seconds=${1:-60}
-build=${2:-${BRINE_BUILD_DIR:-$here/../../build}}
+build=${2:-${BRINE_BUILD_DIR:-$here/../../../build}}
 out="$build/fuzz_d3dx8"
 bash "$here/build.sh" "$out"
 corpus="$out/corpus"

@@ -4,7 +4,7 @@
 #   build.sh [output folder]   (default: $BRINE_BUILD_DIR/fuzz_files)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
+top=$(cd "$here/../../.." && pwd)
 out=${1:-${BRINE_BUILD_DIR:?build folder}/fuzz_files}
 mkdir -p "$out"
 flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$top/engine/files" -I"$top/include/core" -Wall -Wextra)

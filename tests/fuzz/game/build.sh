@@ -6,7 +6,7 @@
 #   build.sh [output folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
+top=$(cd "$here/../../.." && pwd)
 out=${1:-${BRINE_BUILD_DIR:?build folder}/fuzz_game}
 mkdir -p "$out/obj"
 san=(-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
@@ -14,15 +14,15 @@ inc=(-I"$top/include/core" -I"$top/include/files" -I"$top/include/xml" -I"$top/i
      -I"$top/include/game")
 objs=()
 sources=("$top/engine/core/string.cpp" "$top/engine/core/crc16.cpp" "$top/engine/core/formatbuffer.cpp" "$top/engine/console/cvar.cpp"
-         "$top/game/gamelog.cpp" "$top/game/controls/combomap.cpp" "$top/game/controls/inputactions.cpp"
+         "$top/game/world/gamelog.cpp" "$top/game/controls/combomap.cpp" "$top/game/controls/inputactions.cpp"
          "$top/game/controls/hiscores.cpp" "$here/fuzz_stubs.cpp")
 for s in "${sources[@]}"; do
   name=$(basename "$s" .cpp)
-  clang++ -std=c++17 "${san[@]}" -Wall -Wextra -Wno-unused-parameter -include "$top/tests/fuzz_world/native_crt.h" \
+  clang++ -std=c++17 "${san[@]}" -Wall -Wextra -Wno-unused-parameter -include "$top/tests/fuzz/world/native_crt.h" \
     "${inc[@]}" -c "$s" -o "$out/obj/$name.o"
   objs+=("$out/obj/$name.o")
 done
 clang++ -std=c++17 "${san[@]}" -fsanitize=fuzzer -Wall -Wextra -Wno-unused-parameter \
-  -include "$top/tests/fuzz_world/native_crt.h" "${inc[@]}" "$here/fuzz_controls.cpp" "${objs[@]}" \
+  -include "$top/tests/fuzz/world/native_crt.h" "${inc[@]}" "$here/fuzz_controls.cpp" "${objs[@]}" \
   -o "$out/fuzz_controls"
 echo "fuzzer built in $out"

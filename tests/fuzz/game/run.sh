@@ -5,7 +5,7 @@
 #   run.sh [seconds] [build folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
+top=$(cd "$here/../../.." && pwd)
 seconds=${1:-600}
 build=${2:-${BRINE_BUILD_DIR:-$top/build}}
 out="$build/fuzz_game"

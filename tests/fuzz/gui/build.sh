@@ -2,11 +2,11 @@
 # Builds the native object-tree fuzzer with clang, libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer: the GUI's tree and window code, the XML
 # layer, the engine's strings and TinyXML from the folder the CMake configure
-# prepares (see tests/fuzz_xml/build.sh).
+# prepares (see tests/fuzz/xml/build.sh).
 #   build.sh [output folder] [prepared tinyxml folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
+top=$(cd "$here/../../.." && pwd)
 out=${1:-${BRINE_BUILD_DIR:?build folder}/fuzz_gui}
 src=${2:-${BRINE_BUILD_DIR:-$top/build}/third_party/tinyxml}
 [ -f "$src/tinyxml.cpp" ] || { echo "prepared TinyXML not found in $src (configure the build first)"; exit 1; }

@@ -1,7 +1,7 @@
 // Forced include of the native build: the MinGW run-time calls that the
 // engine's strings use, in their C library form.
 #pragma once
-#include "../fuzz_xml/native_assert.h"
+#include "../xml/native_assert.h"
 #ifdef __cplusplus
 #include <stdarg.h>
 #include <stdio.h>

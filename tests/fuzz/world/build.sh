@@ -7,7 +7,7 @@
 #   build.sh [output folder] [tinyxml source folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
+top=$(cd "$here/../../.." && pwd)
 out=${1:-${BRINE_BUILD_DIR:?build folder}/fuzz_world}
 src=${2:-}
 if [ -z "$src" ]; then
@@ -22,7 +22,7 @@ done
 perl -0pe 's/#ifndef TIXML_USE_STL\s+#define TIXML_USE_STL\s+#endif//' "$src/tinyxml.h" >"$out/tinyxml/tinyxml.h"
 san=(-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
 inc=(-I"$out/tinyxml" -I"$top/include/core" -I"$top/include/files" -I"$top/include/xml" -I"$top/include/game"
-     -I"$top/engine/xml" -I"$top/game")
+     -I"$top/engine/xml" -I"$top/game/world")
 objs=()
 for f in tinystr tinyxml tinyxmlparser tinyxmlerror; do
   clang++ "${san[@]}" -w -c "$out/tinyxml/$f.cpp" -o "$out/obj/$f.o"
@@ -31,11 +31,11 @@ done
 sources=("$top/engine/core/string.cpp" "$top/engine/core/crc16.cpp" "$top/engine/core/formatbuffer.cpp"
          "$top/engine/xml/xmldocument.cpp" "$top/engine/xml/xmlnode.cpp" "$top/engine/xml/xmltree.cpp"
          "$top/engine/xml/xmlwriter.cpp"
-         "$top/game/gamerandom.cpp" "$top/game/gamelog.cpp" "$top/game/effectids.cpp" "$top/game/rules.cpp"
-         "$top/game/level.cpp" "$top/game/levelfile.cpp" "$top/game/actor.cpp" "$top/game/motion.cpp" "$top/game/world.cpp"
-         "$top/game/gamelevel.cpp" "$top/game/registry.cpp" "$top/game/actordraw.cpp" "$top/game/hero.cpp"
-         "$top/game/contacts.cpp" "$top/game/foescommon.cpp" "$top/game/foecontacts.cpp" "$top/game/pirate.cpp"
-         "$top/game/spawner.cpp" "$top/game/bag.cpp" "$top/game/items.cpp" "$here/native_stubs.cpp")
+         "$top/game/world/gamerandom.cpp" "$top/game/world/gamelog.cpp" "$top/game/world/effectids.cpp" "$top/game/world/rules.cpp"
+         "$top/game/world/level.cpp" "$top/game/world/levelfile.cpp" "$top/game/world/actor.cpp" "$top/game/world/motion.cpp" "$top/game/world/world.cpp"
+         "$top/game/world/gamelevel.cpp" "$top/game/world/registry.cpp" "$top/game/world/actordraw.cpp" "$top/game/world/hero.cpp"
+         "$top/game/world/contacts.cpp" "$top/game/world/foescommon.cpp" "$top/game/world/foecontacts.cpp" "$top/game/world/pirate.cpp"
+         "$top/game/world/spawner.cpp" "$top/game/world/bag.cpp" "$top/game/world/items.cpp" "$here/native_stubs.cpp")
 for s in "${sources[@]}"; do
   name=$(basename "$s" .cpp)
   clang++ -std=c++17 "${san[@]}" -Wall -Wextra -Wno-unused-parameter -include "$here/native_crt.h" \

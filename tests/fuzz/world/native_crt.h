@@ -4,7 +4,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
-#include "../fuzz_xml/native_assert.h"
+#include "../xml/native_assert.h"
 
 // The length a format would produce (Microsoft's C run-time call).
 static inline int _vscprintf(const char* fmt, va_list args) { return vsnprintf(nullptr, 0, fmt, args); }

@@ -6,7 +6,7 @@
 #   run.sh <fuzz_level|fuzz_rules|fuzz_entities|fuzz_play|fuzz_foes> [seconds] [build folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
+top=$(cd "$here/../../.." && pwd)
 target=${1:?target}
 seconds=${2:-600}
 build=${3:-${BRINE_BUILD_DIR:-$top/build}}

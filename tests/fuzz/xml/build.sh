@@ -7,7 +7,7 @@
 #   (default: $BRINE_BUILD_DIR/third_party/tinyxml)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../.." && pwd)
+top=$(cd "$here/../../.." && pwd)
 out=${1:-${BRINE_BUILD_DIR:?build folder}/fuzz_xml}
 src=${2:-${BRINE_BUILD_DIR:-$top/build}/third_party/tinyxml}
 [ -f "$src/tinyxml.cpp" ] && [ -f "$src/tinyxml.h" ] || { echo "prepared TinyXML not found in $src (configure the build first)"; exit 1; }

@@ -6,7 +6,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 seconds=${1:-600}
-build=${2:-${BRINE_BUILD_DIR:-$here/../../build}}
+build=${2:-${BRINE_BUILD_DIR:-$here/../../../build}}
 out="$build/fuzz_xml"
 bash "$here/build.sh" "$out" "$build/third_party/tinyxml"
 corpus="$out/corpus"
