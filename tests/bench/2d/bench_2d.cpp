@@ -12,13 +12,13 @@
 
 #include <vector>
 
+#include "bench_support.h"
 #include "d3d8device.h"
 #include "enginecore.h"
 #include "frametimer.h"
 #include "quadbatch.h"
 #include "renderdevice.h"
 #include "stringkvx.h"
-#include "test_window.h"
 #include "text.h"
 
 namespace {
@@ -33,16 +33,6 @@ const int ROUNDS = 5;
 const int RAW_VERTICES = QuadVertexBuffers::BUFFER_VERTICES;
 const int RAW_CHUNK_QUADS = (RAW_VERTICES - 1) / 4;
 const DWORD SCREEN_FVF = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-
-void PrintLine(const String& line) { printf("d3d: %s\n", line.text()); }
-
-double Seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
-}
 
 // Quad i of the 100 x 100 grid of 4 x 4 pixel quads.
 void GridQuad(int i, ScreenVertex* v)
@@ -210,33 +200,24 @@ void RawFrame(Raw2d& r, int quads, const ScreenVertex* source)
 }
 
 // Engine and raw frames in alternating rounds; fps[0] engine, fps[1] raw.
+// After raw frames the engine's cache no longer knows the device state.
 template <class EngineFrame, class RawFrameFn>
 void Measure(D3D8Device* device, int frames, EngineFrame engine, RawFrameFn raw, double* fps)
 {
-    double elapsed[2] = {0, 0};
-    int counted[2] = {0, 0};
-    for (int round = -1; round < ROUNDS; ++round) {
-        int n = round < 0 ? WARM_UP_FRAMES : (frames + ROUNDS - 1) / ROUNDS;
-        for (int p = 0; p < 2; ++p) {
+    BenchTimePaths(
+        2, frames, BenchRounds{ROUNDS, WARM_UP_FRAMES},
+        [device](int p) {
             if (p == 0)
                 device->ApplyStateCache();
-            double start = Seconds();
-            for (int f = 0; f < n; ++f) {
-                if (p == 0)
-                    engine();
-                else
-                    raw();
-            }
-            if (round >= 0) {
-                elapsed[p] += Seconds() - start;
-                counted[p] += n;
-            }
-        }
-    }
-    for (int p = 0; p < 2; ++p)
-        fps[p] = elapsed[p] > 0 ? counted[p] / elapsed[p] : 0;
+        },
+        [&](int p, bool) {
+            if (p == 0)
+                engine();
+            else
+                raw();
+        },
+        fps);
 }
-
 
 bool MakeRawBuffers(IDirect3DDevice8* d, Raw2d* r)
 {
@@ -263,21 +244,14 @@ bool MakeRawBuffers(IDirect3DDevice8* d, Raw2d* r)
 
 int main(int argc, char** argv)
 {
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    int frames = argc > 1 ? atoi(argv[1]) : 200;
-    if (frames < 1)
-        frames = 1;
-    HWND window = MakeTestWindow("Bench2d", "2-D bench", WIDTH, HEIGHT);
-    engineCore.m_mainWnd = (HWND__*)window;
-    engineCore.vidWidth.Set("640");
-    engineCore.vidHeight.Set("480");
+    int frames = BenchStart(argc, argv, 200);
+    HWND window = BenchOpenWindow("Bench2d", "2-D bench", WIDTH, HEIGHT);
     FrameTimer timer;
     coreServices->m_timer = &timer;
 
     D3D8Device* device = static_cast<D3D8Device*>(CreateRenderDevice());
     QuadVertexBuffers buffers;
-    if (!device->Init(PrintLine, &engineCore) || !device->CreateDevice() || !buffers.Create(device)) {
+    if (!BenchCreateDevice(device) || !buffers.Create(device)) {
         printf("FAILED: no render device\n");
         return 1;
     }
@@ -343,10 +317,10 @@ int main(int argc, char** argv)
            TEXT_LINES * LINE_CHARS, (int)glyphs.size() / 4);
     printf("quads, quad batch:    %8.1f fps\n", quadFps[0]);
     printf("quads, raw calls:     %8.1f fps\n", quadFps[1]);
-    printf("quads, batch / raw:   %8.3f\n", quadFps[1] > 0 ? quadFps[0] / quadFps[1] : 0);
+    BenchPrintRatio("quads, batch / raw:   ", quadFps[0], quadFps[1]);
     printf("text, PrintText:      %8.1f fps\n", textFps[0]);
     printf("text, raw calls:      %8.1f fps\n", textFps[1]);
-    printf("text, PrintText / raw:%8.3f\n", textFps[1] > 0 ? textFps[0] / textFps[1] : 0);
+    BenchPrintRatio("text, PrintText / raw:", textFps[0], textFps[1]);
     if (quadFps[0] <= 0 || quadFps[1] <= 0 || textFps[0] <= 0 || textFps[1] <= 0) {
         printf("FAILED: a path drew no frames\n");
         return 1;

@@ -38,6 +38,7 @@
 #include "actor.h"
 #include "actordraw.h"
 #include "animatedmodel.h"
+#include "bench_support.h"
 #include "d3d8device.h"
 #include "decorations.h"
 #include "enginecore.h"
@@ -46,7 +47,6 @@
 #include "levelscreen.h"
 #include "renderdevice.h"
 #include "stringkvx.h"
-#include "test_window.h"
 #include "underwater.h"
 
 namespace {
@@ -69,16 +69,6 @@ const int MESH_INDICES = 2 * MESH_GRID * (MESH_GRID + 2);
 const int MESH_TRIANGLES = MESH_INDICES - 3;
 const int BACKDROP_VERTICES = 16;
 const uint32_t CLEAR_COLOUR = 0xFF000000u;
-
-void PrintLine(const String& line) { printf("d3d: %s\n", line.text()); }
-
-double Seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
-}
 
 // Cell codes from rows of text (row 0 first): '.' earth, 'x' rock, '*' dug
 // (sides open toward dug neighbours and the border; an isolated one is a
@@ -468,7 +458,7 @@ void EngineFrame(CapturingDevice* device, BenchLevel& level, BenchHooks& hooks,
                  std::vector<uint32_t>* readBack = nullptr)
 {
     ++level.scene.timer->m_frameCount;
-    double start = Seconds();
+    double start = BenchSeconds();
     device->BeginScene();
     device->Clear(CLEAR_TARGET | CLEAR_ZBUFFER, CLEAR_COLOUR);
     device->LoadMatrix(&level.view);
@@ -496,7 +486,7 @@ void EngineFrame(CapturingDevice* device, BenchLevel& level, BenchHooks& hooks,
     device->PopFogColor();
     device->PopFogEnable();
     device->EndScene();
-    lastSubmit = Seconds() - start;
+    lastSubmit = BenchSeconds() - start;
     if (readBack)
         *readBack = ReadTarget(device->Direct3DDevice());
     device->Present();
@@ -505,7 +495,7 @@ void EngineFrame(CapturingDevice* device, BenchLevel& level, BenchHooks& hooks,
 // The captured frame as raw calls, each state only when it changed.
 void RawFrame(IDirect3DDevice8* d, const std::vector<RawDraw>& draws, std::vector<uint32_t>* readBack = nullptr)
 {
-    double start = Seconds();
+    double start = BenchSeconds();
     d->BeginScene();
     d->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, CLEAR_COLOUR, 1.0f, 0);
     const RawDraw* last = nullptr;
@@ -535,7 +525,7 @@ void RawFrame(IDirect3DDevice8* d, const std::vector<RawDraw>& draws, std::vecto
         last = &r;
     }
     d->EndScene();
-    lastSubmit = Seconds() - start;
+    lastSubmit = BenchSeconds() - start;
     if (readBack)
         *readBack = ReadTarget(d);
     d->Present(nullptr, nullptr, nullptr, nullptr);
@@ -546,33 +536,27 @@ void RawFrame(IDirect3DDevice8* d, const std::vector<RawDraw>& draws, std::vecto
 template <class EngineFrameFn, class RawFrameFn>
 void Measure(D3D8Device* device, int frames, EngineFrameFn engine, RawFrameFn raw, double* fps, double* submitMs)
 {
-    double elapsed[2] = {0, 0}, submitted[2] = {0, 0};
+    double submitted[2] = {0, 0};
     int counted[2] = {0, 0};
-    for (int round = -1; round < ROUNDS; ++round) {
-        int n = round < 0 ? WARM_UP_FRAMES : (frames + ROUNDS - 1) / ROUNDS;
-        for (int p = 0; p < 2; ++p) {
+    BenchTimePaths(
+        2, frames, BenchRounds{ROUNDS, WARM_UP_FRAMES},
+        [device](int p) {
             if (p == 0)
                 device->ApplyStateCache();
-            double start = Seconds();
-            double submit = 0;
-            for (int f = 0; f < n; ++f) {
-                if (p == 0)
-                    engine();
-                else
-                    raw();
-                submit += lastSubmit;
+        },
+        [&](int p, bool counts) {
+            if (p == 0)
+                engine();
+            else
+                raw();
+            if (counts) {
+                submitted[p] += lastSubmit;
+                ++counted[p];
             }
-            if (round >= 0) {
-                elapsed[p] += Seconds() - start;
-                submitted[p] += submit;
-                counted[p] += n;
-            }
-        }
-    }
-    for (int p = 0; p < 2; ++p) {
-        fps[p] = elapsed[p] > 0 ? counted[p] / elapsed[p] : 0;
+        },
+        fps);
+    for (int p = 0; p < 2; ++p)
         submitMs[p] = counted[p] > 0 ? 1000.0 * submitted[p] / counted[p] : 0;
-    }
 }
 
 
@@ -688,15 +672,8 @@ void PrintRebuild(const char* what, std::vector<double> seconds, double frameMs)
 
 int main(int argc, char** argv)
 {
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    int frames = argc > 1 ? atoi(argv[1]) : 300;
-    if (frames < 1)
-        frames = 1;
-    HWND window = MakeTestWindow("LevelBench", "level bench", WIDTH, HEIGHT);
-    engineCore.m_mainWnd = (HWND__*)window;
-    engineCore.vidWidth.Set("640");
-    engineCore.vidHeight.Set("480");
+    int frames = BenchStart(argc, argv, 300);
+    HWND window = BenchOpenWindow("LevelBench", "level bench", WIDTH, HEIGHT);
     FrameTimer timer;
     timer.m_frameTime = 16;
     coreServices->m_timer = &timer;
@@ -705,7 +682,7 @@ int main(int argc, char** argv)
     BenchLevel* level = new BenchLevel;
     level->scene.device = device;
     level->scene.timer = &timer;
-    if (!device->Init(PrintLine, &engineCore) || !device->CreateDevice() || !level->buffers.Create(*device) ||
+    if (!BenchCreateDevice(device) || !level->buffers.Create(*device) ||
         !MakeScene(level->scene)) {
         printf("FAILED: no render device\n");
         return 1;
@@ -760,12 +737,12 @@ int main(int argc, char** argv)
     if (worstBuffers.Create(*device)) {
         DeviceGroundAccess access(*device, worstBuffers);
         for (int r = 0; r < REBUILDS; ++r) {
-            double start = Seconds();
+            double start = BenchSeconds();
             worstGround->Rebuild(SourceOf(worst), access, true);
-            full.push_back(Seconds() - start);
-            start = Seconds();
+            full.push_back(BenchSeconds() - start);
+            start = BenchSeconds();
             worstGround->Rebuild(SourceOf(worst), access, false);
-            partial.push_back(Seconds() - start);
+            partial.push_back(BenchSeconds() - start);
         }
         worstWalls = worstGround->m_walls;
         worstTops = worstGround->m_rockTops;
@@ -798,10 +775,10 @@ int main(int argc, char** argv)
            frames, LEVEL_SIZE, LEVEL_SIZE, earth, rock, walls, actorsDrawn, actors, decorations, engineDraws);
     printf("level, engine:              %8.1f fps\n", fps[0]);
     printf("level, raw calls:           %8.1f fps\n", fps[1]);
-    printf("level, engine / raw:        %8.3f\n", fps[1] > 0 ? fps[0] / fps[1] : 0);
+    BenchPrintRatio("level, engine / raw:        ", fps[0], fps[1]);
     printf("submission, engine:         %8.3f ms a frame (BeginScene to EndScene)\n", submitMs[0]);
     printf("submission, raw calls:      %8.3f ms a frame\n", submitMs[1]);
-    printf("submission, engine / raw:   %8.3f\n", submitMs[1] > 0 ? submitMs[0] / submitMs[1] : 0);
+    BenchPrintRatio("submission, engine / raw:   ", submitMs[0], submitMs[1]);
     if (enginePicture.empty())
         printf("note: the render target could not be read; the pictures were not compared\n");
     else

@@ -13,28 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "benchmark.h"
 #include "d3d8device.h"
 #include "enginecore.h"
 #include "frametimer.h"
 #include "stringkvx.h"
-#include "test_window.h"
 
 namespace {
 
 const int DRAWS_PER_FRAME = 4;
 
-void PrintLine(const String& line) { printf("d3d: %s\n", line.text()); }
-
-double Seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
-}
-
-uint32_t ClockMs() { return (uint32_t)(Seconds() * 1000.0); }
+uint32_t ClockMs() { return (uint32_t)(BenchSeconds() * 1000.0); }
 
 
 struct Scene
@@ -119,28 +109,18 @@ void RawFrame(IDirect3DDevice8* d, const RawBuffers& raw)
 void SideBySide(D3D8Device* device, VertexBufferHandle* vb, IndexBufferHandle* ib, const RawBuffers& raw, int frames,
                 double* engineFps, double* rawFps)
 {
-    const int rounds = 5;
-    double elapsed[2] = {0, 0};
-    int counted[2] = {0, 0};
-    for (int r = -1; r < rounds; ++r) {
-        int n = r < 0 ? 5 : (frames + rounds - 1) / rounds;
-        for (int p = 0; p < 2; ++p) {
-            device->ApplyStateCache();
-            double start = Seconds();
-            for (int f = 0; f < n; ++f) {
-                if (p == 0)
-                    EngineFrame(device, vb, ib);
-                else
-                    RawFrame(device->Direct3DDevice(), raw);
-            }
-            if (r >= 0) {
-                elapsed[p] += Seconds() - start;
-                counted[p] += n;
-            }
-        }
-    }
-    *engineFps = elapsed[0] > 0 ? counted[0] / elapsed[0] : 0;
-    *rawFps = elapsed[1] > 0 ? counted[1] / elapsed[1] : 0;
+    double fps[2];
+    BenchTimePaths(
+        2, frames, BenchRounds{5, 5}, [device](int) { device->ApplyStateCache(); },
+        [&](int p, bool) {
+            if (p == 0)
+                EngineFrame(device, vb, ib);
+            else
+                RawFrame(device->Direct3DDevice(), raw);
+        },
+        fps);
+    *engineFps = fps[0];
+    *rawFps = fps[1];
 }
 
 void Collect(const char* text, void* context)
@@ -170,16 +150,10 @@ int CountPositiveFigures(const std::vector<std::string>& lines)
 
 int main(int argc, char** argv)
 {
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    int frames = argc > 1 ? atoi(argv[1]) : 200;
-    frames = frames < 1 ? 1 : frames;
-    HWND window = MakeTestWindow("ModelBench", "model bench", 640, 480);
-    engineCore.m_mainWnd = (HWND__*)window;
-    engineCore.vidWidth.Set("640");
-    engineCore.vidHeight.Set("480");
+    int frames = BenchStart(argc, argv, 200);
+    HWND window = BenchOpenWindow("ModelBench", "model bench", 640, 480);
     D3D8Device* device = static_cast<D3D8Device*>(CreateRenderDevice());
-    if (!device->Init(PrintLine, &engineCore) || !device->CreateDevice()) {
+    if (!BenchCreateDevice(device)) {
         printf("FAILED: no render device\n");
         return 1;
     }
@@ -208,7 +182,7 @@ int main(int argc, char** argv)
            DRAWS_PER_FRAME, frames);
     printf("engine:      %8.1f fps\n", engineFps);
     printf("raw:         %8.1f fps\n", rawFps);
-    printf("engine / raw: %8.3f\n", rawFps > 0 ? engineFps / rawFps : 0);
+    BenchPrintRatio("engine / raw: ", engineFps, rawFps);
 
     // The whole benchmark once, on the state the game would leave.
     VertexBufferHandle quads = -1;

@@ -7,11 +7,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "bench_support.h"
 #include "d3d8device.h"
 #include "enginecore.h"
 #include "renderdevice.h"
 #include "stringkvx.h"
-#include "test_window.h"
 
 namespace {
 
@@ -26,16 +26,6 @@ struct ScreenVertex
     uint32_t diffuse;
     float u, v;
 };
-
-void PrintLine(const String& line) { printf("d3d: %s\n", line.text()); }
-
-double Seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
-}
 
 // Two triangles per batch on a 20 x 20 grid of small quads.
 void FillScene(ScreenVertex* v)
@@ -156,47 +146,30 @@ enum Path
 // longer knows the device state and sends everything again.
 void RunPaths(D3D8Device* device, VertexBufferHandle* vb, IDirect3DVertexBuffer8* rawVb, int frames, double* fps)
 {
-    const int rounds = 5;
-    double elapsed[PATH_COUNT] = {0, 0, 0};
-    int counted[PATH_COUNT] = {0, 0, 0};
     IDirect3DDevice8* d = device->Direct3DDevice();
-    for (int r = -1; r < rounds; ++r) {
-        int n = r < 0 ? WARM_UP_FRAMES : (frames + rounds - 1) / rounds;
-        for (int p = 0; p < PATH_COUNT; ++p) {
+    BenchTimePaths(
+        PATH_COUNT, frames, BenchRounds{5, WARM_UP_FRAMES},
+        [device](int p) {
             if (p == PATH_ENGINE)
                 device->ApplyStateCache();
-            double start = Seconds();
-            for (int f = 0; f < n; ++f) {
-                if (p == PATH_ENGINE)
-                    EngineFrame(device, vb);
-                else
-                    RawFrame(d, rawVb, p == PATH_NAIVE);
-            }
-            if (r >= 0) {
-                elapsed[p] += Seconds() - start;
-                counted[p] += n;
-            }
-        }
-    }
-    for (int p = 0; p < PATH_COUNT; ++p)
-        fps[p] = elapsed[p] > 0 ? counted[p] / elapsed[p] : 0;
+        },
+        [&](int p, bool) {
+            if (p == PATH_ENGINE)
+                EngineFrame(device, vb);
+            else
+                RawFrame(d, rawVb, p == PATH_NAIVE);
+        },
+        fps);
 }
 
 int main(int argc, char** argv)
 {
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    int frames = argc > 1 ? atoi(argv[1]) : 300;
-    if (frames < 1)
-        frames = 1;
-    HWND window = MakeTestWindow("RenderBench", "render bench", WIDTH, HEIGHT);
-    engineCore.m_mainWnd = (HWND__*)window;
-    engineCore.vidWidth.Set("640");
-    engineCore.vidHeight.Set("480");
+    int frames = BenchStart(argc, argv, 300);
+    HWND window = BenchOpenWindow("RenderBench", "render bench", WIDTH, HEIGHT);
 
     D3D8Device* device = static_cast<D3D8Device*>(CreateRenderDevice());
     VertexBufferHandle vb = -1;
-    if (!device->Init(PrintLine, &engineCore) || !device->CreateDevice() ||
+    if (!BenchCreateDevice(device) ||
         !device->CreateVertexBuffer(&vb, VF_XYZRHW_DIFFUSE_TEX1, BATCHES * 6, 0)) {
         printf("FAILED: no render device\n");
         return 1;
@@ -233,8 +206,8 @@ int main(int argc, char** argv)
     printf("engine (state cache):      %8.1f fps\n", fps[PATH_ENGINE]);
     printf("raw, every state per draw: %8.1f fps\n", fps[PATH_NAIVE]);
     printf("raw, changed states only:  %8.1f fps\n", fps[PATH_CHANGED]);
-    printf("engine / naive raw:        %8.3f\n", fps[PATH_NAIVE] > 0 ? fps[PATH_ENGINE] / fps[PATH_NAIVE] : 0);
-    printf("engine / changed-only raw: %8.3f\n", fps[PATH_CHANGED] > 0 ? fps[PATH_ENGINE] / fps[PATH_CHANGED] : 0);
+    BenchPrintRatio("engine / naive raw:        ", fps[PATH_ENGINE], fps[PATH_NAIVE]);
+    BenchPrintRatio("engine / changed-only raw: ", fps[PATH_ENGINE], fps[PATH_CHANGED]);
     DestroyWindow(window);
     for (int p = 0; p < PATH_COUNT; ++p)
         if (fps[p] <= 0) {

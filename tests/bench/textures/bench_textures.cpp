@@ -41,27 +41,17 @@
 #include <stb_image_resize.h>
 #pragma GCC diagnostic pop
 
+#include "bench_support.h"
 #include "d3d8device.h"
 #include "enginecore.h"
 #include "image_fixtures.h"
 #include "renderdevice.h"
 #include "stringkvx.h"
-#include "test_window.h"
 
 namespace {
 
 // Flag bits of LoadTexture: linear mip chain (2), no compression (2 << 2).
 const int LOAD_FLAGS = 2 | (2 << 2);
-
-void PrintLine(const String& line) { printf("d3d: %s\n", line.text()); }
-
-double Seconds()
-{
-    LARGE_INTEGER now, frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return (double)now.QuadPart / (double)frequency.QuadPart;
-}
 
 
 // A picture with detail at every mip level: a gradient, a checker and a
@@ -284,11 +274,7 @@ bool RawRound(IDirect3DDevice8* d, const std::vector<TextureFile>& files)
 
 int main(int argc, char** argv)
 {
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-    setvbuf(stdout, nullptr, _IONBF, 0);
-    int rounds = argc > 1 ? atoi(argv[1]) : 6;
-    if (rounds < 1)
-        rounds = 1;
+    int rounds = BenchStart(argc, argv, 6);
     const int count = 100;
 
     char temp[MAX_PATH];
@@ -306,12 +292,9 @@ int main(int argc, char** argv)
     std::vector<TextureFile> files;
     bool written = WriteSet(&files, count);
 
-    HWND window = MakeTestWindow("TextureBench", "texture bench", 640, 480);
-    engineCore.m_mainWnd = (HWND__*)window;
-    engineCore.vidWidth.Set("640");
-    engineCore.vidHeight.Set("480");
+    HWND window = BenchOpenWindow("TextureBench", "texture bench", 640, 480);
     D3D8Device* device = static_cast<D3D8Device*>(CreateRenderDevice());
-    bool created = written && device->Init(PrintLine, &engineCore) && device->CreateDevice();
+    bool created = written && BenchCreateDevice(device);
 
     // The paths take turns in rounds on the same device, so that a busy
     // machine slows them alike; a short first round of each warms up.
@@ -322,10 +305,10 @@ int main(int argc, char** argv)
     for (int r = -1; ok && r < rounds; ++r)
         for (int p = 0; ok && p < 2; ++p) {
             const std::vector<TextureFile>& set = r < 0 ? warmUp : files;
-            double start = Seconds();
+            double start = BenchSeconds();
             ok = p == 0 ? EngineRound(device, set) : RawRound(device->Direct3DDevice(), set);
             if (r >= 0) {
-                elapsed[p] += Seconds() - start;
+                elapsed[p] += BenchSeconds() - start;
                 loaded[p] += count;
             }
         }
@@ -352,6 +335,6 @@ int main(int argc, char** argv)
            count, rounds);
     printf("engine LoadTexture:        %8.1f textures/s\n", engineRate);
     printf("raw stb + Direct3D 8:      %8.1f textures/s\n", rawRate);
-    printf("engine / raw:              %8.3f\n", engineRate / rawRate);
+    BenchPrintRatio("engine / raw:              ", engineRate, rawRate);
     return 0;
 }
