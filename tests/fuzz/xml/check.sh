@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the native XML programs and runs the ownership check under
-# AddressSanitizer / LeakSanitizer (the fuzzer itself runs through run.sh).
+# AddressSanitizer / LeakSanitizer (the fuzzer itself runs through tests/fuzz/run.sh xml).
 #   check.sh <output folder> [prepared tinyxml folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
