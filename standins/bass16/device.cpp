@@ -19,6 +19,19 @@ const uint64_t kMaxCatchUpMs = 10000;
 // Capability bits of the information record: software emulation.
 const DWORD kCapsEmulated = 0x20;
 
+// The frame of the calls that need BASS_Init first, run under the caller's
+// lock: the error code is cleared, and work(state) runs only on an
+// initialised device (otherwise the call fails with BASS_ERROR_INIT).
+template <class Work>
+BOOL WhenInitialised(const char* call, Work work)
+{
+    SetError(BASS_OK);
+    State& s = GetState();
+    if (!s.initialised)
+        return Fail(BASS_ERROR_INIT, call, "not initialised");
+    return work(s);
+}
+
 bool InitDevice(int device, DWORD freq, DWORD flags)
 {
     State& s = GetState();
@@ -145,14 +158,10 @@ BOOL BASS_CALL BASS_Init(int device, DWORD freq, DWORD flags, HWND win)
 BOOL BASS_CALL BASS_GetInfo(BASS_INFO* info)
 {
     Lock lock;
-    State& s = GetState();
-    SetError(BASS_OK);
-    BOOL ok = TRUE;
-    if (!s.initialised)
-        ok = Fail(BASS_ERROR_INIT, "BASS_GetInfo", "not initialised");
-    else if (!info || info->size != sizeof(BASS_INFO))
-        ok = Fail(BASS_ERROR_ILLPARAM, "BASS_GetInfo", "the record's size is not %u", unsigned(sizeof(BASS_INFO)));
-    else {
+    BOOL ok = WhenInitialised("BASS_GetInfo", [info](State& s) {
+        if (!info || info->size != sizeof(BASS_INFO))
+            return Fail(BASS_ERROR_ILLPARAM, "BASS_GetInfo", "the record's size is not %u",
+                        unsigned(sizeof(BASS_INFO)));
         memset(info, 0, sizeof(*info));
         info->size = sizeof(BASS_INFO);
         info->flags = kCapsEmulated;
@@ -160,7 +169,8 @@ BOOL BASS_CALL BASS_GetInfo(BASS_INFO* info)
         info->maxrate = 100000;
         info->dsver = s.noSound ? 0 : 8;
         info->latency = s.out ? WaveOutLatency(s.out, s.rate) : 0;
-    }
+        return true;
+    });
     Trace("BASS_GetInfo() = %d", ok);
     return ok;
 }
@@ -168,16 +178,14 @@ BOOL BASS_CALL BASS_GetInfo(BASS_INFO* info)
 BOOL BASS_CALL BASS_Start(void)
 {
     Lock lock;
-    State& s = GetState();
-    SetError(BASS_OK);
-    BOOL ok = TRUE;
-    if (!s.initialised)
-        ok = Fail(BASS_ERROR_INIT, "BASS_Start", "not initialised");
-    else if (!s.started) {
-        s.started = true;
-        s.lastTime = Now();
-        s.pendingMs = 0;
-    }
+    BOOL ok = WhenInitialised("BASS_Start", [](State& s) {
+        if (!s.started) {
+            s.started = true;
+            s.lastTime = Now();
+            s.pendingMs = 0;
+        }
+        return true;
+    });
     Trace("BASS_Start() = %d", ok);
     return ok;
 }
@@ -185,12 +193,7 @@ BOOL BASS_CALL BASS_Start(void)
 BOOL BASS_CALL BASS_Stop(void)
 {
     Lock lock;
-    State& s = GetState();
-    SetError(BASS_OK);
-    BOOL ok = TRUE;
-    if (!s.initialised)
-        ok = Fail(BASS_ERROR_INIT, "BASS_Stop", "not initialised");
-    else {
+    BOOL ok = WhenInitialised("BASS_Stop", [](State& s) {
         StopChannels(0);
         for (auto& entry : s.musics) {
             if (entry.second.playing)
@@ -198,7 +201,8 @@ BOOL BASS_CALL BASS_Stop(void)
             entry.second.playing = false;
         }
         s.started = false;
-    }
+        return true;
+    });
     Trace("BASS_Stop() = %d", ok);
     return ok;
 }
@@ -206,13 +210,10 @@ BOOL BASS_CALL BASS_Stop(void)
 BOOL BASS_CALL BASS_Free(void)
 {
     Lock lock;
-    State& s = GetState();
-    SetError(BASS_OK);
-    BOOL ok = TRUE;
-    if (!s.initialised)
-        ok = Fail(BASS_ERROR_INIT, "BASS_Free", "not initialised");
-    else
+    BOOL ok = WhenInitialised("BASS_Free", [](State&) {
         FreeEverything();
+        return true;
+    });
     Trace("BASS_Free() = %d", ok);
     return ok;
 }
@@ -220,13 +221,10 @@ BOOL BASS_CALL BASS_Free(void)
 BOOL BASS_CALL BASS_Update(void)
 {
     Lock lock;
-    State& s = GetState();
-    SetError(BASS_OK);
-    BOOL ok = TRUE;
-    if (!s.initialised)
-        ok = Fail(BASS_ERROR_INIT, "BASS_Update", "not initialised");
-    else
+    BOOL ok = WhenInitialised("BASS_Update", [](State&) {
         Update();
+        return true;
+    });
     Trace("BASS_Update() = %d", ok);
     return ok;
 }
@@ -234,16 +232,12 @@ BOOL BASS_CALL BASS_Update(void)
 BOOL BASS_CALL BASS_Set3DFactors(float distf, float rollf, float doppf)
 {
     Lock lock;
-    State& s = GetState();
-    SetError(BASS_OK);
-    BOOL ok = TRUE;
-    if (!s.initialised)
-        ok = Fail(BASS_ERROR_INIT, "BASS_Set3DFactors", "not initialised");
-    else if (!s.has3d)
-        ok = Fail(BASS_ERROR_NO3D, "BASS_Set3DFactors", "the device was opened without 3-D");
-    else if (distf == 0 || rollf > 10 || doppf > 10)
-        ok = Fail(BASS_ERROR_ILLPARAM, "BASS_Set3DFactors", "factors %g, %g, %g out of range", distf, rollf, doppf);
-    else {
+    BOOL ok = WhenInitialised("BASS_Set3DFactors", [=](State& s) {
+        if (!s.has3d)
+            return Fail(BASS_ERROR_NO3D, "BASS_Set3DFactors", "the device was opened without 3-D");
+        if (distf == 0 || rollf > 10 || doppf > 10)
+            return Fail(BASS_ERROR_ILLPARAM, "BASS_Set3DFactors", "factors %g, %g, %g out of range", distf, rollf,
+                        doppf);
         Listener& l = s.pendingListener;
         if (distf > 0)
             l.distanceFactor = distf;
@@ -251,7 +245,8 @@ BOOL BASS_CALL BASS_Set3DFactors(float distf, float rollf, float doppf)
             l.rolloffFactor = rollf;
         if (doppf >= 0)
             l.dopplerFactor = doppf;
-    }
+        return true;
+    });
     Trace("BASS_Set3DFactors(%g, %g, %g) = %d", distf, rollf, doppf, ok);
     return ok;
 }
@@ -260,20 +255,16 @@ BOOL BASS_CALL BASS_Set3DPosition(const BASS_3DVECTOR* pos, const BASS_3DVECTOR*
                                   const BASS_3DVECTOR* top)
 {
     Lock lock;
-    State& s = GetState();
-    SetError(BASS_OK);
-    BOOL ok = TRUE;
-    if (!s.initialised)
-        ok = Fail(BASS_ERROR_INIT, "BASS_Set3DPosition", "not initialised");
-    else if (!s.has3d)
-        ok = Fail(BASS_ERROR_NO3D, "BASS_Set3DPosition", "the device was opened without 3-D");
-    else {
+    BOOL ok = WhenInitialised("BASS_Set3DPosition", [=](State& s) {
+        if (!s.has3d)
+            return Fail(BASS_ERROR_NO3D, "BASS_Set3DPosition", "the device was opened without 3-D");
         Listener& l = s.pendingListener;
         CopyVector(pos, &l.pos);
         CopyVector(vel, &l.vel);
         CopyVector(front, &l.front);
         CopyVector(top, &l.top);
-    }
+        return true;
+    });
     char a[64], b[64], c[64], d[64];
     Trace("BASS_Set3DPosition(%s, %s, %s, %s) = %d", FormatVector(pos, a, sizeof(a)), FormatVector(vel, b, sizeof(b)),
           FormatVector(front, c, sizeof(c)), FormatVector(top, d, sizeof(d)), ok);
@@ -283,14 +274,12 @@ BOOL BASS_CALL BASS_Set3DPosition(const BASS_3DVECTOR* pos, const BASS_3DVECTOR*
 void BASS_CALL BASS_Apply3D(void)
 {
     Lock lock;
-    State& s = GetState();
-    SetError(BASS_OK);
-    if (!s.initialised)
-        Fail(BASS_ERROR_INIT, "BASS_Apply3D", "not initialised");
-    else if (!s.has3d)
-        Fail(BASS_ERROR_NO3D, "BASS_Apply3D", "the device was opened without 3-D");
-    else
+    WhenInitialised("BASS_Apply3D", [](State& s) {
+        if (!s.has3d)
+            return Fail(BASS_ERROR_NO3D, "BASS_Apply3D", "the device was opened without 3-D");
         s.listener = s.pendingListener;
+        return true;
+    });
     Trace("BASS_Apply3D()");
 }
 

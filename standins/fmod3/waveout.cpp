@@ -3,11 +3,9 @@
 // holding a lock while it waits, and is joined on close.
 #include "fsound_local.h"
 
-#include <windows.h>
-#include <mmsystem.h>
 #include <stdio.h>
 
-#include <vector>
+#include "wavering.h"
 
 namespace fsound {
 
@@ -19,51 +17,42 @@ const DWORD JOIN_TIMEOUT_MS = 2000;
 
 struct WaveOut
 {
-    HWAVEOUT device = nullptr;
+    WaveRing ring;
     HANDLE doneEvent = nullptr;
     HANDLE stopEvent = nullptr;
     HANDLE thread = nullptr;
     FillFunction fill = nullptr;
-    WAVEHDR headers[BUFFER_COUNT] = {};
-    std::vector<int16_t> buffers[BUFFER_COUNT];
 };
 
 namespace {
 
-void Submit(WaveOut* w, int i)
+// Fills and queues every buffer the device has played (at the start: all).
+void SubmitFree(WaveOut* w)
 {
-    w->fill(w->buffers[i].data(), BUFFER_FRAMES);
-    w->headers[i].dwFlags &= ~WHDR_DONE;
-    waveOutWrite(w->device, &w->headers[i], sizeof(WAVEHDR));
+    for (int i = 0; i < BUFFER_COUNT; ++i) {
+        if (WaveRingFree(w->ring, i)) {
+            w->fill(w->ring.buffers[i].data(), BUFFER_FRAMES);
+            WaveRingQueue(&w->ring, i);
+        }
+    }
 }
 
 DWORD WINAPI WorkerMain(void* param)
 {
     WaveOut* w = static_cast<WaveOut*>(param);
-    for (int i = 0; i < BUFFER_COUNT; ++i)
-        Submit(w, i);
+    SubmitFree(w);
     HANDLE events[2] = {w->stopEvent, w->doneEvent};
     for (;;) {
         DWORD r = WaitForMultipleObjects(2, events, FALSE, 200);
         if (r == WAIT_OBJECT_0 || r == WAIT_FAILED)
             return 0;
-        for (int i = 0; i < BUFFER_COUNT; ++i) {
-            if (w->headers[i].dwFlags & WHDR_DONE)
-                Submit(w, i);
-        }
+        SubmitFree(w);
     }
 }
 
 void Release(WaveOut* w)
 {
-    if (w->device) {
-        waveOutReset(w->device);
-        for (int i = 0; i < BUFFER_COUNT; ++i) {
-            if (w->headers[i].dwFlags & WHDR_PREPARED)
-                waveOutUnprepareHeader(w->device, &w->headers[i], sizeof(WAVEHDR));
-        }
-        waveOutClose(w->device);
-    }
+    WaveRingClose(&w->ring);
     if (w->doneEvent)
         CloseHandle(w->doneEvent);
     if (w->stopEvent)
@@ -71,48 +60,23 @@ void Release(WaveOut* w)
     delete w;
 }
 
-bool PrepareBuffers(WaveOut* w)
-{
-    for (int i = 0; i < BUFFER_COUNT; ++i) {
-        w->buffers[i].assign(BUFFER_FRAMES * 2, 0);
-        w->headers[i].lpData = reinterpret_cast<LPSTR>(w->buffers[i].data());
-        w->headers[i].dwBufferLength = DWORD(BUFFER_FRAMES * 4);
-        if (waveOutPrepareHeader(w->device, &w->headers[i], sizeof(WAVEHDR)) != MMSYSERR_NOERROR)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 WaveOut* WaveOutOpen(uint32_t rate, FillFunction fill, const char** why)
 {
     static char reason[64];
-    if (waveOutGetNumDevs() == 0) {
-        *why = "no wave-out device";
-        return nullptr;
-    }
     WaveOut* w = new WaveOut;
     w->fill = fill;
     w->doneEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     w->stopEvent = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    WAVEFORMATEX format = {};
-    format.wFormatTag = WAVE_FORMAT_PCM;
-    format.nChannels = 2;
-    format.nSamplesPerSec = rate;
-    format.wBitsPerSample = 16;
-    format.nBlockAlign = 4;
-    format.nAvgBytesPerSec = rate * 4;
-    MMRESULT r = waveOutOpen(&w->device, WAVE_MAPPER, &format, DWORD_PTR(w->doneEvent), 0, CALLBACK_EVENT);
-    if (r != MMSYSERR_NOERROR || !w->doneEvent || !w->stopEvent) {
-        snprintf(reason, sizeof(reason), "waveOutOpen failed with error %u", unsigned(r));
+    if (!w->doneEvent || !w->stopEvent) {
+        snprintf(reason, sizeof(reason), "CreateEvent failed with error %lu", GetLastError());
         *why = reason;
-        w->device = nullptr;
         Release(w);
         return nullptr;
     }
-    if (!PrepareBuffers(w)) {
-        *why = "waveOutPrepareHeader failed";
+    if (!WaveRingOpen(&w->ring, WAVE_MAPPER, rate, BUFFER_COUNT, BUFFER_FRAMES, DWORD_PTR(w->doneEvent),
+                      CALLBACK_EVENT, why)) {
         Release(w);
         return nullptr;
     }
