@@ -27,6 +27,9 @@ only=${only#:}
 seconds=${2:-600}
 build=${3:-${BRINE_BUILD_DIR:-$top/build}}
 [ -f "$here/$folder/fuzz.sh" ] || { echo "run.sh: no fuzzers in tests/fuzz/$folder" >&2; exit 2; }
+mkdir -p "$build"
+# The runs start in their corpus folders: every path below is absolute.
+build=$(cd "$build" && pwd)
 fdir="$here/$folder"
 FUZZ_ENV=()
 FUZZ_FLAGS=()
