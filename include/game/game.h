@@ -183,6 +183,11 @@ public:
     void UpdatePlayControls(int dt);
     void TickActors(int dt);
     void UpdateLifetimes(int dt);
+    // Every effect's own update.
+    void UpdateEffects(int dt);
+    // A pending level end: the effects update, fade and leave while every
+    // actor, its time to live included, stands still.
+    void UpdateEffectsOnly(int dt);
     void DrawFrame();
     void DrawScene();
     void ApplyCameraShake();

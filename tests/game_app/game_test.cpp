@@ -368,17 +368,31 @@ TEST_F(GameTest, UpdateClampsTheFrameTime)
     }
 }
 
-TEST_F(GameTest, PendingLevelEndStopsTheActorsButNotTheLifetimes)
+TEST_F(GameTest, PendingLevelEndUpdatesOnlyTheEffects)
 {
+    World& world = game.GetWorld();
+    for (int mode : {MODE_PLAY, MODE_LEVEL_SCREEN}) {
+        game.CleanLevel();
+        game.SetMode(mode);
+        Probe* item = AddProbe("a");
+        item->m_timeToLive = 30;
+        Effect* effect = new Effect(1);
+        effect->m_timeToLive = 30;
+        world.m_effects.push_back(effect);
+        game.m_pendingLevelEnd = MSG_LEVEL_LOST;
+        game.m_levelEndCountdown = 10000;
+        calls.clear();
+        game.UpdateFrame(20);
+        EXPECT_TRUE(calls.empty()) << mode;
+        EXPECT_EQ(item->m_timeToLive, 30) << mode;
+        EXPECT_EQ(effect->m_timeToLive, 10) << mode;
+        game.UpdateFrame(20);
+        EXPECT_TRUE(world.m_effects.empty()) << mode;
+        ASSERT_EQ(world.m_actors.size(), 1u) << mode;
+        EXPECT_EQ(item->m_timeToLive, 30) << mode;
+    }
+    game.CleanLevel();
     game.SetMode(MODE_PLAY);
-    Probe* a = AddProbe("a");
-    a->m_timeToLive = 30;
-    game.m_pendingLevelEnd = MSG_LEVEL_LOST;
-    game.UpdateFrame(20);
-    EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(a->m_timeToLive, 10);
-    game.UpdateFrame(20);
-    EXPECT_TRUE(game.GetWorld().m_actors.empty());
 
     // The actor pass order without a level end: others update, then move,
     // then the hero.
