@@ -80,6 +80,11 @@ enum MenuItemId
     ITEM_TO_MAIN_MENU = 37,
 };
 
+// The sway of every menu line, in radians per millisecond of the frame
+// timer: the float with the bits 0x39D1B718, one step above what the
+// literal 0.0004f gives (0x39D1B717).
+const float MENU_SWAY_RATE = 0x1.a36e3p-12f;
+
 // The series "New Game" starts (text that lives as long as the program).
 extern const char* const NEW_GAME_SERIES;
 
