@@ -421,10 +421,10 @@ int Game::OnEvent(const Event* e)
 bool Game::OnFocusLost()
 {
     m_actions.ReleaseHeld();
-    return true;
+    return Application::OnFocusLost();
 }
 
-bool Game::OnFocusGained() { return true; }
+bool Game::OnFocusGained() { return Application::OnFocusGained(); }
 
 bool Game::GetCursor(Cursor* out)
 {

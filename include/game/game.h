@@ -269,7 +269,8 @@ public:
     void DrawGlow(const Vector3& pos, float size, uint32_t colour);
     void DrawLensFlare(const Vector3& pos, float strength);
 
-    // ---- level on screen (stub_levelscreen.cpp)
+    // ---- level on screen: the ground geometry and its drawing, the
+    // underwater effects, the decorations and the HUD on the render device
     void BuildCellTemplates(uint8_t* block);
     void MarkGroundDirty();
     void RebuildGround(bool full);
@@ -293,7 +294,8 @@ public:
     void FlashLivesChange(int change);
     void DrawFlash(float x, float y, int n, float spacing, uint32_t colour, uint32_t start, int duration);
 
-    // ---- menus, music and level flow (stub_menus.cpp)
+    // ---- menus, music and level flow: the two menus and their drawing, the
+    // level music, the run from level to level and the splash screens
     void CreateMenus();
     void DestroyMenus();
     void DrawPicture(float x, float y, float size, uint32_t colour);
