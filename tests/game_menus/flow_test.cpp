@@ -263,6 +263,7 @@ TEST_F(FlowTest, AStartThatFailsToLoadEndsInTheMenu)
     EXPECT_EQ(std::vector<std::string>{"Cannot load level fixture\\level7.xml"}, host.notices);
     flow.StartGame(SERIES, 0);
     EXPECT_TRUE(flow.Running());
+    ASSERT_FALSE(host.notices.empty());
     EXPECT_EQ("", host.notices.back());
 }
 
