@@ -200,20 +200,18 @@ bool Game::UpdateFrame(int dt)
     case MODE_FREE_CAMERA: UpdateCamera(dt); break;
     case MODE_PLAY:
         UpdateCamera(dt);
-        if (!m_pendingLevelEnd)
+        if (m_pendingLevelEnd) {
+            UpdateEffectsOnly(dt);
+        } else {
             TickActors(dt);
-        for (Effect* effect : m_world->m_effects)
-            effect->Update(dt);
-        UpdateLifetimes(dt);
+            UpdateEffects(dt);
+            UpdateLifetimes(dt);
+        }
         m_shakeTime = std::max(0, m_shakeTime - dt);
         break;
     case MODE_LEVEL_SCREEN:
-        // A level end still pending here: its effects fade and leave.
-        if (m_pendingLevelEnd) {
-            for (Effect* effect : m_world->m_effects)
-                effect->Update(dt);
-            UpdateLifetimes(dt);
-        }
+        if (m_pendingLevelEnd)
+            UpdateEffectsOnly(dt);
         UpdateLevelEndCountdown(dt);
         break;
     default: break;
@@ -309,6 +307,18 @@ void Game::UpdatePlayControls(int dt)
 }
 
 void Game::UpdateLifetimes(int dt) { m_world->UpdateLifetimes(dt); }
+
+void Game::UpdateEffects(int dt)
+{
+    for (Effect* effect : m_world->m_effects)
+        effect->Update(dt);
+}
+
+void Game::UpdateEffectsOnly(int dt)
+{
+    UpdateEffects(dt);
+    m_world->UpdateEffectLifetimes(dt);
+}
 void Game::AddActor(Actor* actor) { m_world->AddActor(actor); }
 void Game::AddEffect(Effect* effect) { m_world->AddEffect(effect); }
 

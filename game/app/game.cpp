@@ -17,6 +17,7 @@
 #include "enginecore.h"
 #include "entityloader.h"
 #include "filestreamQMK.h"
+#include "gamelog.h"
 #include "inputmodule.h"
 #include "launcher.h"
 #include "actordraw.h"
@@ -171,11 +172,13 @@ bool GameSettings::ReadFile(const char* path)
         return false;
     document->Load(stream);
     stream.Close();
-    bool parsed = !document->ErrorText();
-    if (parsed)
+    const char* error = document->ErrorText();
+    if (error)
+        GameLog("Cannot read %s (%s): the default settings stay", path, error);
+    else
         ReadDocument(document);
     document->Release();
-    return parsed;
+    return !error;
 }
 
 bool ParseMapArgument(const char* commandLine, String& base)
@@ -302,7 +305,7 @@ bool Game::OnInit()
     LoadModels("data\\ps.xml");
     LoadModels("data\\lights.xml");
     BuildModelBuffers();
-    Rules::Load(m_world->m_rules, "data\\rules.xml", m_world->m_itemRuleRandom);
+    m_rulesRead = LoadRules();
     // 7, 8: the level-drawing buffers and the cell templates.
     CreateLevelBuffers();
     BuildCellTemplates(m_cellTemplates);
@@ -331,6 +334,17 @@ bool Game::OnInit()
         ClearActionState(action);
     if (m_input)
         m_input->ClearKeyEvents();
+    return true;
+}
+
+bool Game::LoadRules()
+{
+    if (!Rules::Load(m_world->m_rules, GAME_RULES_FILE, m_world->m_itemRuleRandom))
+        return false;
+    if (m_world->m_rules.empty()) {
+        GameLog("%s holds no difficulty", GAME_RULES_FILE);
+        return false;
+    }
     return true;
 }
 
@@ -421,10 +435,10 @@ int Game::OnEvent(const Event* e)
 bool Game::OnFocusLost()
 {
     m_actions.ReleaseHeld();
-    return true;
+    return Application::OnFocusLost();
 }
 
-bool Game::OnFocusGained() { return true; }
+bool Game::OnFocusGained() { return Application::OnFocusGained(); }
 
 bool Game::GetCursor(Cursor* out)
 {

@@ -229,6 +229,13 @@ public:
         }
     }
     void ClearCameraShake() override { m_game.m_shakeTime = 0; }
+    String UnreadRules() const override { return m_game.m_rulesRead ? String("") : String(GAME_RULES_FILE); }
+    void ShowMenuNotice(const String& text) override
+    {
+        if (m_game.MainMenu()) {
+            m_game.MainMenu()->SetNotice(text);
+        }
+    }
 
     // SplashHost
     unsigned RefreshNowMs() override { return m_game.GetTimer()->Now(); }

@@ -40,6 +40,14 @@ const int kModifierPairs[3][3] = {
 };
 }  // namespace
 
+bool IsFoldedModifierKey(int scanCode)
+{
+    for (const auto& pair : kModifierPairs)
+        if (scanCode == pair[0] || scanCode == pair[1])
+            return true;
+    return false;
+}
+
 InputActions::InputActions(ActionTarget& target) : m_target(target)
 {
     memset(m_states, 0, sizeof(m_states));

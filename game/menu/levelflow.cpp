@@ -36,11 +36,18 @@ bool LevelFlow::LoadLevel(const String& base, int level)
     String file = LevelFileName(m_s.base, level);
     // The level before may still play (New Game or "level" during a game).
     m_host.Music().StopMusic();
-    if (!m_host.LoadLevelFile(file)) {
-        GameLog("Cannot load level: %s", file.text());
-        EndGameAfterFailedLoad();
+    String rules = m_host.UnreadRules();
+    if (!rules.empty()) {
+        // The rules' own loader has logged why.
+        EndGameAfterFailedLoad("Cannot play: " + rules + " could not be read");
         return false;
     }
+    if (!m_host.LoadLevelFile(file)) {
+        GameLog("Cannot load level: %s", file.text());
+        EndGameAfterFailedLoad("Cannot load level " + file);
+        return false;
+    }
+    m_host.ShowMenuNotice("");
     m_host.ModeAction(ACTION_LEVEL_SCREEN);
     m_host.ResetUnderwaterEffects();
     String music = m_host.LevelMusic();
@@ -54,8 +61,9 @@ bool LevelFlow::LoadLevel(const String& base, int level)
     return true;
 }
 
-void LevelFlow::EndGameAfterFailedLoad()
+void LevelFlow::EndGameAfterFailedLoad(const String& notice)
 {
+    m_host.ShowMenuNotice(notice);
     bool wasRunning = m_s.running != 0;
     m_s.running = 0;
     m_s.pending = 0;

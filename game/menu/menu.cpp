@@ -51,10 +51,17 @@ const char* const ITEM_TEXTS[MENU_ITEM_COUNT] = {
     "To Main Menu",
 };
 
-const char* const CONTROL_LABELS[5] = {"go up", "go down", "go left", "go right", "shoot"};
+const char* const CONTROL_LABELS[MENU_CONTROL_ROWS] = {"go up", "go down", "go left", "go right", "shoot"};
+
+// The text entries take the printable characters ' '..'z'. '^' among them
+// is taken but not added: drawn, it would start a colour code and swallow
+// the character after it.
+const unsigned TEXT_CODE_START = '^';
+bool IsEntryCharacter(unsigned c) { return c >= 32 && c <= 122; }
 
 const uint32_t TITLE_COLOUR = 0xFFFFFF00;
 const uint32_t CAPTURE_COLOUR = 0xFFFF0000;
+const uint32_t NOTICE_COLOUR = 0xFFFF0000;
 
 struct PageList
 {
@@ -128,6 +135,20 @@ void Menu::SetTitle(int line, const char* text, uint32_t colour, bool colourIt)
     }
 }
 
+void Menu::SetNotice(const String& text)
+{
+    m_notice = text;
+    if (m_page == PAGE_MAIN || m_page == PAGE_IN_GAME) {
+        ShowNotice();
+    }
+}
+
+void Menu::ShowNotice()
+{
+    bool shown = !m_notice.empty();
+    SetTitle(1, shown ? m_notice.text() : "", NOTICE_COLOUR, shown);
+}
+
 void Menu::SetPage(int page)
 {
     if (page < 0 || page >= MENU_PAGE_COUNT) {
@@ -150,6 +171,9 @@ void Menu::SetPage(int page)
     switch (page) {
     case PAGE_MAIN:
     case PAGE_IN_GAME:
+        SetTitle(0, "", 0, false);
+        ShowNotice();
+        break;
     case PAGE_GAME_COMPLETED:
     case PAGE_HELP:
         SetTitle(0, "", 0, false);
@@ -363,8 +387,8 @@ bool Menu::OnPasswordKey(unsigned c)
         if (!m_password.empty()) {
             m_password = m_password.substr(0, m_password.length() - 1);
         }
-    } else if (c >= 32 && c <= 122) {
-        if (m_password.length() < MENU_PASSWORD_LENGTH) {
+    } else if (IsEntryCharacter(c)) {
+        if (c != TEXT_CODE_START && m_password.length() < MENU_PASSWORD_LENGTH) {
             m_password += String((char)c);
         }
     } else {
@@ -377,13 +401,28 @@ bool Menu::OnPasswordKey(unsigned c)
 
 void Menu::OnCaptureKey(int scanCode)
 {
+    // Shift, Ctrl and Alt would never fire in play: the row keeps waiting.
+    if (IsFoldedModifierKey(scanCode)) {
+        return;
+    }
     if (scanCode != 1) {
-        m_host.SetPlayKey(m_captureRow - ITEM_FIRST_CONTROL, String::format("%d", scanCode).text());
+        StorePlayKey(m_captureRow - ITEM_FIRST_CONTROL, scanCode);
         m_host.SetDefaultBindings();
         m_host.SaveConfig();
     }
     m_captureRow = 0;
     UpdateControlRows();
+}
+
+void Menu::StorePlayKey(int row, int scanCode)
+{
+    int previous = m_host.PlayKey(row);
+    for (int k = 0; k < MENU_CONTROL_ROWS; ++k) {
+        if (k != row && m_host.PlayKey(k) == scanCode) {
+            m_host.SetPlayKey(k, String::format("%d", previous).text());
+        }
+    }
+    m_host.SetPlayKey(row, String::format("%d", scanCode).text());
 }
 
 void Menu::ShowNameRow(bool fade)
@@ -419,8 +458,8 @@ bool Menu::OnNameKey(unsigned c)
             if (!m_name.empty()) {
                 m_name = m_name.substr(0, m_name.length() - 1);
             }
-        } else if (b >= 32 && b <= 122) {
-            if (m_name.length() < MENU_NAME_LENGTH) {
+        } else if (IsEntryCharacter(b)) {
+            if (b != TEXT_CODE_START && m_name.length() < MENU_NAME_LENGTH) {
                 m_name += String((char)b);
             }
         } else {
@@ -559,7 +598,7 @@ void Menu::UpdateVolumeTexts(bool fade)
 void Menu::UpdateControlRows()
 {
     int selected = SelectedId();
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < MENU_CONTROL_ROWS; ++k) {
         int id = ITEM_FIRST_CONTROL + k;
         String text = CONTROL_LABELS[k];
         if (text.length() <= 14) {

@@ -71,7 +71,7 @@ void MenuItem::Update(int dt, unsigned nowMs)
     } else {
         m_drawnScale = m_baseScale;
     }
-    float a = (float)nowMs * 0.0004f;
+    float a = (float)nowMs * MENU_SWAY_RATE;
     m_drawnX += 4.0f * sinf(a);
     m_drawnY += 4.0f * cosf(a);
     m_drawnScale += fabsf(sinf(a)) * 0.1f;

@@ -182,6 +182,7 @@ void UpdateAndDrawList(std::vector<Actor*>& list, int dt)
 {
     for (Actor* actor : list) {
         actor->Update(dt);
+        actor->Animate(dt);
         actor->Draw();
     }
 }

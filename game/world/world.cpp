@@ -172,7 +172,18 @@ void World::UpdateLifetimes(int dt)
         }
     }
     m_actors.resize(kept);
-    kept = 0;
+    UpdateEffectLifetimes(dt);
+    if (!m_addedActors.empty())
+        changed = true;
+    m_actors.insert(m_actors.end(), m_addedActors.begin(), m_addedActors.end());
+    m_addedActors.clear();
+    if (changed && m_actors.size() >= 2)
+        std::stable_sort(m_actors.begin(), m_actors.end(), ActorModelOrder);
+}
+
+void World::UpdateEffectLifetimes(int dt)
+{
+    size_t kept = 0;
     for (size_t i = 0; i < m_effects.size(); ++i) {
         Effect* effect = m_effects[i];
         if (effect->m_timeToLive >= 0)
@@ -183,14 +194,8 @@ void World::UpdateLifetimes(int dt)
             m_effects[kept++] = effect;
     }
     m_effects.resize(kept);
-    if (!m_addedActors.empty())
-        changed = true;
-    m_actors.insert(m_actors.end(), m_addedActors.begin(), m_addedActors.end());
-    m_addedActors.clear();
     m_effects.insert(m_effects.end(), m_addedEffects.begin(), m_addedEffects.end());
     m_addedEffects.clear();
-    if (changed && m_actors.size() >= 2)
-        std::stable_sort(m_actors.begin(), m_actors.end(), ActorModelOrder);
 }
 
 void World::FreeActors()

@@ -48,6 +48,8 @@ class ActorRenderer;
 
 // The console command "level".
 const int COMMAND_LEVEL = 4096;
+// The rules of every difficulty, read once by OnInit.
+const char* const GAME_RULES_FILE = "data\\rules.xml";
 const int CELL_TEMPLATE_BYTES = 8640;
 const int HUD_ICON_COUNT = 8;
 // Ground buffer sizes for the bound of twelve pieces per cell (ground.h).
@@ -128,8 +130,9 @@ struct GameSettings
     // the element nothing changes. An empty attribute, a non-finite float
     // or a colour that does not convert ("%x") keeps the value.
     void ReadDocument(XmlDocument* document);
-    // The file through the virtual file system; false (nothing read, no log
-    // line) when it cannot be opened or parsed.
+    // The file through the virtual file system; false when nothing was
+    // read: silently when there is no such file, with one log line naming
+    // the file and the parser's error when it does not parse.
     bool ReadFile(const char* path);
     void ReadElement(XmlNode& node);
 };
@@ -170,6 +173,9 @@ public:
     // A picture by name (flags 2); -1 for an empty name or a failed load.
     TextureHandle LoadPicture(const String& name);
     void CreateLevelBuffers();
+    // The rules of GAME_RULES_FILE into the world; false (logged) when the
+    // file cannot be read or holds no difficulty: no level starts then.
+    bool LoadRules();
     // The hero and the spawner of a level about to load (the hero joins the
     // actor list).
     void CreatePlayActors();
@@ -183,6 +189,11 @@ public:
     void UpdatePlayControls(int dt);
     void TickActors(int dt);
     void UpdateLifetimes(int dt);
+    // Every effect's own update.
+    void UpdateEffects(int dt);
+    // A pending level end: the effects update, fade and leave while every
+    // actor, its time to live included, stands still.
+    void UpdateEffectsOnly(int dt);
     void DrawFrame();
     void DrawScene();
     void ApplyCameraShake();
@@ -264,7 +275,8 @@ public:
     void DrawGlow(const Vector3& pos, float size, uint32_t colour);
     void DrawLensFlare(const Vector3& pos, float strength);
 
-    // ---- level on screen (stub_levelscreen.cpp)
+    // ---- level on screen: the ground geometry and its drawing, the
+    // underwater effects, the decorations and the HUD on the render device
     void BuildCellTemplates(uint8_t* block);
     void MarkGroundDirty();
     void RebuildGround(bool full);
@@ -288,7 +300,8 @@ public:
     void FlashLivesChange(int change);
     void DrawFlash(float x, float y, int n, float spacing, uint32_t colour, uint32_t start, int duration);
 
-    // ---- menus, music and level flow (stub_menus.cpp)
+    // ---- menus, music and level flow: the two menus and their drawing, the
+    // level music, the run from level to level and the splash screens
     void CreateMenus();
     void DestroyMenus();
     void DrawPicture(float x, float y, float size, uint32_t colour);
@@ -351,7 +364,9 @@ public:
     IndexBufferHandle m_modelIndexBuffer = -1;
     std::unique_ptr<ActorRenderer> m_actorRenderer;
     CrtRandom m_crt;
-    // 9. level flow
+    // 9. level flow; whether OnInit could read the rules (no level starts
+    // without them)
+    bool m_rulesRead = false;
     int m_levelNumber = 0;
     String m_levelBase;
     int m_pendingLevelEnd = 0;

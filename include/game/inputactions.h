@@ -31,6 +31,11 @@ enum
     IMPULSE_SHIFT = 0x107,
 };
 
+// Left or right Shift, Ctrl or Alt (scan codes 42, 54, 29, 157, 56, 184):
+// keys that reach the lookup only folded into IMPULSE_SHIFT, IMPULSE_CTRL
+// or IMPULSE_ALT, so no binding of the bare scan code can ever fire.
+bool IsFoldedModifierKey(int scanCode);
+
 enum
 {
     ACTION_NONE = 0,

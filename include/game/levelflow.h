@@ -11,7 +11,9 @@
 // Rules kept beyond the level rules:
 // - A level start stops the music and ambient loop of the level before.
 // - A level that cannot be loaded ends the game: running flag 0, the score
-//   goes to the hiscore check, the menu background level and the main page.
+//   goes to the hiscore check, the menu background level and the main page,
+//   where a line names the file. Without readable rules no level starts at
+//   all; the main page says so. A level that starts clears the line.
 // Main thread only.
 #pragma once
 
@@ -53,6 +55,11 @@ public:
     virtual void StartNameEntry() = 0;
     virtual void PostGameMessage(int message, intptr_t p1, intptr_t p2) = 0;
     virtual void ClearCameraShake() = 0;
+    // The rules file when it could not be read at start-up ("" when the
+    // rules were read): no level can be played on them.
+    virtual String UnreadRules() const = 0;
+    // The line the main menu shows under its items ("" shows none).
+    virtual void ShowMenuNotice(const String& text) = 0;
 
 protected:
     ~FlowHost() {}
@@ -116,7 +123,8 @@ public:
     bool Completed() const { return m_s.completed != 0; }
 
 private:
-    void EndGameAfterFailedLoad();
+    // Back to the main page, which shows notice.
+    void EndGameAfterFailedLoad(const String& notice);
 
     FlowHost& m_host;
     FlowState m_s;

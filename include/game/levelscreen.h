@@ -75,7 +75,7 @@ struct LevelDrawInputs
 void DrawLevelSteps(RenderDevice& device, GroundDeviceBuffers& buffers, const Ground& ground, LevelDrawInputs& inputs,
                     LevelDrawHooks& hooks);
 
-// For each actor of list in order: Update (dt), then Draw.
+// For each actor of list in order: Update (dt), Animate (dt), then Draw.
 void UpdateAndDrawList(std::vector<Actor*>& list, int dt);
 
 // The radius of the sphere about an actor's position that the frame's

@@ -16,6 +16,11 @@
 //   never indexes the visible list.
 // - A hiscore name entry starts only with the row InsertHiscore gave and
 //   stores into that row, wherever the selection has moved meanwhile.
+// - Every play action keeps exactly one key: a key captured for one control
+//   row is swapped with the row that held it. A configuration that already
+//   holds two equal keys loads as it is.
+// - The name and password entries refuse '^', which would start a colour
+//   code when the text is drawn; stored names are not changed.
 // Main thread only.
 #pragma once
 
@@ -34,6 +39,8 @@ enum
     MENU_TEXT_CHANGE_MS = 200,
     MENU_NAME_LENGTH = 20,
     MENU_PASSWORD_LENGTH = 8,
+    // The control rows 19..23: keyUp, keyDn, keyLt, keyRt, keySh.
+    MENU_CONTROL_ROWS = 5,
 };
 
 enum MenuPage
@@ -79,6 +86,11 @@ enum MenuItemId
     ITEM_HELP_NEXT = 36,
     ITEM_TO_MAIN_MENU = 37,
 };
+
+// The sway of every menu line, in radians per millisecond of the frame
+// timer: the float with the bits 0x39D1B718, one step above what the
+// literal 0.0004f gives (0x39D1B717).
+const float MENU_SWAY_RATE = 0x1.a36e3p-12f;
 
 // The series "New Game" starts (text that lives as long as the program).
 extern const char* const NEW_GAME_SERIES;
@@ -230,6 +242,10 @@ public:
     // The Game asks for a name entry when the final score qualifies; it
     // starts when page 0 is shown.
     void SetNameEntryPending() { m_nameEntry = 1; }
+    // A line the main and in-game pages show as their second title (why a
+    // game could not start); "" shows none. Kept until replaced.
+    void SetNotice(const String& text);
+    const String& Notice() const { return m_notice; }
 
     int Page() const { return m_page; }
     int Selection() const { return m_selection; }
@@ -259,9 +275,16 @@ private:
     // False with an empty stack.
     bool Pop();
     void SetTitle(int line, const char* text, uint32_t colour, bool colourIt);
+    // The notice into title line 2.
+    void ShowNotice();
     void ClearMenuActions();
     bool OnPasswordKey(unsigned c);
+    // A captured key: Escape cancels, Shift, Ctrl and Alt are refused (the
+    // capture goes on), any other key is stored and saved.
     void OnCaptureKey(int scanCode);
+    // The play key of row 0..4 becomes scanCode; a row that held scanCode
+    // takes the row's previous key, so each action keeps exactly one key.
+    void StorePlayKey(int row, int scanCode);
     bool OnNameKey(unsigned c);
     void ShowNameRow(bool fade);
     void ToMainMenu();
@@ -284,6 +307,7 @@ private:
     int m_nameRow;  // the row being entered, -1 when none
     String m_name;
     String m_password;
+    String m_notice;
 };
 
 // The help pages' texts and pictures.

@@ -158,6 +158,9 @@ public:
     // ones in order and sorts the actors by model texture when the list
     // changed.
     void UpdateLifetimes(int dt);
+    // The effects' part of UpdateLifetimes alone (the actors' lives stand
+    // still, their added-list waits).
+    void UpdateEffectLifetimes(int dt);
     // Frees every actor and effect (both lists and added-lists); the hero
     // and spawner pointers become null.
     void FreeActors();

@@ -6,14 +6,17 @@
 #include <math.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "coreservices.h"
 #include "game.h"
 #include "hero.h"
+#include "logcapture.h"
 #include "memorystream.h"
 #include "menu.h"
+#include "tempfolder.h"
 #include "xml.h"
 #include "xmlini.h"
 
@@ -165,6 +168,26 @@ TEST(SettingsTest, MissingFileKeepsDefaults)
     GameSettings s;
     EXPECT_FALSE(s.ReadFile("no\\such\\settings.xml"));
     ExpectDefaults(s);
+}
+
+class SettingsFileTest : public TempFolderTest
+{
+};
+
+// Random bytes in a loose settings file: the defaults stay and one log
+// line names the file and the parser's complaint.
+TEST_F(SettingsFileTest, DamagedFileKeepsTheDefaultsAndSaysWhy)
+{
+    const unsigned char noise[] = {0x8f, 0x02, 0xd1, 0x3c, 0xfe, 0x7a, 0x00, 0x91, 0x3e, 0x13, 0xc4, 0x5a};
+    WriteFile("data\\settings.xml", std::string((const char*)noise, sizeof(noise)));
+    DefaultCoreServices()->CreateXmlDocument = NewXmlDocument;
+    LogCapture capture("settings_test_log.txt");
+    GameSettings s;
+    EXPECT_FALSE(s.ReadFile("data\\settings.xml"));
+    ExpectDefaults(s);
+    std::string log = capture.ProcessLog();
+    EXPECT_EQ(1, (int)std::count(log.begin(), log.end(), '\n')) << log;
+    EXPECT_NE(std::string::npos, log.find("Cannot read data\\settings.xml (")) << log;
 }
 
 TEST(CommandLineTest, MapArgument)
@@ -368,17 +391,31 @@ TEST_F(GameTest, UpdateClampsTheFrameTime)
     }
 }
 
-TEST_F(GameTest, PendingLevelEndStopsTheActorsButNotTheLifetimes)
+TEST_F(GameTest, PendingLevelEndUpdatesOnlyTheEffects)
 {
+    World& world = game.GetWorld();
+    for (int mode : {MODE_PLAY, MODE_LEVEL_SCREEN}) {
+        game.CleanLevel();
+        game.SetMode(mode);
+        Probe* item = AddProbe("a");
+        item->m_timeToLive = 30;
+        Effect* effect = new Effect(1);
+        effect->m_timeToLive = 30;
+        world.m_effects.push_back(effect);
+        game.m_pendingLevelEnd = MSG_LEVEL_LOST;
+        game.m_levelEndCountdown = 10000;
+        calls.clear();
+        game.UpdateFrame(20);
+        EXPECT_TRUE(calls.empty()) << mode;
+        EXPECT_EQ(item->m_timeToLive, 30) << mode;
+        EXPECT_EQ(effect->m_timeToLive, 10) << mode;
+        game.UpdateFrame(20);
+        EXPECT_TRUE(world.m_effects.empty()) << mode;
+        ASSERT_EQ(world.m_actors.size(), 1u) << mode;
+        EXPECT_EQ(item->m_timeToLive, 30) << mode;
+    }
+    game.CleanLevel();
     game.SetMode(MODE_PLAY);
-    Probe* a = AddProbe("a");
-    a->m_timeToLive = 30;
-    game.m_pendingLevelEnd = MSG_LEVEL_LOST;
-    game.UpdateFrame(20);
-    EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(a->m_timeToLive, 10);
-    game.UpdateFrame(20);
-    EXPECT_TRUE(game.GetWorld().m_actors.empty());
 
     // The actor pass order without a level end: others update, then move,
     // then the hero.
@@ -487,6 +524,71 @@ TEST_F(GameTest, FocusToTheConsoleReleasesHeldKeys)
     game.OnEvent(&lost);
     EXPECT_EQ(game.GetActionState(ACTION_UP), 0);
     EXPECT_TRUE(game.Actions().Held().empty());
+}
+
+// A key the main menu takes (here the one a control row waits for) never
+// reaches the bindings; the new key then works in play, and the row that
+// held it takes the old key.
+TEST_F(GameTest, MainMenuKeysStopBeforeTheBindings)
+{
+    game.SetDefaultBindings();
+    game.SetMode(MODE_MAIN_MENU);
+    Menu& menu = *game.MainMenu();
+    menu.ShowPage(PAGE_MAIN);
+    menu.Activate(ITEM_OPTIONS);
+    menu.Activate(ITEM_CONTROLS);
+    menu.SetSelection(ITEM_FIRST_CONTROL);
+    menu.Activate(ITEM_FIRST_CONTROL);
+    ASSERT_EQ(ITEM_FIRST_CONTROL, menu.CaptureRow());
+
+    const int SPACE = 57, UP = 200, LEFT_SHIFT = 42;
+    Event shift = {0, EVENT_KEY_DOWN, PackKey(0, LEFT_SHIFT), 0, 0, 0};
+    EXPECT_EQ(1, game.OnMessage(&shift));
+    EXPECT_EQ(ITEM_FIRST_CONTROL, menu.CaptureRow());
+    Event space = {0, EVENT_KEY_DOWN, PackKey(' ', SPACE), 0, 0, 0};
+    EXPECT_EQ(1, game.OnMessage(&space));
+    EXPECT_TRUE(game.Actions().Held().empty());
+    EXPECT_EQ(0, game.GetActionState(ACTION_FIRE));
+    EXPECT_EQ(0, menu.CaptureRow());
+    EXPECT_EQ(PAGE_CONTROLS, menu.Page());
+    EXPECT_EQ(SPACE, game.Actions().KeyVar(0).GetInt());
+    EXPECT_EQ(UP, game.Actions().KeyVar(4).GetInt());
+
+    game.SetMode(MODE_PLAY);
+    game.OnMessage(&space);
+    EXPECT_EQ(1, game.GetActionState(ACTION_UP));
+    EXPECT_EQ(0, game.GetActionState(ACTION_FIRE));
+    Event up = {0, EVENT_KEY_DOWN, PackKey(0, UP), 0, 0, 0};
+    game.OnMessage(&up);
+    EXPECT_EQ(1, game.GetActionState(ACTION_FIRE));
+}
+
+// Focus changes run the window's own handling too; a lost focus lets the
+// held play keys go.
+TEST_F(GameTest, FocusChangesReachTheWindow)
+{
+    game.SetDefaultBindings();
+    game.SetMode(MODE_PLAY);
+    EXPECT_TRUE(game.OnFocusGained());
+    EXPECT_TRUE(game.HasFocus());
+    Event down = {0, EVENT_KEY_DOWN, PackKey(0, 200), 0, 0, 0};
+    game.OnMessage(&down);
+    EXPECT_TRUE(game.OnFocusLost());
+    EXPECT_FALSE(game.HasFocus());
+    EXPECT_TRUE(game.Actions().Held().empty());
+}
+
+// Without the rules (never read here) New Game starts no level: the main
+// page says why.
+TEST_F(GameTest, NewGameWithoutRulesStaysOnTheMenu)
+{
+    Event newGame = {0, MSG_NEW_GAME, (intptr_t)NEW_GAME_SERIES, 0, 0, 0};
+    game.OnMessage(&newGame);
+    EXPECT_EQ(MODE_MAIN_MENU, game.Mode());
+    EXPECT_FALSE(game.GameRunning());
+    EXPECT_EQ(nullptr, game.Hero());
+    ASSERT_FALSE(game.MainMenu()->Notice().empty());
+    EXPECT_STREQ("Cannot play: data\\rules.xml could not be read", game.MainMenu()->Notice().text());
 }
 
 TEST_F(GameTest, CleanLevelEmptiesEveryList)

@@ -195,4 +195,21 @@ TEST_F(OnInitTest, LevelBuffersInOrderAndSize)
     ExpectGlowsModulateTheGlowTexture(game, fake);
 }
 
+// "-map" starts the series at level 0 at once: no splash frame is drawn
+// during OnInit, and the first queued event is the new game.
+TEST_F(OnInitTest, MapSkipsTheSplashScreensAndStartsTheSeries)
+{
+    ASSERT_TRUE(game.OnInit());
+    EXPECT_EQ(0, std::count_if(fake->calls.begin(), fake->calls.end(), [](const FakeCall& c) {
+                  return c.name == "BeginScene" || c.name == "Present";
+              }));
+    Event e;
+    bool newGame = false;
+    while (!newGame && game.TakeEvent(&e))
+        newGame = e.type == MSG_NEW_GAME;
+    ASSERT_TRUE(newGame);
+    EXPECT_STREQ("data\\levels\\level", reinterpret_cast<const char*>(e.p1));
+    EXPECT_EQ(0, e.p2);
+}
+
 }  // namespace

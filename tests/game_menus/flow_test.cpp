@@ -67,6 +67,11 @@ public:
     void StartNameEntry() override { ++nameEntries; }
     void PostGameMessage(int message, intptr_t, intptr_t) override { posted.push_back(message); }
     void ClearCameraShake() override { ++shakesCleared; }
+    String UnreadRules() const override { return String(unreadRules.c_str()); }
+    void ShowMenuNotice(const String& text) override { notices.push_back(text.empty() ? "" : text.text()); }
+
+    std::string unreadRules;
+    std::vector<std::string> notices;
 };
 
 const char* const SERIES = "fixture\\level";
@@ -253,6 +258,29 @@ TEST_F(FlowTest, AStartThatFailsToLoadEndsInTheMenu)
     EXPECT_EQ(std::vector<int>{ACTION_MENU}, host.modes);
     EXPECT_TRUE(host.pages.empty());
     EXPECT_EQ(0, host.nameEntries);
+    // The main page says which level could not be loaded; the next level
+    // that starts takes the line away.
+    EXPECT_EQ(std::vector<std::string>{"Cannot load level fixture\\level7.xml"}, host.notices);
+    flow.StartGame(SERIES, 0);
+    EXPECT_TRUE(flow.Running());
+    ASSERT_FALSE(host.notices.empty());
+    EXPECT_EQ("", host.notices.back());
+}
+
+// Rules that could not be read start no level: the main page says so, and
+// the rules' own loader has written the log line.
+TEST_F(FlowTest, NoLevelStartsWithoutRules)
+{
+    host.unreadRules = "data\\rules.xml";
+    flow.StartGame(SERIES, 0);
+    flow.LoadLevel(String("fixture\\level"), -1);
+    EXPECT_TRUE(host.loaded.empty());
+    EXPECT_FALSE(flow.Running());
+    EXPECT_EQ((std::vector<int>{ACTION_MENU, ACTION_MENU}), host.modes);
+    EXPECT_TRUE(host.pages.empty());
+    EXPECT_TRUE(lines.empty());
+    ASSERT_EQ(2u, host.notices.size());
+    EXPECT_EQ("Cannot play: data\\rules.xml could not be read", host.notices[0]);
 }
 
 class FedSplash : public SplashHost

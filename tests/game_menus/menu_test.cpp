@@ -4,6 +4,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -331,6 +333,101 @@ TEST_F(MenuTest, KeyCaptureSetsTheVariableAndSaves)
     EXPECT_EQ("go left--------k30", Text(21));
     EXPECT_EQ(0xff00ff00, menu.Item(21).Colour());
     EXPECT_EQ(0xff707070, menu.Item(19).Colour());
+}
+
+// A key captured for one row that another row holds swaps the two rows'
+// keys; Shift, Ctrl and Alt are refused and the row keeps waiting.
+TEST_F(MenuTest, KeyCaptureKeepsOneKeyPerAction)
+{
+    const int SCAN_SPACE = 57;
+    struct Case
+    {
+        int row;
+        int scanCode;
+        std::vector<int> keys;
+    } cases[] = {
+        {19, SCAN_SPACE, {57, 208, 203, 205, 200}},
+        {23, 203, {200, 208, 57, 205, 203}},
+        {20, SCAN_A, {200, 30, 203, 205, 57}},
+        {21, 203, {200, 208, 203, 205, 57}},
+    };
+    for (const Case& c : cases) {
+        const int defaults[5] = {200, 208, 203, 205, 57};
+        std::copy(defaults, defaults + 5, host.keys);
+        menu.ShowPage(PAGE_MAIN);
+        menu.Activate(ITEM_OPTIONS);
+        menu.Activate(ITEM_CONTROLS);
+        menu.SetSelection(c.row);
+        menu.Activate(c.row);
+        ASSERT_EQ(c.row, menu.CaptureRow());
+        EXPECT_EQ(1, menu.OnKey(0, c.scanCode));
+        EXPECT_EQ(0, menu.CaptureRow());
+        EXPECT_EQ(c.keys, std::vector<int>(host.keys, host.keys + 5)) << c.row << " " << c.scanCode;
+    }
+    // The page shows the swapped keys, each on one row.
+    std::copy(cases[0].keys.begin(), cases[0].keys.end(), host.keys);
+    menu.UpdateControlRows();
+    EXPECT_EQ("go up----------k57", Text(19));
+    EXPECT_EQ("shoot----------k200", Text(23));
+
+    int saved = host.configSaved, bound = host.bindingsSet;
+    menu.SetSelection(22);
+    menu.Activate(22);
+    for (int modifier : {29, 42, 54, 56, 157, 184}) {
+        EXPECT_EQ(1, menu.OnKey(0, modifier)) << modifier;
+        EXPECT_EQ(22, menu.CaptureRow()) << modifier;
+        EXPECT_EQ(0xFFFF0000, menu.Item(22).Colour()) << modifier;
+    }
+    EXPECT_EQ(205, host.keys[3]);
+    EXPECT_EQ(saved, host.configSaved);
+    EXPECT_EQ(bound, host.bindingsSet);
+    EXPECT_EQ(1, menu.OnKey('a', SCAN_A));
+    EXPECT_EQ(SCAN_A, host.keys[3]);
+    EXPECT_EQ(0, menu.CaptureRow());
+    EXPECT_EQ(saved + 1, host.configSaved);
+}
+
+// '^' would start a colour code when the entry is drawn: it is taken and
+// left out, in the password field and in a hiscore name.
+TEST_F(MenuTest, EntriesLeaveOutTheColourCodeCharacter)
+{
+    menu.ShowPage(PAGE_MAIN);
+    menu.PushPage(PAGE_PASSWORD, ITEM_PASSWORD_FIELD);
+    ASSERT_EQ(ITEM_PASSWORD_FIELD, menu.SelectedId());
+    EXPECT_EQ(1, menu.OnKey('^', 7));
+    Type("ke^lp^");
+    EXPECT_EQ("kelp", std::string(menu.Password().text()));
+    EXPECT_EQ("kelp----", Text(ITEM_PASSWORD_FIELD));
+
+    host.finalScore = 77;
+    host.insertRow = 0;
+    menu.SetNameEntryPending();
+    menu.ShowPage(PAGE_MAIN);
+    ASSERT_TRUE(menu.NameEntry());
+    EXPECT_EQ(1, menu.OnKey('^' | SHIFT, 7));
+    Type("Pe^arl^");
+    EXPECT_EQ("Pearl---------------77", Text(24));
+    menu.OnKey(KEY_ENTER, SCAN_ENTER);
+    ASSERT_EQ(1u, host.stored.size());
+    EXPECT_EQ("Pearl", host.stored[0].first);
+}
+
+// The notice of a game that could not start stands on the main and in-game
+// pages as the second title, in red, until it is replaced.
+TEST_F(MenuTest, NoticeShowsOnTheMainPages)
+{
+    menu.ShowPage(PAGE_MAIN);
+    menu.SetNotice("Cannot load level x.xml");
+    EXPECT_EQ("Cannot load level x.xml", std::string(menu.Title(1).NewText().text()));
+    EXPECT_EQ(0xFFFF0000, menu.Title(1).Colour());
+    menu.Activate(ITEM_OPTIONS);
+    EXPECT_EQ("", std::string(menu.Title(1).NewText().empty() ? "" : menu.Title(1).NewText().text()));
+    menu.Back();
+    EXPECT_EQ("Cannot load level x.xml", std::string(menu.Title(1).NewText().text()));
+    menu.ShowPage(PAGE_IN_GAME);
+    EXPECT_EQ("Cannot load level x.xml", std::string(menu.Title(1).NewText().text()));
+    menu.SetNotice("");
+    EXPECT_TRUE(menu.Title(1).NewText().empty());
 }
 
 TEST_F(MenuTest, HelpPagingAndBackInOneStep)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -51,14 +52,30 @@ TEST(MenuItemTest, GrowsOverTheSelectTimeAndShrinksBack)
 
 TEST(MenuItemTest, SwayIsTheSameForEveryLine)
 {
-    MenuItem item;
-    item.SetBase(100, 200, 1.0f);
-    unsigned now = 5000;
-    item.Update(16, now);
-    float a = now * 0.0004f;
-    EXPECT_FLOAT_EQ(100 + 4 * sinf(a), item.DrawnX());
-    EXPECT_FLOAT_EQ(200 + 4 * cosf(a), item.DrawnY());
-    EXPECT_FLOAT_EQ(1.0f + fabsf(sinf(a)) * 0.1f, item.DrawnScale());
+    uint32_t bits;
+    memcpy(&bits, &MENU_SWAY_RATE, sizeof(bits));
+    EXPECT_EQ(0x39D1B718u, bits);
+    // Late in a long run one step of the rate moves the angle by a visible
+    // amount: at 1338012345 ms the angle is 535204.9375 (535204.875 with
+    // the step below), so x = 100 + 4 sin a and y = 200 + 4 cos a.
+    struct
+    {
+        unsigned now;
+        float x, y, scale;
+    } cases[] = {
+        {5000, 103.63719f, 198.33541f, 1.0909297f},
+        {1338012345u, 99.71448f, 196.01020f, 1.0071381f},
+    };
+    for (const auto& c : cases) {
+        for (float base : {0.0f, 2.0f}) {
+            MenuItem item;
+            item.SetBase(100, 200, 1.0f + base);
+            item.Update(16, c.now);
+            EXPECT_NEAR(c.x, item.DrawnX(), 0.01f) << c.now;
+            EXPECT_NEAR(c.y, item.DrawnY(), 0.01f) << c.now;
+            EXPECT_NEAR(c.scale + base, item.DrawnScale(), 0.001f) << c.now;
+        }
+    }
 }
 
 TEST(MenuItemTest, TextChangeShrinksOnlyTheChangedCharacters)

@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "actor.h"
+#include "actordraw.h"
+#include "registry.h"
+#include "world.h"
 
 #include "levelscreen.h"
 #include "render_fixture.h"
@@ -247,4 +250,65 @@ TEST_F(FakeDeviceTest, ActorsAreDrawnWhenTheFrustumAcceptsTheirSphere)
     // Without planes every actor but the hero is drawn.
     Frustum none;
     EXPECT_EQ((int)actors.size() - 1, DrawVisibleActors(actors, actors.back(), none));
+}
+
+namespace {
+
+// Writes every call of the decorations' passes into one order.
+class OrderRenderer : public ActorRenderer
+{
+public:
+    explicit OrderRenderer(std::string& order) : m_order(order) {}
+    AnimationState* BindAnimation(const ModelEntity&) override { return nullptr; }
+    void AnimateModel(const ModelEntity&, AnimationState*, int dt) override
+    {
+        m_order += "animate" + std::to_string(dt) + " ";
+    }
+    void ReleaseAnimation(AnimationState*) override {}
+    void DrawModel(const ModelEntity&, AnimationState*, const Matrix4&, const ActorMaterial&) override {}
+    void PushDepthMode(int) override {}
+    void PopDepthMode() override {}
+
+private:
+    std::string& m_order;
+};
+
+class OrderActor : public Actor
+{
+public:
+    OrderActor(std::string& order, const char* name) : m_order(order), m_name(name) {}
+    void Update(int dt) override { m_order += m_name + ".update" + std::to_string(dt) + " "; }
+    void Draw() override { m_order += m_name + ".draw "; }
+
+private:
+    std::string& m_order;
+    std::string m_name;
+};
+
+}  // namespace
+
+// Fish, corals and weeds move their animation on by the frame delta
+// between their update and their draw.
+TEST(DecorationListTest, EachDecorationUpdatesAnimatesAndDraws)
+{
+    std::string order;
+    OrderRenderer renderer(order);
+    WorldServices services;
+    services.renderer = &renderer;
+    World world(services, 50.0f);
+    ModelEntity model;
+    AnimationState* state = reinterpret_cast<AnimationState*>(&model);
+    std::vector<std::unique_ptr<OrderActor>> owned;
+    std::vector<Actor*> list;
+    for (const char* name : {"fish", "coral"}) {
+        owned.emplace_back(new OrderActor(order, name));
+        owned.back()->m_game = &world;
+        owned.back()->m_model = &model;
+        owned.back()->m_animation = state;
+        list.push_back(owned.back().get());
+    }
+    UpdateAndDrawList(list, 40);
+    EXPECT_EQ("fish.update40 animate40 fish.draw coral.update40 animate40 coral.draw ", order);
+    for (auto& actor : owned)
+        actor->m_animation = nullptr;
 }

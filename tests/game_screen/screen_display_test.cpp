@@ -98,6 +98,7 @@ bool WriteFixtures()
     return WriteWholeFile("data\\config.cfg", "<config vidWidth=\"640\" vidHeight=\"480\" vidBkFormat=\"22\" "
                                               "vidDsFormat=\"75\" vidFullScreen=\"0\" />") &&
            WriteWholeFile("data\\settings.xml", SETTINGS) && WriteWholeFile("data\\menuLevel.xml", MENU_LEVEL) &&
+           WriteWholeFile("data\\rules.xml", "<rules><difficulty name=\"screen\" val=\"0\"/></rules>") &&
            WriteWholeFile("data\\levels\\screen0.xml", PLAY_LEVEL) &&
            WriteWholeFile("data\\textures\\caustics\\caustics.shader", CAUSTICS) &&
            WriteFlat("data\\textures\\caustics\\flat.tga", 8, 8, 0xFF808080u) &&
