@@ -105,7 +105,10 @@ private:
     void OnKeyboardState(bool firstRead);
     void OnActivate();
     ReadResult OnRepeat();
-    void Push(int scan, int pressed);
+    // The modifier flags come from state, the worker's own copy of what it
+    // last published in m_keyState (it is that array's only writer), so
+    // making an event takes no lock but the ring's.
+    void Push(int scan, int pressed, const uint8_t state[256]);
     void Fatal(const char* text);
     // Unacquires and releases the devices and closes the wait handles; the
     // DirectInput object and the controller stay with the module once stored.
@@ -293,11 +296,11 @@ ReadResult InputWorker::Read(IDirectInputDevice8A* device, DWORD size, void* dat
     }
 }
 
-void InputWorker::Push(int scan, int pressed)
+void InputWorker::Push(int scan, int pressed, const uint8_t state[256])
 {
     unsigned code = (unsigned)scan;
     for (const auto& modifier : kModifiers)
-        if (m->IsKeyDown(modifier.scan))
+        if (state[modifier.scan])
             code |= modifier.flag;
     KeyEvent event = {code, m_stamp, pressed};
     m->PushKeyEvent(event);
@@ -311,7 +314,7 @@ void InputWorker::OnKeyboardState(bool firstRead)
         bool down = (m_newState[scan] & 0x80) != 0;
         if (firstRead ? !down : m_newState[scan] == m_oldState[scan])
             continue;
-        Push(scan, down ? 1 : 0);
+        Push(scan, down ? 1 : 0, m_newState);
         if (down) {
             m_repeatKey = scan;
             m_timeout = (DWORD)m->m_keyRepeat.load();
@@ -359,7 +362,8 @@ ReadResult InputWorker::OnRepeat()
         return READ_OK;
     }
     m_timeout = (DWORD)m->m_keyRepeat.load();
-    Push(m_repeatKey, 1);
+    // m_oldState is m_keyState as the last keyboard read left it.
+    Push(m_repeatKey, 1, m_oldState);
     return READ_OK;
 }
 

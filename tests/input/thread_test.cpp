@@ -135,6 +135,28 @@ TEST_F(InputFixture, ModifierFlagsFollowTheStateOfTheRead)
     EXPECT_EQ(events[0].ch, all | 'A');
 }
 
+// Making an event takes no key-state lock: a repeat (flags from the state of
+// the last keyboard read) reaches the ring while the main thread holds the
+// key-state mutex.
+TEST_F(InputFixture, ARepeatReachesTheRingWhileTheKeyStateLockIsHeld)
+{
+    Start();
+    Keys({LSHIFT});
+    Keys({LSHIFT, A});
+    ASSERT_EQ(Drain().size(), 2u);
+    ASSERT_EQ(WaitForSingleObject(module->m_keyStateMutex, 5000), WAIT_OBJECT_0);
+    TickOnly();
+    std::vector<ReadEvent> events;
+    for (int waited = 0; waited < 3000 && events.empty(); ++waited, Sleep(1))
+        events = Drain();
+    ReleaseMutex(module->m_keyStateMutex);
+    ASSERT_EQ(events.size(), 1u) << "the repeat waited for the key-state lock";
+    EXPECT_EQ(events[0].scan, A);
+    EXPECT_EQ(events[0].pressed, 1);
+    EXPECT_EQ(events[0].ch, KEYMOD_LSHIFT | 'A');
+    EXPECT_EQ(events[0].time, 1200);
+}
+
 TEST_F(InputFixture, ActivationAcquiresAndReportsKeysReleasedMeanwhile)
 {
     Start();
