@@ -1,6 +1,7 @@
 // Image files through the layer onto fake textures: every supported file
 // kind decodes to its pixels, formats fall back to what the device offers,
-// mip chains and sizes follow D3DX's rules, and damaged files are refused.
+// mip chains and sizes follow D3DX's rules, damaged files are refused, and
+// every path from a file to a texture keeps its exact texels.
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -249,6 +250,114 @@ TEST_F(ImageTest, SurfaceCopiesConvertAndReadRenderTargets)
     d->Release();
     source->Release();
     target->Release();
+}
+
+// Every channel varies, and differently at every level of the chain.
+uint32_t Detailed(int x, int y)
+{
+    uint32_t a = 0x40u + (uint32_t)((x * 13 + y * 7) & 0xBF);
+    uint32_t r = (uint32_t)(x * 16 + y) & 0xFF, g = (uint32_t)(x * y * 3) & 0xFF, b = (uint32_t)(255 - y * 12) & 0xFF;
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+uint32_t Opaque(int x, int y) { return Detailed(x, y) | 0xFF000000u; }
+
+// FNV-1a over the rows of every level (block rows for DXT), pitch padding
+// left out.
+uint32_t LevelsChecksum(FakeTexture* texture)
+{
+    uint32_t h = 2166136261u;
+    for (FakeSurface* s : texture->levels) {
+        D3DFORMAT f = s->m_desc.Format;
+        uint64_t rowBytes = PixelRowBytes(f, s->m_desc.Width);
+        for (uint32_t y = 0; y < PixelRows(f, s->m_desc.Height); ++y)
+            for (uint64_t i = 0; i < rowBytes; ++i) {
+                h ^= s->pixels[(size_t)y * (size_t)s->pitch + (size_t)i];
+                h *= 16777619u;
+            }
+    }
+    return h;
+}
+
+// Every way an image file becomes a texture (decoded, resized, mip-mapped,
+// converted to a narrower format, block-compressed, copied from a DDS file
+// or decompressed from one) keeps its exact texels: each case holds a
+// checksum of all its levels' bytes, taken once from a reference run, and a
+// few texels of level 0 spelt out. A faster path must give the same bytes.
+TEST_F(ImageTest, EveryPathKeepsItsTexels)
+{
+    const Bytes tga32 = MakeTga(16, 16, 32, false, Detailed);
+    const Bytes tga24 = MakeTga(16, 16, 24, false, Opaque);
+    const Bytes png = MakePng(16, 16, Detailed);
+    const Bytes wide = MakeTga(24, 12, 32, false, Detailed);
+    const Bytes ddsChain = MakeDdsArgb(16, 16, 5, Detailed);
+    const Bytes ddsTop = MakeDdsArgb(16, 16, 1, Detailed);
+    Bytes dxt1 = MakeDdsHeader(8, 8, 1, "DXT1", 0, 0, 0, 0, 0, 0);
+    const uint8_t blocks[] = {0x00, 0xF8, 0x1F, 0x00, 0x1B, 0xE4, 0x1B, 0xE4, 0xE0, 0x07, 0xFF,
+                              0xFF, 0x55, 0xAA, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x55,
+                              0xAA, 0xFF, 0x1F, 0x00, 0xE0, 0x07, 0xE4, 0x1B, 0xE4, 0x1B};
+    dxt1.insert(dxt1.end(), blocks, blocks + sizeof(blocks));
+    const UINT full = 0;
+    struct Case
+    {
+        const char* what;
+        const Bytes* file;
+        D3DFORMAT format;  // asked for (UNKNOWN: the file's own)
+        UINT levels;       // asked for
+        UINT width;        // asked for
+        DWORD filter, mipFilter;
+        D3DCOLOR colourKey;
+        D3DFORMAT made;
+        UINT madeLevels;
+        uint32_t checksum;
+        uint32_t texels[3];  // level 0 at (0, 0), (5, 3), (last, last)
+    };
+    const DWORD LIN = D3DX_FILTER_LINEAR, PT = D3DX_FILTER_POINT, NONE = D3DX_FILTER_NONE, BOX = D3DX_FILTER_BOX;
+    // clang-format off
+    const Case cases[] = {
+        {"TGA 32, own format, linear chain", &tga32, D3DFMT_UNKNOWN, full, D3DX_DEFAULT, LIN, LIN, 0, D3DFMT_A8R8G8B8, 5, 0x11e95c12, {0x400000ff, 0x56532ddb, 0x6cffa34b}},
+        {"TGA 32, one level", &tga32, D3DFMT_A8R8G8B8, 1, D3DX_DEFAULT, NONE, NONE, 0, D3DFMT_A8R8G8B8, 1, 0x14164265, {0x400000ff, 0x56532ddb, 0x6cffa34b}},
+        {"TGA 32, point chain", &tga32, D3DFMT_A8R8G8B8, full, D3DX_DEFAULT, PT, PT, 0, D3DFMT_A8R8G8B8, 5, 0x79a60560, {0x400000ff, 0x56532ddb, 0x6cffa34b}},
+        {"TGA 32, box chain", &tga32, D3DFMT_A8R8G8B8, full, D3DX_DEFAULT, BOX, BOX, 0, D3DFMT_A8R8G8B8, 5, 0xb83d278c, {0x400000ff, 0x56532ddb, 0x6cffa34b}},
+        {"TGA 24, own format", &tga24, D3DFMT_UNKNOWN, full, D3DX_DEFAULT, LIN, LIN, 0, D3DFMT_X8R8G8B8, 5, 0xb090dd3d, {0xff0000ff, 0xff532ddb, 0xffffa34b}},
+        {"PNG, own format", &png, D3DFMT_UNKNOWN, full, D3DX_DEFAULT, LIN, LIN, 0, D3DFMT_A8R8G8B8, 5, 0x11e95c12, {0x400000ff, 0x56532ddb, 0x6cffa34b}},
+        {"TGA 32 to A4R4G4B4", &tga32, D3DFMT_A4R4G4B4, full, D3DX_DEFAULT, LIN, LIN, 0, D3DFMT_A4R4G4B4, 5, 0x7b39212c, {0x440000ff, 0x555522dd, 0x66ffaa44}},
+        {"TGA 32 to A1R5G5B5", &tga32, D3DFMT_A1R5G5B5, full, D3DX_DEFAULT, LIN, LIN, 0, D3DFMT_A1R5G5B5, 5, 0xc444fdaf, {0x000000ff, 0x005229de, 0x00ffa54a}},
+        {"TGA 24 to R5G6B5", &tga24, D3DFMT_R5G6B5, full, D3DX_DEFAULT, LIN, LIN, 0, D3DFMT_R5G6B5, 5, 0x341f4b89, {0xff0000ff, 0xff522cde, 0xffffa24a}},
+        {"TGA 32 to DXT1", &tga32, D3DFMT_DXT1, full, D3DX_DEFAULT, LIN, LIN, 0, D3DFMT_DXT1, 5, 0xa7d816d4, {0xff0000f7, 0xff652be1, 0xffe4a660}},
+        {"TGA 32 to DXT3", &tga32, D3DFMT_DXT3, full, D3DX_DEFAULT, LIN, LIN, 0, D3DFMT_DXT3, 5, 0xd0538b3d, {0x440000f7, 0x55652be1, 0x66e4a660}},
+        {"PNG to DXT5", &png, D3DFMT_DXT5, full, D3DX_DEFAULT, LIN, LIN, 0, D3DFMT_DXT5, 5, 0xa96e01d2, {0x400000f7, 0x5a652be1, 0x79e4a660}},
+        {"TGA 24 x 12 capped to 16 wide", &wide, D3DFMT_A8R8G8B8, full, 16, LIN, LIN, 0, D3DFMT_A8R8G8B8, 5, 0xbdb59d2c, {0x440600ff, 0x818147db, 0x7476ed7b}},
+        {"TGA 24 x 12 cut to 16 wide", &wide, D3DFMT_A8R8G8B8, 1, 16, NONE, NONE, 0, D3DFMT_A8R8G8B8, 1, 0xe4865d15, {0x400000ff, 0x56532ddb, 0x50fbef7b}},
+        {"TGA 32 with a colour key", &tga32, D3DFMT_A8R8G8B8, 1, D3DX_DEFAULT, NONE, NONE, Detailed(5, 3), D3DFMT_A8R8G8B8, 1, 0x4a6d7584, {0x400000ff, 0x00000000, 0x6cffa34b}},
+        {"DDS chain copied", &ddsChain, D3DFMT_UNKNOWN, full, D3DX_DEFAULT, LIN, LIN, 0, D3DFMT_A8R8G8B8, 5, 0x786dd51a, {0x400000ff, 0x56532ddb, 0x6cffa34b}},
+        {"DDS level 0, chain made", &ddsTop, D3DFMT_UNKNOWN, full, D3DX_DEFAULT, LIN, LIN, 0, D3DFMT_A8R8G8B8, 5, 0x11e95c12, {0x400000ff, 0x56532ddb, 0x6cffa34b}},
+        {"DDS to DXT5", &ddsChain, D3DFMT_DXT5, full, D3DX_DEFAULT, LIN, LIN, 0, D3DFMT_DXT5, 5, 0xa96e01d2, {0x400000f7, 0x5a652be1, 0x79e4a660}},
+        {"DDS DXT1 kept", &dxt1, D3DFMT_UNKNOWN, 1, D3DX_DEFAULT, LIN, LIN, 0, D3DFMT_DXT1, 1, 0x54f2d8b3, {0xff5500aa, 0x00000000, 0xff0000ff}},
+        {"DDS DXT1 decompressed", &dxt1, D3DFMT_A8R8G8B8, full, D3DX_DEFAULT, LIN, LIN, 0, D3DFMT_A8R8G8B8, 4, 0xeac69383, {0xff5500aa, 0x00000000, 0xff0000ff}},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(D3D_OK,
+                  D3DXCreateTextureFromFileInMemoryEx(device, c.file->data(), (UINT)c.file->size(), c.width,
+                                                      D3DX_DEFAULT, c.levels, 0, c.format, D3DPOOL_MANAGED, c.filter,
+                                                      c.mipFilter, c.colourKey, nullptr, nullptr, &texture))
+            << D3DXGetLastErrorDetail();
+        FakeTexture* fake = static_cast<FakeTexture*>(texture);
+        FakeSurface* top = fake->levels[0];
+        uint32_t w = top->m_desc.Width, h = top->m_desc.Height;
+        std::vector<uint32_t> argb((size_t)w * h);
+        PixelsToArgb(top->m_desc.Format, top->pixels.data(), top->pitch, w, h, argb.data());
+        uint32_t texels[3] = {argb[0], argb[3 * w + 5], argb.back()};
+        EXPECT_EQ(c.made, top->m_desc.Format);
+        EXPECT_EQ(c.madeLevels, texture->GetLevelCount());
+        EXPECT_EQ(c.checksum, LevelsChecksum(fake));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(c.texels[i], texels[i]) << "texel " << i;
+        texture->Release();
+    }
 }
 
 }  // namespace
