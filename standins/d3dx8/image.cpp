@@ -129,12 +129,13 @@ HRESULT DecodeImage(const void* data, UINT size, ImageFile* out)
         stbi_image_free(rgba);
         return FailDetail(D3DXERR_INVALIDDATA, "image: decoded size differs from the header");
     }
+    // R, G, B, A bytes are the word 0xAABBGGRR: swapping red and blue
+    // makes ARGB in one pass over the words.
     size_t count = (size_t)w * (size_t)h;
-    out->argb.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const stbi_uc* s = rgba + 4 * i;
-        out->argb[i] = (uint32_t)s[3] << 24 | (uint32_t)s[0] << 16 | (uint32_t)s[1] << 8 | s[2];
-    }
+    const uint32_t* words = reinterpret_cast<const uint32_t*>(rgba);
+    out->argb.assign(words, words + count);
+    for (uint32_t& c : out->argb)
+        c = (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
     stbi_image_free(rgba);
     out->levels.clear();
     return D3D_OK;

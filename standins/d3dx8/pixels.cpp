@@ -77,7 +77,7 @@ static uint32_t Expand5(uint32_t v) { return (v << 3) | (v >> 2); }
 static uint32_t Expand6(uint32_t v) { return (v << 2) | (v >> 4); }
 static uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
 
-uint32_t PackArgb(D3DFORMAT format, uint32_t c)
+static inline uint32_t PackOne(D3DFORMAT format, uint32_t c)
 {
     uint32_t a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
     switch (format) {
@@ -95,6 +95,8 @@ uint32_t PackArgb(D3DFORMAT format, uint32_t c)
     default: return 0;
     }
 }
+
+uint32_t PackArgb(D3DFORMAT format, uint32_t c) { return PackOne(format, c); }
 
 uint32_t UnpackArgb(D3DFORMAT format, uint32_t v)
 {
@@ -124,12 +126,6 @@ static uint32_t ReadLe(const uint8_t* p, int bytes)
     for (int i = 0; i < bytes; ++i)
         v |= (uint32_t)p[i] << (8 * i);
     return v;
-}
-
-static void WriteLe(uint8_t* p, int bytes, uint32_t v)
-{
-    for (int i = 0; i < bytes; ++i)
-        p[i] = (uint8_t)(v >> (8 * i));
 }
 
 // The four colours of a DXT colour block; threeColour: DXT1's mode with a
@@ -236,6 +232,37 @@ bool PixelsToArgb(D3DFORMAT format, const uint8_t* source, int64_t pitch, uint32
     return true;
 }
 
+// One row packed into a format known when compiled, so that the per-pixel
+// work is the packing alone.
+template <D3DFORMAT F, int BYTES>
+static void PackRow(const uint32_t* source, uint32_t width, uint8_t* row)
+{
+    for (uint32_t x = 0; x < width; ++x) {
+        uint32_t v = PackOne(F, source[x]);
+        for (int i = 0; i < BYTES; ++i)
+            row[(size_t)x * BYTES + (size_t)i] = (uint8_t)(v >> (8 * i));
+    }
+}
+
+typedef void (*RowPacker)(const uint32_t* source, uint32_t width, uint8_t* row);
+
+static RowPacker PackerOf(D3DFORMAT format)
+{
+    switch (format) {
+    case D3DFMT_X8R8G8B8: return PackRow<D3DFMT_X8R8G8B8, 4>;
+    case D3DFMT_R8G8B8: return PackRow<D3DFMT_R8G8B8, 3>;
+    case D3DFMT_R5G6B5: return PackRow<D3DFMT_R5G6B5, 2>;
+    case D3DFMT_X1R5G5B5: return PackRow<D3DFMT_X1R5G5B5, 2>;
+    case D3DFMT_A1R5G5B5: return PackRow<D3DFMT_A1R5G5B5, 2>;
+    case D3DFMT_A4R4G4B4: return PackRow<D3DFMT_A4R4G4B4, 2>;
+    case D3DFMT_X4R4G4B4: return PackRow<D3DFMT_X4R4G4B4, 2>;
+    case D3DFMT_A8L8: return PackRow<D3DFMT_A8L8, 2>;
+    case D3DFMT_L8: return PackRow<D3DFMT_L8, 1>;
+    case D3DFMT_A8: return PackRow<D3DFMT_A8, 1>;
+    default: return nullptr;
+    }
+}
+
 bool PixelsFromArgb(D3DFORMAT format, const uint32_t* source, uint32_t width, uint32_t height, uint8_t* destination,
                     int64_t pitch)
 {
@@ -255,17 +282,16 @@ bool PixelsFromArgb(D3DFORMAT format, const uint32_t* source, uint32_t width, ui
             }
         return true;
     }
-    int bytes = PixelBytes(format);
-    if (!bytes)
+    RowPacker pack = format == D3DFMT_A8R8G8B8 ? nullptr : PackerOf(format);
+    if (format != D3DFMT_A8R8G8B8 && !pack)
         return false;
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* row = destination + (int64_t)y * pitch;
         const uint32_t* s = source + (size_t)y * width;
-        if (format == D3DFMT_A8R8G8B8)
-            memcpy(row, s, (size_t)width * 4);
+        if (pack)
+            pack(s, width, row);
         else
-            for (uint32_t x = 0; x < width; ++x)
-                WriteLe(row + (size_t)x * bytes, bytes, PackArgb(format, s[x]));
+            memcpy(row, s, (size_t)width * 4);
     }
     return true;
 }

@@ -157,7 +157,29 @@ HRESULT CopyRawLevel(IDirect3DTexture8* texture, UINT level, D3DFORMAT format, c
     return D3D_OK;
 }
 
-// Fills every level of texture from the decoded file.
+// Level 0 of the decoded file as ARGB: the decoder's own pixels when they
+// need no change, else a converted or colour-keyed copy in scratch.
+const uint32_t* TopLevelArgb(const ImageFile& file, D3DCOLOR colourKey, std::vector<uint32_t>* scratch)
+{
+    uint32_t sw = file.info.Width, sh = file.info.Height;
+    if (file.levels.empty() && !colourKey)
+        return file.argb.data();
+    if (!file.levels.empty()) {
+        scratch->resize((size_t)sw * sh);
+        PixelsToArgb(file.info.Format, file.levels[0].data, file.levels[0].pitch, sw, sh, scratch->data());
+    } else
+        scratch->assign(file.argb.begin(), file.argb.end());
+    if (colourKey)
+        for (uint32_t& c : *scratch)
+            if (c == colourKey)
+                c = 0;
+    return scratch->data();
+}
+
+// Fills every level of texture from the decoded file. Each level is made
+// once in ARGB and written once in the texture's format (packed or
+// block-compressed straight into the locked level); a level of the
+// file's own size is not copied before it is written.
 HRESULT FillFromImage(IDirect3DTexture8* texture, const ImageFile& file, DWORD filter, DWORD mipFilter,
                       D3DCOLOR colourKey)
 {
@@ -178,34 +200,29 @@ HRESULT FillFromImage(IDirect3DTexture8* texture, const ImageFile& file, DWORD f
         }
         return D3D_OK;
     }
-    std::vector<uint32_t> source;
-    uint32_t sw = file.info.Width, sh = file.info.Height;
-    if (!file.levels.empty()) {
-        source.resize((size_t)sw * sh);
-        PixelsToArgb(file.info.Format, file.levels[0].data, file.levels[0].pitch, sw, sh, source.data());
-    } else
-        source = file.argb;
-    if (colourKey)
-        for (uint32_t& c : source)
-            if (c == colourKey)
-                c = 0;
+    std::vector<uint32_t> scratch, made[2];
+    const uint32_t* current = TopLevelArgb(file, colourKey, &scratch);
     uint32_t w = desc.Width, h = desc.Height;
-    std::vector<uint32_t> current((size_t)w * h), next;
-    ResizeArgb(source.data(), sw, sh, current.data(), w, h, filter);
+    if (w != file.info.Width || h != file.info.Height) {
+        made[0].resize((size_t)w * h);
+        ResizeArgb(current, file.info.Width, file.info.Height, made[0].data(), w, h, filter);
+        current = made[0].data();
+    }
+    DWORD chainFilter = (mipFilter & 0xFF) == D3DX_FILTER_NONE ? D3DX_FILTER_POINT : mipFilter;
     for (UINT level = 0; level < levels; ++level) {
         if (raw && level < file.levels.size())
             hr = CopyRawLevel(texture, level, desc.Format, file.levels[level]);
         else
-            hr = WriteLevel(texture, level, desc.Format, current.data(), w, h);
+            hr = WriteLevel(texture, level, desc.Format, current, w, h);
         if (FAILED(hr))
             return hr;
         if (level + 1 == levels)
             break;
         uint32_t nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
+        std::vector<uint32_t>& next = made[level & 1 ? 0 : 1];
         next.resize((size_t)nw * nh);
-        ResizeArgb(current.data(), w, h, next.data(), nw, nh,
-                   (mipFilter & 0xFF) == D3DX_FILTER_NONE ? D3DX_FILTER_POINT : mipFilter);
-        current.swap(next);
+        ResizeArgb(current, w, h, next.data(), nw, nh, chainFilter);
+        current = next.data();
         w = nw;
         h = nh;
     }
