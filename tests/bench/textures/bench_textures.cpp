@@ -14,6 +14,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,9 @@
 
 namespace {
 
-// Flag bits of LoadTexture: linear mip chain (2), no compression (2 << 2).
-const int LOAD_FLAGS = 2 | (2 << 2);
-
+// Flag bits of LoadTexture: linear mip chain (2), no compression (4) and
+// full alpha (8): an uncompressed format, so every file keeps its own.
+const int LOAD_FLAGS = 2 | 4 | 8;
 
 // A picture with detail at every mip level: a gradient, a checker and a
 // per-file tint.
@@ -238,36 +239,43 @@ IDirect3DTexture8* RawImage(IDirect3DDevice8* d, const std::vector<uint8_t>& fil
     return texture;
 }
 
-bool EngineRound(RenderDevice* device, const std::vector<TextureFile>& files)
+bool EngineLoad(RenderDevice* device, const TextureFile& file)
 {
-    std::vector<TextureHandle> handles(files.size(), -1);
-    bool ok = true;
-    for (size_t i = 0; i < files.size(); ++i)
-        ok = device->LoadTexture(&handles[i], String(files[i].name.c_str()), LOAD_FLAGS) && ok;
-    for (TextureHandle& h : handles)
-        if (h >= 0)
-            device->ReleaseTexture(&h);
+    TextureHandle handle = -1;
+    bool ok = device->LoadTexture(&handle, String(file.name.c_str()), LOAD_FLAGS);
+    if (handle >= 0)
+        device->ReleaseTexture(&handle);
     return ok;
 }
 
-bool RawRound(IDirect3DDevice8* d, const std::vector<TextureFile>& files)
+bool RawLoad(IDirect3DDevice8* d, const TextureFile& file)
 {
-    std::vector<IDirect3DTexture8*> textures(files.size(), nullptr);
     std::vector<uint8_t> bytes;
-    bool ok = true;
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (!ReadWhole(files[i].name, &bytes)) {
-            ok = false;
-            continue;
+    if (!ReadWhole(file.name, &bytes))
+        return false;
+    IDirect3DTexture8* texture =
+        file.kind == KIND_TGA || file.kind == KIND_PNG ? RawImage(d, bytes) : RawDds(d, bytes, file.kind);
+    if (!texture)
+        return false;
+    texture->Release();
+    return true;
+}
+
+// One round: each file loaded both ways, one right after the other (the
+// first of the pair alternating), so that a change in the machine's load
+// falls on both paths alike. Adds each path's seconds to elapsed.
+bool PairedRound(D3D8Device* device, const std::vector<TextureFile>& files, double elapsed[2])
+{
+    for (size_t i = 0; i < files.size(); ++i)
+        for (int turn = 0; turn < 2; ++turn) {
+            int p = (int)((i + (size_t)turn) % 2);
+            double start = BenchSeconds();
+            bool ok = p == 0 ? EngineLoad(device, files[i]) : RawLoad(device->Direct3DDevice(), files[i]);
+            elapsed[p] += BenchSeconds() - start;
+            if (!ok)
+                return false;
         }
-        textures[i] = files[i].kind == KIND_TGA || files[i].kind == KIND_PNG ? RawImage(d, bytes)
-                                                                             : RawDds(d, bytes, files[i].kind);
-        ok = textures[i] != nullptr && ok;
-    }
-    for (IDirect3DTexture8* t : textures)
-        if (t)
-            t->Release();
-    return ok;
+    return true;
 }
 
 }  // namespace
@@ -296,22 +304,24 @@ int main(int argc, char** argv)
     D3D8Device* device = static_cast<D3D8Device*>(CreateRenderDevice());
     bool created = written && BenchCreateDevice(device);
 
-    // The paths take turns in rounds on the same device, so that a busy
-    // machine slows them alike; a short first round of each warms up.
+    // A short first round warms both paths up; each later round gives one
+    // ratio, and the spread of the rounds' ratios is printed with the whole.
     double elapsed[2] = {0, 0};
-    int loaded[2] = {0, 0};
+    int loaded = 0;
+    std::vector<double> ratios;
     bool ok = created;
     std::vector<TextureFile> warmUp(files.begin(), files.begin() + (files.size() < 10 ? files.size() : 10));
-    for (int r = -1; ok && r < rounds; ++r)
-        for (int p = 0; ok && p < 2; ++p) {
-            const std::vector<TextureFile>& set = r < 0 ? warmUp : files;
-            double start = BenchSeconds();
-            ok = p == 0 ? EngineRound(device, set) : RawRound(device->Direct3DDevice(), set);
-            if (r >= 0) {
-                elapsed[p] += BenchSeconds() - start;
-                loaded[p] += count;
-            }
-        }
+    for (int r = -1; ok && r < rounds; ++r) {
+        double round[2] = {0, 0};
+        ok = PairedRound(device, r < 0 ? warmUp : files, round);
+        if (r < 0 || !ok)
+            continue;
+        elapsed[0] += round[0];
+        elapsed[1] += round[1];
+        loaded += count;
+        if (round[0] > 0 && round[1] > 0)
+            ratios.push_back(round[1] / round[0]);
+    }
     if (created)
         device->Release();
     DestroyWindow(window);
@@ -329,12 +339,16 @@ int main(int argc, char** argv)
         printf("FAILED: a path could not load the textures\n");
         return 1;
     }
-    double engineRate = loaded[0] / elapsed[0], rawRate = loaded[1] / elapsed[1];
+    double engineRate = loaded / elapsed[0], rawRate = loaded / elapsed[1];
+    std::sort(ratios.begin(), ratios.end());
     printf("textures per round: %d (256 and 512 square; TGA, PNG, DDS ARGB/DXT1/DXT5; full mip chains), "
-           "rounds: %d\n",
+           "rounds: %d, each file loaded both ways in turn\n",
            count, rounds);
     printf("engine LoadTexture:        %8.1f textures/s\n", engineRate);
     printf("raw stb + Direct3D 8:      %8.1f textures/s\n", rawRate);
     BenchPrintRatio("engine / raw:              ", engineRate, rawRate);
+    if (!ratios.empty())
+        printf("engine / raw per round:    min %.3f, median %.3f, max %.3f\n", ratios.front(),
+               ratios[ratios.size() / 2], ratios.back());
     return 0;
 }
