@@ -239,4 +239,34 @@ TEST_F(LevelSeries, MenuLevelHasDecorationsAndNoItems)
     EXPECT_TRUE(LogCapture::Lines().empty()) << LogCapture::Joined();
 }
 
+// The events the game fires, each with the entity class that shows or
+// sounds it: particles for what the player should see, a sound for the
+// game's end. The camera shakes (102, 103) are behaviour of their own and
+// need no entity.
+TEST(EventEntities, EveryEventTheGameFiresHasItsEntity)
+{
+    InstallGameXml();
+    struct Need
+    {
+        const char* event;
+        const char* entityClass;
+    };
+    const Need needs[] = {
+        {"bubbles", "PSystem"},       {"bubbles0", "PSystem"},       {"cellEaten", "PSystem"},
+        {"diamondEaten", "PSystem"},  {"lifeEaten", "PSystem"},      {"goldenPileEaten", "PSystem"},
+        {"freezeEaten", "PSystem"},   {"speedupEaten", "PSystem"},   {"invulnerabilityEaten", "PSystem"},
+        {"teleportEaten", "PSystem"}, {"overwhelmEaten", "PSystem"}, {"fastreloadEaten", "PSystem"},
+        {"itemFlyby", "PSystem"},     {"itemFlyby", "Sound"},        {"pirateSpawn", "PSystem"},
+        {"delverSmashed", "PSystem"}, {"pirateSmashed", "PSystem"},  {"bagBreak", "PSystem"},
+        {"bagDrop", "PSystem"},       {"muzzleFlash", "PSystem"},    {"bulletFlyby", "PSystem"},
+        {"bulletHitWall", "PSystem"}, {"bulletHitActor", "PSystem"}, {"levelComplete", "PSystem"},
+        {"levelLost", "Sound"},
+    };
+    for (const Need& need : needs) {
+        int id = EffectIdByName(need.event);
+        ASSERT_GE(id, 0) << need.event;
+        EXPECT_TRUE(EntityIds(need.entityClass).count(id)) << need.event << " has no " << need.entityClass;
+    }
+}
+
 }  // namespace
