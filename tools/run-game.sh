@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the game program under Wine in a run folder that holds its
 # data\config.cfg, log.txt and screenshots (build/run unless BRINE_RUN_DIR
-# names another). A missing configuration is created empty, so every
-# setting starts at its default. Arguments go to the program (for example
+# names another). A run folder without a configuration gets a copy of the
+# shipped default, data/config.default.cfg (the volumes, the display mode,
+# the empty hiscores). Arguments go to the program (for example
 # -console: the back-quote key opens the console). With
 # BRINE_RUN_PREPARE_ONLY=1 it only prepares the run folder and ends.
 #
@@ -24,7 +25,7 @@ if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 mkdir -p "$run/data"
-[ -f "$run/data/config.cfg" ] || printf '<config />\n' > "$run/data/config.cfg"
+[ -f "$run/data/config.cfg" ] || cp "$root/data/config.default.cfg" "$run/data/config.cfg"
 # The program's folder holds its DLLs and data; the run folder gets a copy
 # of the data the build made, renewed whenever a later build made it again
 # (a file of the run folder's own that is newer than the build's stays).

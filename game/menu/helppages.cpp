@@ -7,6 +7,14 @@ const char* const HELP_SITE_LINE = "More levels and tips: ^3www.brinedelver.exam
 
 namespace {
 
+// The site line's centre. Every frame draws the corner picture over
+// (768, 736)-(1024, 768); the line stands high enough that its box (half a
+// line height, and the drop shadow, below the centre) ends above the
+// picture whatever the line's width, and below the pages' lowest texts and
+// pictures (y 560).
+const float SITE_LINE_X = 532;
+const float SITE_LINE_Y = 704;
+
 const HelpText PAGE0[] = {
     {532, 80, "Welcome to the realm of ^3Neptune^7,"},
     {532, 110, "the god of all seas and oceans"},
@@ -112,7 +120,7 @@ void DrawHelpPageWith(HelpPainter& painter, int page)
         return;
     }
     painter.PrintHelpText(890, 10, HelpPageNumberText(page).text(), false);
-    painter.PrintHelpText(532, 740, HELP_SITE_LINE, true);
+    painter.PrintHelpText(SITE_LINE_X, SITE_LINE_Y, HELP_SITE_LINE, true);
     for (int i = 0; i < count; ++i) {
         painter.PrintHelpText(texts[i].x, texts[i].y, texts[i].text, true);
     }

@@ -1,8 +1,10 @@
 // The level checker: every level of the series loads with the game's own
 // reader and is playable. Exactly one hero start on a dug cell, spawn cells
-// on dug cells, more diamonds than the goal leaves, the diamonds the goal
-// needs reachable from the start through cells that are not rock (bags count
-// as walls), no bag over a dug cell, decorations known, inside the grid and
+// on dug cells well away from the start (outside the start's pocket of dug
+// cells, and SPAWN_DISTANCE or more steps from it even through earth), more
+// diamonds than the goal leaves, the diamonds the goal needs reachable from
+// the start through cells that are not rock (bags count as walls), no bag
+// over a dug cell, decorations of a decoration class, inside the grid and
 // with a model; the difficulty never falls from one level to the next.
 #include <stdio.h>
 
@@ -20,8 +22,55 @@
 
 namespace {
 
-// The effect ids that have a "Model" entity in one of the entity files.
-std::set<int> ModelIds()
+// The fewest steps from the hero's start to a pirate spawn cell, through
+// any cell but rock: a pirate needs that many cell times to arrive even
+// after the hero has dug the way.
+const int SPAWN_DISTANCE = 5;
+
+// The decorations a level may place: fish1..fish9 (12..20), the still
+// corals, weeds, stones, star and anchor (21..66) and the arches (68..71).
+bool IsDecorationClass(int id) { return (id >= 12 && id <= 66) || (id >= 68 && id <= 71); }
+
+// Each decoration in the grid, of a decoration class and with a model.
+void CheckDecorations(const GameLevel& level, const std::string& name, const std::set<int>& models)
+{
+    for (const AntItem& item : level.m_antItems) {
+        EXPECT_TRUE(item.x < level.m_width && item.y < level.m_height) << name << ": " << EffectName(item.id);
+        EXPECT_TRUE(IsDecorationClass(item.id)) << name << ": " << EffectName(item.id) << " is no decoration";
+        EXPECT_TRUE(models.count(item.id)) << name << ": decoration " << EffectName(item.id) << " has no model";
+    }
+}
+
+// Every spawn cell outside the start's pocket (the dug cells joined to the
+// start) and at least SPAWN_DISTANCE steps from the start through any cell
+// but rock; unreachable counts as far.
+void CheckSpawnsAway(const World& world, const std::string& name, int sx, int sy)
+{
+    const GameLevel& level = world.m_level;
+    auto isDug = [&](int x, int y) {
+        uint32_t code = world.Cell(CellPos{x, y});
+        return code != CELL_EARTH && code != CELL_ROCK;
+    };
+    std::vector<int> pocket =
+        GridDistances(level.m_width, level.m_height, sx, sy, [&](int x, int y) { return !isDug(x, y); });
+    std::vector<int> walk =
+        GridDistances(level.m_width, level.m_height, sx, sy, [&](int x, int y) { return level.Ground(x, y) == 'x'; });
+    for (int y = 0; y < level.m_height; ++y) {
+        for (int x = 0; x < level.m_width; ++x) {
+            if (level.Items(x, y) != 'x')
+                continue;
+            int at = y * level.m_width + x;
+            EXPECT_LT(pocket[at], 0) << name << ": spawn " << x << "," << y << " is in the start's pocket, "
+                                     << pocket[at] << " steps from the start";
+            EXPECT_TRUE(walk[at] < 0 || walk[at] >= SPAWN_DISTANCE)
+                << name << ": spawn " << x << "," << y << " is " << walk[at] << " steps from the start";
+        }
+    }
+}
+
+// The effect ids that have an entity of a class ("Model", "PSystem",
+// "Light", "Sound") in one of the entity files.
+std::set<int> EntityIds(const std::string& entityClass)
 {
     std::set<int> ids;
     for (const char* file : {"models.xml", "sounds.xml", "ps.xml", "lights.xml"}) {
@@ -34,7 +83,7 @@ std::set<int> ModelIds()
             do {
                 const char* cls = node->Attribute("class");
                 const char* id = node->Attribute("id");
-                if (cls && id && std::string(cls) == "Model")
+                if (cls && id && cls == entityClass)
                     ids.insert(EffectIdByName(id));
             } while (node->NextSibling(node, "entity"));
         }
@@ -100,11 +149,9 @@ Report CheckLevel(World& world, const std::string& name, const std::set<int>& mo
         }
     }
     EXPECT_GE(r.reachable, r.diamonds - std::max(0, r.goal)) << name << ": the goal's diamonds are out of reach";
+    CheckSpawnsAway(world, name, sx, sy);
     EXPECT_FALSE(level.m_antItems.empty()) << name;
-    for (const AntItem& item : level.m_antItems) {
-        EXPECT_TRUE(item.x < level.m_width && item.y < level.m_height) << name << ": " << EffectName(item.id);
-        EXPECT_TRUE(models.count(item.id)) << name << ": decoration " << EffectName(item.id) << " has no model";
-    }
+    CheckDecorations(level, name, models);
     return r;
 }
 
@@ -126,7 +173,7 @@ TEST_F(LevelSeries, EveryLevelIsPlayableAndHarderThanTheLast)
     std::vector<Rules> rules;
     GameRandom random;
     ASSERT_TRUE(Rules::Load(rules, DataPath("rules.xml").c_str(), random)) << LogCapture::Joined();
-    std::set<int> models = ModelIds();
+    std::set<int> models = EntityIds("Model");
     World world(services, 0.0f);
     printf("level  size   diamonds goal reach path bags spawns pirates speed pirateSpeed difficulty  name\n");
     int previous = -1;
@@ -179,7 +226,7 @@ TEST_F(LevelSeries, MenuLevelHasDecorationsAndNoItems)
     std::vector<Rules> rules;
     GameRandom random;
     ASSERT_TRUE(Rules::Load(rules, DataPath("rules.xml").c_str(), random));
-    std::set<int> models = ModelIds();
+    std::set<int> models = EntityIds("Model");
     World world(services, 0.0f);
     ASSERT_TRUE(world.m_level.Load(DataPath("menuLevel.xml").c_str(), rules, random));
     const GameLevel& level = world.m_level;
@@ -188,9 +235,38 @@ TEST_F(LevelSeries, MenuLevelHasDecorationsAndNoItems)
             EXPECT_TRUE(level.Items(x, y) != 'd' && level.Items(x, y) != 'm' && level.Items(x, y) != 'x')
                 << x << "," << y;
     ASSERT_FALSE(level.m_antItems.empty());
-    for (const AntItem& item : level.m_antItems)
-        EXPECT_TRUE(models.count(item.id)) << EffectName(item.id);
+    CheckDecorations(level, "menuLevel.xml", models);
     EXPECT_TRUE(LogCapture::Lines().empty()) << LogCapture::Joined();
+}
+
+// The events the game fires, each with the entity class that shows or
+// sounds it: particles for what the player should see, a sound for the
+// game's end. The camera shakes (102, 103) are behaviour of their own and
+// need no entity.
+TEST(EventEntities, EveryEventTheGameFiresHasItsEntity)
+{
+    InstallGameXml();
+    struct Need
+    {
+        const char* event;
+        const char* entityClass;
+    };
+    const Need needs[] = {
+        {"bubbles", "PSystem"},       {"bubbles0", "PSystem"},       {"cellEaten", "PSystem"},
+        {"diamondEaten", "PSystem"},  {"lifeEaten", "PSystem"},      {"goldenPileEaten", "PSystem"},
+        {"freezeEaten", "PSystem"},   {"speedupEaten", "PSystem"},   {"invulnerabilityEaten", "PSystem"},
+        {"teleportEaten", "PSystem"}, {"overwhelmEaten", "PSystem"}, {"fastreloadEaten", "PSystem"},
+        {"itemFlyby", "PSystem"},     {"itemFlyby", "Sound"},        {"pirateSpawn", "PSystem"},
+        {"delverSmashed", "PSystem"}, {"pirateSmashed", "PSystem"},  {"bagBreak", "PSystem"},
+        {"bagDrop", "PSystem"},       {"muzzleFlash", "PSystem"},    {"bulletFlyby", "PSystem"},
+        {"bulletHitWall", "PSystem"}, {"bulletHitActor", "PSystem"}, {"levelComplete", "PSystem"},
+        {"levelLost", "Sound"},
+    };
+    for (const Need& need : needs) {
+        int id = EffectIdByName(need.event);
+        ASSERT_GE(id, 0) << need.event;
+        EXPECT_TRUE(EntityIds(need.entityClass).count(id)) << need.event << " has no " << need.entityClass;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// The headless replay: every level of the series, pirates, spawn cells and
-// item drops removed, played by a scripted hero through the same control
-// step the game feeds (StepHeroControls, 20 ms frames). Each frame the hero
+// The headless replay: every level of the series played through the same
+// control step the game feeds (StepHeroControls, 20 ms frames). First the
+// level's opening as the player meets it after "Press Fire": pirates, spawn
+// cells and item drops as the level has them, no key for OPENING_MS, and
+// the hero must still be alive with every life. Then pirates, spawn cells
+// and item drops are removed and a scripted hero plays on: each frame it
 // takes the first step of the checker's kind of path (non-rock cells, bags
 // as walls) from its cell to the nearest diamond on the live world, keeping
 // out from under bags while another way exists. The hero is not immune: a
@@ -22,6 +25,9 @@
 namespace {
 
 const int FRAME_MS = 20;
+// The opening played with no key: twice the time in which a pirate that
+// starts beside the hero takes a life.
+const int OPENING_MS = 6000;
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
@@ -108,6 +114,7 @@ std::vector<GridCell> PlanPath(const World& world, const GridCell& from)
 
 struct Replay
 {
+    int openingPirates = 0;
     int frames = 0;
     int collected = 0;
     int needed = 0;
@@ -115,6 +122,25 @@ struct Replay
     bool won = false;
     std::string failure;
 };
+
+// The level as it opens, pirates included, with no key pressed for
+// OPENING_MS; "" when the hero stands it with every life. pirates gets the
+// most pirates alive at once.
+std::string PlayOpening(PlayWorld& play, int& pirates)
+{
+    World& world = play.world;
+    int lives = world.m_lives;
+    pirates = 0;
+    for (int t = 0; t < OPENING_MS && play.outcomes.empty(); t += FRAME_MS) {
+        play.Frame(HeroRequest(), FRAME_MS);
+        pirates = std::max(pirates, (int)CellsOf(world, {TYPE_PIRATE}).size());
+        if (!world.m_hero || world.m_lives < lives)
+            return "a life lost " + std::to_string(t + FRAME_MS) + " ms after the start with no key pressed";
+    }
+    if (!play.outcomes.empty())
+        return "the level ended in its opening";
+    return "";
+}
 
 Replay PlayLevel(PlayWorld& play, const std::string& file, const std::vector<Rules>& rules, GameRandom& random,
                  int& tour)
@@ -135,8 +161,11 @@ Replay PlayLevel(PlayWorld& play, const std::string& file, const std::vector<Rul
         r.failure = "does not load";
         return r;
     }
-    // No pirates, no spawn cells, no item drops (a teleport or freeze would
-    // take the script off its path).
+    r.failure = PlayOpening(play, r.openingPirates);
+    if (!r.failure.empty())
+        return r;
+    // From here on no pirates, no spawn cells, no item drops (a teleport or
+    // freeze would take the script off its path).
     Rules& current = world.m_level.m_rules;
     current.numPirates = 0;
     for (ItemRule& item : current.items)
@@ -200,14 +229,16 @@ TEST(LevelReplay, EveryLevelCompletesWithAScriptedHero)
     PlayWorld play;
     NoTextures textures;
     play.world.m_services.textures = &textures;
-    printf("level  frames  diamonds  needed  goal  tour  deaths\n");
+    printf("level  pirates  frames  diamonds  needed  goal  tour  deaths\n");
     for (int n = 0; n < LEVEL_COUNT; ++n) {
         std::string name = "levels/level" + std::to_string(n) + ".xml";
         int tour = 0;
         Replay r = PlayLevel(play, DataPath(name), rules, random, tour);
-        printf("%5d  %6d  %8d  %6d  %4d  %4d  %6d\n", n, r.frames, r.collected, r.needed,
+        printf("%5d  %7d  %6d  %8d  %6d  %4d  %4d  %6d\n", n, r.openingPirates, r.frames, r.collected, r.needed,
                play.world.m_level.m_rules.goalDiamonds, tour, r.deaths);
         EXPECT_EQ("", r.failure) << name;
+        // The opening is played with the level's pirates, not without.
+        EXPECT_GT(r.openingPirates, 0) << name << ": no pirate came in the opening";
     }
 }
 

@@ -138,9 +138,71 @@ protected:
         }
     }
 
+    // The value of one attribute of the packed settings; "" when missing.
+    static std::string Setting(const char* key)
+    {
+        Loaded file("data\\settings.xml");
+        EXPECT_NE(nullptr, file.data);
+        if (!file.data)
+            return "";
+        Held<XmlDocument> document(ParseBuffer(file));
+        XmlNode* node = document->CreateNode(0, nullptr);
+        std::string value;
+        if (document->FirstChild(node, "settings") && node->Attribute(key))
+            value = node->Attribute(key);
+        node->Release();
+        return value;
+    }
+
     std::set<std::string> names;
     std::map<std::string, std::string> origin;
 };
+
+// Every picture and texture that the game reads from the settings is named
+// there and packed: a page or splash screen without its picture shows an
+// untextured quad.
+TEST_F(PackReference, TheSettingsNameEveryPicture)
+{
+    const char* keys[] = {"qmkBig",           "qmkPresents",     "qmkRight",
+                          "menuBk",           "groundTex",       "godraysTex",
+                          "texSpeedupName",   "texSnowstarName", "texInvulnerabilityName",
+                          "texOverwhelmName", "texReloadName",   "texLifeName",
+                          "texTeleportName",  "texOystress",     "texEvil",
+                          "texHelp",          "texGameCompleted"};
+    for (const char* key : keys) {
+        std::string name = Setting(key);
+        EXPECT_NE("", name) << "the settings name no " << key;
+        if (name.empty())
+            continue;
+        Loaded file(name);
+        EXPECT_NE(nullptr, file.data) << key << ": " << name << " is not in the pack";
+    }
+}
+
+// The splash pictures and the corner picture are drawn into fixed quads of
+// the 1024 x 768 virtual screen: each picture has its quad's proportions and
+// at least its height in pixels at 1024 x 768, so the lettering is neither
+// squashed nor blown up.
+TEST_F(PackReference, SplashPicturesHaveTheirQuadsProportions)
+{
+    struct Quad
+    {
+        const char* key;
+        unsigned width, height;
+    };
+    const Quad quads[] = {{"qmkBig", 512, 32}, {"qmkPresents", 128, 16}, {"qmkRight", 256, 32}};
+    for (const Quad& quad : quads) {
+        std::string name = Setting(quad.key);
+        Loaded file(name);
+        ASSERT_NE(nullptr, file.data) << quad.key << ": " << name;
+        ASSERT_TRUE(EndsWith(name, ".tga") && file.size >= 18u) << name;
+        unsigned w = (uint8_t)file.data[12] | ((uint8_t)file.data[13] << 8);
+        unsigned h = (uint8_t)file.data[14] | ((uint8_t)file.data[15] << 8);
+        EXPECT_EQ(w * quad.height, h * quad.width)
+            << name << " is " << w << " x " << h << " for a quad of " << quad.width << " x " << quad.height;
+        EXPECT_GE(h, quad.height) << name;
+    }
+}
 
 TEST_F(PackReference, EveryNamedFileIsPackedAndDecodes)
 {
@@ -188,7 +250,7 @@ TEST_F(PackReference, EveryNamedFileIsPackedAndDecodes)
     CollectNames("data\\settings.xml",
                  {"qmkBig", "qmkPresents", "qmkRight", "menuBk", "groundTex", "godraysTex", "texSpeedupName",
                   "texSnowstarName", "texInvulnerabilityName", "texOverwhelmName", "texReloadName", "texLifeName",
-                  "texTeleportName", "texOystress", "texEvil", "texHelp"},
+                  "texTeleportName", "texOystress", "texEvil", "texHelp", "texGameCompleted"},
                  false);
     CollectNames("data\\if\\uiSchema2.xml",
                  {"background", "top", "bottom", "left", "right", "topleft", "topright", "bottomright", "bottomleft",

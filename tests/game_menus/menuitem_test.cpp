@@ -148,7 +148,7 @@ TEST(HelpPageTest, TextsPositionsAndPictures)
         EXPECT_FLOAT_EQ(10, help.lines[0].y);
         EXPECT_FALSE(help.lines[0].centred);
         EXPECT_FLOAT_EQ(532, help.lines[1].x);
-        EXPECT_FLOAT_EQ(740, help.lines[1].y);
+        EXPECT_FLOAT_EQ(704, help.lines[1].y);
         EXPECT_TRUE(help.lines[1].centred);
         EXPECT_EQ((size_t)pictureCounts[page], help.pictures.size());
     }
@@ -176,6 +176,35 @@ TEST(HelpPageTest, TextsPositionsAndPictures)
     RecordingHelp none;
     DrawHelpPageWith(none, -1);
     EXPECT_TRUE(none.lines.empty());
+}
+
+// The corner picture covers (768, 736)-(1024, 768) of every frame. The
+// help font (Tahoma 20 bold) has no glyph wider than 20 or taller than 40
+// virtual units, and the drop shadow reaches a tenth of a glyph further:
+// every centred line's box by those bounds stays clear of the picture.
+TEST(HelpPageTest, NoLineRunsUnderTheCornerPicture)
+{
+    const float GLYPH_WIDTH = 20, GLYPH_HEIGHT = 40, SHADOW = 1.1f;
+    const float CORNER_LEFT = 768, CORNER_TOP = 736;
+    for (int page = 0; page < 4; ++page) {
+        RecordingHelp help;
+        DrawHelpPageWith(help, page);
+        for (const RecordingHelp::Line& line : help.lines) {
+            if (!line.centred)
+                continue;
+            int glyphs = 0;
+            for (size_t k = 0; k < line.text.size(); ++k) {
+                if (line.text[k] == '^')
+                    ++k;
+                else
+                    ++glyphs;
+            }
+            float right = line.x + glyphs * GLYPH_WIDTH * SHADOW / 2;
+            float bottom = line.y + GLYPH_HEIGHT * SHADOW / 2;
+            EXPECT_TRUE(right < CORNER_LEFT || bottom < CORNER_TOP)
+                << "page " << page + 1 << ": \"" << line.text << "\" reaches " << right << "," << bottom;
+        }
+    }
 }
 
 }  // namespace

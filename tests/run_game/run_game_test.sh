@@ -3,7 +3,8 @@
 # stops it before Wine): the build's data is copied on the first run and
 # copied again when a later build made a file anew; the configuration is
 # created once and never overwritten; a file the player changed after the
-# build, and files of the run folder's own, stay.
+# build, and files of the run folder's own, stay. The first configuration is
+# the shipped default, so a newcomer starts with its volumes.
 #   run_game_test.sh RUN_GAME_SH
 set -u
 script=$1
@@ -25,7 +26,10 @@ stamp "$build/bin/data/delver.dat" "$build/bin/data/levels/level0.xml"
 prepare
 [ "$(cat "$run/data/delver.dat")" = pack1 ] || fail "the first run did not copy the pack"
 [ "$(cat "$run/data/levels/level0.xml")" = level1 ] || fail "the first run did not copy a file of a subfolder"
-[ "$(cat "$run/data/config.cfg")" = '<config />' ] || fail "the first run did not create an empty configuration"
+shipped=$(dirname "$script")/../data/config.default.cfg
+cmp -s "$shipped" "$run/data/config.cfg" || fail "the first configuration is not the shipped default"
+grep -q ' musVolume="40" ' "$run/data/config.cfg" || fail "the first configuration lacks the music volume 40"
+grep -q ' sndVolume="60" ' "$run/data/config.cfg" || fail "the first configuration lacks the sound volume 60"
 
 # The player's settings, a file of their own, and a level they edited.
 echo '<config musVolume="30" />' >"$run/data/config.cfg"

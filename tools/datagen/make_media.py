@@ -22,6 +22,9 @@ from imagegen import Picture  # noqa: E402
 
 HEADER = '<?xml version="1.0" encoding="windows-1251" standalone="yes" ?>\n'
 TITLE = "BRINE DELVER"
+# Who presents the game: the first splash screen names them, the second says
+# "presents", and the title comes with the menu.
+TEAM = "DEEP SHELF TEAM"
 
 # Models: effect name -> (shape, size x, y, z, colour top, colour bottom, autoRotate)
 MODELS = {
@@ -61,7 +64,6 @@ MODELS = {
     "arch0": ("box", 90, 80, 20, (170, 160, 140), (80, 70, 60), 0),
     "arch1": ("box", 20, 80, 90, (170, 160, 140), (80, 70, 60), 0),
     "star0": ("octa", 30, 30, 30, (255, 255, 200), (255, 200, 60), 1),
-    "dime": ("cylinder", 30, 5, 30, (255, 230, 120), (160, 120, 40), 1),
 }
 
 # Particle systems: event -> (colour start, colour end, size start, size end,
@@ -86,7 +88,9 @@ PSYSTEMS = {
     "pirateSmashed": (0xffff4040, 0x00800000, 20, 60, 0.5, 1.0, 80, 50, 0.6, 0.3),
     "bagBreak": (0xffffe060, 0x00806000, 15, 45, 0.4, 0.9, 90, 40, 0.5, 0.3),
     "bagDrop": (0xa0a08060, 0x00403020, 20, 60, 0.4, 0.8, 40, 20, 0.5, 0.3),
+    "bubbles": (0xa0e0f0ff, 0x0080c0ff, 8, 20, 0.6, 1.2, 50, 25, 0.5, 0.3),
     "bubbles0": (0x80c0e0ff, 0x0080c0ff, 6, 14, 1.0, 2.0, 30, 10, 1.0, 1.0),
+    "itemFlyby": (0xa0fff0a0, 0x00ffa000, 10, 22, 0.3, 0.6, 10, 30, 1.0, 1.0),
     "levelComplete": (0xff80ff80, 0x00ffff00, 20, 80, 0.8, 1.5, 120, 60, 1.0, 0.5),
 }
 
@@ -368,11 +372,38 @@ def splash(width, height, line1, line2, seed):
         pic.disc(30 + (i * 97) % (width - 60), 20 + (i * 53) % (height - 40), 4 + i % 5,
                  (200, 230, 255, 120), soft=2)
     scale = max(1, width // (len(line1) * 6 + 8))
+    if not line2:  # one line fills at most the height, less a margin
+        scale = max(1, min(scale, (height - 4) // 7))
     # One line sits in the middle; the first of two sits above it.
     top = height // 2 - 8 * scale if line2 else (height - 7 * scale) // 2
     pic.text_centred(top, line1, (255, 230, 120, 255), scale)
     if line2:
         pic.text_centred(height // 2 + 2 * scale, line2, (200, 230, 255, 255), max(1, scale // 2))
+    return pic
+
+
+def game_completed():
+    """The game-completed page, drawn over the whole screen: the message at
+    the top, the oyster's treasure heap in the middle, and a calm band
+    below it where the menu prints "Back" (virtual y 550, picture y 367)."""
+    pic = splash(512, 512, "", "", 16)
+    for text, y, scale, colour in (("GAME COMPLETED", 48, 5, (255, 230, 120, 255)),
+                                   ("EVERY TREASURE IS BACK", 112, 2, (200, 230, 255, 255)),
+                                   ("WITH THE OYSTER", 136, 2, (200, 230, 255, 255))):
+        x = (pic.width - (len(text) * 6 * scale - scale)) // 2
+        pic.text(x + 2, y + 2, text, (8, 16, 40, 255), scale)
+        pic.text(x, y, text, colour, scale)
+    # A heap of gold coins, rows narrowing upwards, with pearls and gems.
+    for row in range(5):
+        count = 9 - 2 * row
+        for i in range(count):
+            cx = 256 + (i - (count - 1) / 2.0) * 22
+            pic.disc(cx, 300 - row * 16, 12, (255, 210, 70, 255), soft=2)
+            pic.ring(cx, 300 - row * 16, 11, 1.5, (120, 80, 10, 255))
+    for cx, cy in ((200, 240), (312, 236), (256, 214)):
+        pic.disc(cx, cy, 9, (250, 250, 255, 255), soft=3)
+    for cx, cy, colour in ((170, 290, (120, 220, 255)), (342, 288, (255, 120, 160))):
+        pic.disc(cx, cy, 10, colour + (255,), soft=4)
     return pic
 
 
@@ -523,12 +554,15 @@ def pictures():
     out = []
     for name in MODELS:
         out.append(("data\\models\\%s.tga" % name, model_texture(name)))
-    out.append(("data\\2d\\splashBig.tga", splash(512, 256, TITLE, "A DIGGING GAME", 11)))
-    out.append(("data\\2d\\splashPresents.tga", splash(512, 256, "BRINE DELVER TEAM", "PRESENTS", 12)))
+    # The splash pictures have the proportions of their quads: 512 x 32 and
+    # 128 x 16 units of the virtual screen.
+    out.append(("data\\2d\\splashBig.tga", splash(512, 32, TEAM, "", 11)))
+    out.append(("data\\2d\\splashPresents.tga", splash(256, 32, "PRESENTS", "", 12)))
     out.append(("data\\2d\\corner.tga", splash(256, 32, TITLE, "", 13)))
     out.append(("data\\2d\\menuBk.tga", menu_title()))
     # The help pages print their texts over the whole help picture.
     out.append(("data\\2d\\help.tga", splash(256, 256, "", "", 15)))
+    out.append(("data\\2d\\gameCompleted.tga", game_completed()))
     out.append(("data\\2d\\helpDelver.tga", help_oyster()))
     out.append(("data\\2d\\helpPirate.tga", help_pirate()))
     for name, colour, glyph in (("speedup", (0, 160, 0), "S"), ("snowstar", (60, 140, 255), "F"),

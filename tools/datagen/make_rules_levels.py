@@ -119,7 +119,7 @@ DECOR_UNDERWATER = ["fish1", "fish2", "fish3", "fish4", "korall1", "korall2",
                     "korall3", "korall4", "korallBig1", "korallBig2",
                     "laminaria1", "laminaria2", "laminaria3", "stone1",
                     "stone2", "stone3", "stone4", "anchor", "arch0", "lamFloat1"]
-DECOR_SPACE = ["star0", "stone1", "stone2", "stone3", "stone4", "arch0", "arch1", "dime"]
+DECOR_SPACE = ["star0", "stone1", "stone2", "stone3", "stone4", "arch0", "arch1"]
 
 MUSIC = ["data\\music\\tune1.mod", "data\\music\\tune2.mod", "data\\music\\tune3.mod"]
 
@@ -152,6 +152,40 @@ def reachable(ground, items, start, w, h):
     return seen
 
 
+# The fewest cells a pirate walks from its spawn cell to the hero's start,
+# counting every earth cell as dug.
+SPAWN_DISTANCE = 5
+# Earth left between the start's pocket and the nearest passage.
+START_WALL = 2
+
+
+def distances(ground, start, w, h):
+    """Steps from start to every cell that is not rock."""
+    dist = {start: 0}
+    todo = [start]
+    for x, y in todo:
+        for nx, ny in neighbours(x, y, w, h):
+            if (nx, ny) not in dist and ground[ny][nx] != "x":
+                dist[(nx, ny)] = dist[(x, y)] + 1
+                todo.append((nx, ny))
+    return dist
+
+
+def wall_in_start(ground, sx, sy, w, h):
+    """Makes the start's pocket (the start and the cells left and right of
+    it) and turns every passage within START_WALL cells of it back into
+    earth, so that no passage leads into the pocket: the hero meets the
+    pirates only where it digs its own way out."""
+    pocket = [(x, sy) for x in (sx - 1, sx, sx + 1) if 0 <= x < w]
+    for x, y in pocket:
+        ground[y][x] = "*"
+    for y in range(h):
+        for x in range(w):
+            near = min(abs(x - px) + abs(y - py) for px, py in pocket)
+            if 0 < near <= START_WALL and ground[y][x] == "*":
+                ground[y][x] = "."
+
+
 def carve(ground, rng, x, y, length, w, h):
     for _ in range(length):
         ground[y][x] = "*"
@@ -176,19 +210,30 @@ def make_layout(n, seed):
     ends = []
     tunnels = 2 + n // 8
     for _ in range(tunnels):
-        ends.append(carve(ground, rng, sx, sy, 6 + (w + h) // 3, w, h))
-    spawns = []
-    for ex, ey in ends:
-        if (ex, ey) != (sx, sy) and (ex, ey) not in spawns:
-            spawns.append((ex, ey))
+        # Each tunnel starts beyond the earth walled around the start.
+        x, y = sx, sy
+        while abs(x - sx) + abs(y - sy) <= START_WALL + 2:
+            x, y = rng.below(w), rng.below(h)
+        ends.append(carve(ground, rng, x, y, 6 + (w + h) // 3, w, h))
     corners = [(0, 0), (w - 1, 0), (0, h - 1), (w - 1, h - 1)]
     for cx, cy in corners[:1 + n // 12]:
         ground[cy][cx] = "*"
-        spawns.append((cx, cy))
+        ends.append((cx, cy))
+    wall_in_start(ground, sx, sy, w, h)
+    # Pirates come at the tunnel ends and corners that lie well away from
+    # the start: not in its pocket, and a walk of SPAWN_DISTANCE cells or
+    # more even once the hero has dug every earth cell on the way.
+    walk = distances(ground, (sx, sy), w, h)
+    spawns = []
+    for x, y in ends:
+        far = walk.get((x, y), SPAWN_DISTANCE) >= SPAWN_DISTANCE
+        if ground[y][x] == "*" and far and (x, y) not in spawns:
+            spawns.append((x, y))
+    if not spawns:
+        return None
     items[sy][sx] = "1"
     for x, y in spawns:
-        if (x, y) != (sx, sy):
-            items[y][x] = "x"
+        items[y][x] = "x"
     # Bags: on earth cells whose lower neighbour (the next text line) is earth.
     bags = 2 + n // 2
     for _ in range(bags * 4):
