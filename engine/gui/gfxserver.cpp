@@ -18,6 +18,12 @@ const int ADDRESS_WRAP = 1;
 const int ADDRESS_CLAMP = 3;
 const int STAGE_PRESET = 3;
 const int BLEND_ALPHA = 2;
+// Skin pieces drop their texels under half coverage. Glyphs keep every
+// texel and rely on blending alone: the strokes of the small font, scaled
+// down to the back buffer, fall under half (the edit field's caret would
+// vanish).
+const int SKIN_ALPHA_REF = 128;
+const int TEXT_ALPHA_REF = 0;
 const float MEASURE_WRAP_WIDTH = 500.0f;
 
 // Keeps an XML wrapper or document alive for one scope.
@@ -196,12 +202,12 @@ void GfxServer::DrawQuad(const DrawContext& context, const Rect& r, uint32_t col
     m_batch->AddRectUV(x0, y0, q.u0, q.v0, x1, y1, q.u1, q.v1, q.colour);
 }
 
-void GfxServer::BeginSkin()
+void GfxServer::BeginSkin(int alphaRef)
 {
     m_device->SetTextureStageOp(0, 1, STAGE_PRESET);
     m_device->SetTextureStageOp(0, 2, STAGE_PRESET);
     m_device->PushSetBlendMode(BLEND_ALPHA);
-    m_device->SetAlphaTest(128);
+    m_device->SetAlphaTest(alphaRef);
     m_device->PushSetDepthMode(0);
 }
 
@@ -242,7 +248,7 @@ bool GfxServer::DrawFrame(const DrawContext& context, const Rect& R, uint32_t co
         return false;
     const float B = (float)m_barWidth, C = (float)m_cornerSize;
     const TextureHandle* t = m_textures;
-    BeginSkin();
+    BeginSkin(SKIN_ALPHA_REF);
     float tw, th;
     VirtualSize(t[SKIN_BACKGROUND], &tw, &th);
     // Without a texture size the background is stretched once (0..1).
@@ -290,7 +296,7 @@ bool GfxServer::DrawButton(const DrawContext& context, const Rect& R, uint32_t c
     TextureHandle right = m_textures[pressed ? SKIN_BTN_RIGHT_DOWN : SKIN_BTN_RIGHT_UP];
     TextureHandle centre = m_textures[pressed ? SKIN_BTN_CENTRE_DOWN : SKIN_BTN_CENTRE_UP];
     const float H = R.height;
-    BeginSkin();
+    BeginSkin(SKIN_ALPHA_REF);
     Piece(context, left, Rect(R.x, R.y, R.x + H, R.y + H), colour, 0, 0, 1, 1);
     Piece(context, right, Rect(R.x + R.width - H, R.y, R.x + R.width, R.y + H), colour, 0, 0, 1, 1);
     float tw, th;
@@ -305,7 +311,7 @@ bool GfxServer::DrawImage(const DrawContext& context, const Rect& r, uint32_t co
 {
     if (!m_device || !m_batch)
         return false;
-    BeginSkin();
+    BeginSkin(SKIN_ALPHA_REF);
     Piece(context, texture, r, colour, 0, 0, 1, 1);
     EndSkin();
     return true;
@@ -346,7 +352,13 @@ bool GfxServer::DrawText(const DrawContext& context, Point2 offset, const String
     TextBox box;
     box.box = context.placement;
     box.clip = context.clip;
+    // The glyphs carry their coverage in alpha: drawn without the skin's
+    // blending, each caption would stand on an opaque black box.
+    if (m_device)
+        BeginSkin(TEXT_ALPHA_REF);
     m_text->DrawTextBox(position, text.text(), box, mode);
+    if (m_device)
+        EndSkin();
     return true;
 }
 

@@ -93,7 +93,7 @@ public:
     // The primitive under all of them; binds no texture and sets no state.
     void DrawQuad(const DrawContext& context, const Rect& r, uint32_t colour, float u0, float v0, float u1, float v1);
     // Tahoma 12 bold at the context's origin + offset in the context's text
-    // box; mode 0 one line, 2 wrapped.
+    // box, blended like the skin pieces; mode 0 one line, 2 wrapped.
     bool DrawText(const DrawContext& context, Point2 offset, const String& text, int mode);
     // The text's size in that font; with a box, wrapped at 500 units.
     Point2 MeasureText(const String& text, const TextBox* box);
@@ -114,7 +114,8 @@ public:
 
 private:
     void LoadPiece(int piece, XmlNode* schema, const char* attribute);
-    void BeginSkin();
+    // The skin's states; alphaRef 0 switches the alpha test off.
+    void BeginSkin(int alphaRef);
     void EndSkin();
     void Bind(TextureHandle texture);
     // The texture's size in virtual units; 0 x 0 without one.

@@ -1,7 +1,8 @@
 // The skin server on the recording fake device: the schema's attributes,
 // orders and conditions with their log lines, the quads of DrawQuad,
-// DrawFrame, DrawButton and DrawBar (clip, texture coordinates, colours),
-// and the station's resources (cursor script, captions, strings).
+// DrawFrame, DrawButton, DrawBar and a check button's Draw (clip, texture
+// coordinates, colours), and the station's resources (cursor script,
+// captions, strings).
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -18,6 +19,7 @@
 #include "quadbatch.h"
 #include "stringkvx.h"
 #include "vfs.h"
+#include "widgets.h"
 
 namespace {
 
@@ -370,6 +372,38 @@ TEST_F(SkinTest, ButtonCapsAndTiledCentre)
         int w = 16 + 8 * (pressed ? SKIN_BTN_CENTRE_DOWN : SKIN_BTN_CENTRE_UP);
         EXPECT_FLOAT_EQ(120 / (w * 1024.0f / 800), quads[2].u1);
         EXPECT_EQ(0x90A0A0A0u, quads[2].colour);
+    }
+}
+
+// A check button draws the skin's down pieces in the mouse-over colour while
+// checked, the up pieces in the default colour otherwise.
+TEST_F(SkinTest, CheckButtonDrawsTheDownPiecesWhileChecked)
+{
+    ASSERT_TRUE(LoadSchema(AllPieces()));
+    CheckButtonWnd check;
+    check.Create("c", 0, Rect(0, 0, 120, 20), 1);
+    DrawContext c = Context(Rect(100, 100, 220, 120), Rect(0, 0, 1024, 768));
+    struct Case
+    {
+        bool checked;
+        int left, right, centre;
+        uint32_t colour;
+    } cases[] = {
+        {false, SKIN_BTN_LEFT_UP, SKIN_BTN_RIGHT_UP, SKIN_BTN_CENTRE_UP, 0x90808080u},
+        {true, SKIN_BTN_LEFT_DOWN, SKIN_BTN_RIGHT_DOWN, SKIN_BTN_CENTRE_DOWN, 0x90A0A0A0u},
+    };
+    for (const Case& k : cases) {
+        quads.clear();
+        check.SetChecked(k.checked);
+        EXPECT_TRUE(check.Draw(c));
+        ASSERT_EQ(3u, quads.size()) << k.checked;
+        EXPECT_EQ(gfxServer.Texture(k.left), quads[0].texture) << k.checked;
+        EXPECT_EQ(gfxServer.Texture(k.right), quads[1].texture) << k.checked;
+        EXPECT_EQ(gfxServer.Texture(k.centre), quads[2].texture) << k.checked;
+        for (const SkinQuad& q : quads)
+            EXPECT_EQ(k.colour, q.colour) << k.checked;
+        EXPECT_FLOAT_EQ(100, quads[0].x0);
+        EXPECT_FLOAT_EQ(220, quads[1].x1);
     }
 }
 

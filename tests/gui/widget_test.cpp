@@ -113,7 +113,7 @@ TEST_F(WidgetTest, ButtonKeys)
     EXPECT_EQ(3, parent->notifies);
 }
 
-TEST_F(WidgetTest, CheckButtonDrawsDownWhileChecked)
+TEST_F(WidgetTest, CheckButtonStartsUncheckedAndCreateClearsIt)
 {
     CheckButtonWnd* c = Add<CheckButtonWnd>(Rect(0, 0, 100, 20), 3);
     EXPECT_EQ(CLASS_CHECK_BUTTON_WND, c->GetClassId());

@@ -74,26 +74,6 @@ std::string Write(Wnd* root)
 
 }  // namespace
 
-// The attribute readers of the XML layer's file helpers (whose file side
-// needs Win32): an empty or missing attribute leaves out unchanged.
-bool ReadIntAttribute(int& out, XmlNode* node, const char* name)
-{
-    const char* text = node ? node->Attribute(name) : nullptr;
-    if (!text)
-        return false;
-    out = atoi(text);
-    return true;
-}
-
-bool ReadStringAttribute(String& out, XmlNode* node, const char* name)
-{
-    const char* text = node ? node->Attribute(name) : nullptr;
-    if (!text)
-        return false;
-    out = text;
-    return true;
-}
-
 // The prefab file of the input in place of the file system.
 XmlDocument* ReadXmlFile(const char* path, String* error)
 {
