@@ -489,6 +489,109 @@ TEST_F(Foes, AFallOf250UnitsCountsThreeCells)
     EXPECT_EQ(TYPE_GOLD_PILE, bag->m_type);
 }
 
+TEST_F(Foes, FallingBagLandsWhereverItsStepIsRefused)
+{
+    // Column 0, rows 0..3: earth, dug, dug, the bag's row.
+    Load({"*", "*", "*", "."});
+    struct Case
+    {
+        float fallen;
+        uint32_t code;  // of the cell entered
+        bool outsideOrRock;
+        bool enters;
+        int type;  // afterwards
+    } cases[] = {
+        {0, CELL_ROCK, true, false, TYPE_BAG},  // rock or the edge: however short the fall
+        {49, CELL_ROCK, true, false, TYPE_BAG},
+        {60, CELL_ROCK, true, false, TYPE_BAG},
+        {0, CELL_EARTH, false, true, TYPE_BAG_FALLING},  // earth only after 50 units
+        {60, CELL_EARTH, false, false, TYPE_BAG},
+        {60, CELL_POCKET, false, true, TYPE_BAG_FALLING},
+    };
+    for (const Case& c : cases) {
+        world.FreeActors();
+        Bag* bag = Add(new Bag(world), CellPos{0, 3});
+        bag->m_type = TYPE_BAG_FALLING;
+        bag->m_fallStart = bag->m_pos;
+        bag->m_pos.z -= c.fallen;
+        world.m_level.m_cells[2 * CELL_MAP_SIZE] = c.code;
+        EXPECT_EQ(c.enters, bag->CanEnterCell(CellPos{0, 3}, CellPos{0, 2}, c.outsideOrRock)) << c.fallen;
+        EXPECT_EQ(c.type, bag->m_type) << c.fallen << " " << c.code;
+    }
+}
+
+// "Push a bag part way, dig the cell under it": pushed 30 units towards
+// column 2, the bag slides onto that column as its fall starts, and rock
+// lies below it there. It lands and rests instead of hanging in mid-water.
+TEST_F(Foes, PushedBagSlidingOverRockRestsThere)
+{
+    Load({"...", "...", ".*x"});
+    Bag* bag = Add(new Bag(world), CellPos{1, 1});
+    bag->SetPosition(Vector3{180, 0, 150}, 0);
+    int frames = 0;
+    for (; frames < 200 && bag->m_type != TYPE_BAG_FALLING; ++frames)
+        Frame(20);
+    ASSERT_EQ(TYPE_BAG_FALLING, bag->m_type);
+    for (; frames < 200 && bag->m_type == TYPE_BAG_FALLING; ++frames)
+        Frame(20);
+    EXPECT_EQ(TYPE_BAG, bag->m_type);
+    EXPECT_FLOAT_EQ(250.0f, bag->m_pos.x);
+    EXPECT_FLOAT_EQ(150.0f, bag->m_pos.z);
+    // At rest it asks for no more ground rebuilds and stays.
+    world.m_groundDirty = false;
+    for (int i = 0; i < 20; ++i)
+        Frame(20);
+    EXPECT_FALSE(world.m_groundDirty);
+    EXPECT_EQ(TYPE_BAG, bag->m_type);
+    EXPECT_FLOAT_EQ(150.0f, bag->m_pos.z);
+}
+
+TEST_F(Foes, FallingBagCrushesOnlyWhatStandsUnderIt)
+{
+    Load({"***", "***", "***"});
+    struct Case
+    {
+        float x, z;  // the hero; the bag falls at (150, 150)
+        bool crushed;
+    } cases[] = {
+        {150, 80, true},   // under it
+        {170, 70, true},   // under it, a little off its column
+        {235, 150, false}, // beside it, in the next column
+        {210, 100, false}, // lower, but beside it
+        {150, 200, false}, // above it
+    };
+    for (const Case& c : cases) {
+        world.FreeActors();
+        world.m_lives = 3;
+        Actor* hero = AddHero(CellPos{0, 0});
+        hero->m_pos = Vector3{c.x, 0, c.z};
+        Bag* bag = Add(new Bag(world), CellPos{1, 1});
+        bag->m_type = TYPE_BAG_FALLING;
+        bag->m_fallStart = bag->m_pos;
+        EXPECT_EQ(0, bag->Touch(hero));
+        EXPECT_EQ(c.crushed ? 2 : 3, world.m_lives) << c.x << "," << c.z;
+        EXPECT_EQ(c.crushed, hero->Modifier() != nullptr) << c.x << "," << c.z;
+    }
+}
+
+// The bag's first falling step leaves the level; before, refused and put
+// back on its cell centre, it still fell and reached the hero beside it.
+TEST_F(Foes, BagRefusedOnItsFirstStepSparesTheHeroBesideIt)
+{
+    Load({"***", "..*"});
+    world.m_lives = 3;
+    Actor* hero = AddHero(CellPos{1, 1});
+    hero->m_pos.x = 165;
+    Bag* bag = Add(new Bag(world), CellPos{2, 1});
+    bag->SetPosition(Vector3{280, 0, 150}, 0);
+    for (int i = 0; i < 100; ++i)
+        Frame(20);
+    EXPECT_EQ(3, world.m_lives);
+    EXPECT_EQ(nullptr, hero->Modifier());
+    EXPECT_FLOAT_EQ(250.0f, bag->m_pos.x);
+    EXPECT_FLOAT_EQ(50.0f, bag->m_pos.z);  // then it fell down its own column
+}
+
 TEST_F(Foes, PushedBagStopsAtTheNextBagAndPushesItOn)
 {
     Load({"....", "****"});
