@@ -287,6 +287,30 @@ TEST_F(Foes, PirateAndRestingBags)
     EXPECT_GE(pirate->m_decisionTimer, 500);
 }
 
+// Moving up a corridor halfway to the next column and a little above its
+// row's centre, the pirate's lead point lies in the dug pocket diagonally
+// ahead, which the corridor reaches; the cell it really walks into, beside
+// it, is earth that it cannot enter.
+TEST_F(Foes, PirateOffItsRowNeverWalksIntoEarthBesideADugCell)
+{
+    Load({"...", "...", "..."});
+    uint32_t* cells = world.m_level.m_cells;
+    cells[1 * CELL_MAP_SIZE + 1] = CELL_SIDE_NEXT_ROW;
+    cells[2 * CELL_MAP_SIZE + 1] = CELL_SIDE_PREV_ROW;
+    cells[2 * CELL_MAP_SIZE + 2] = CELL_POCKET;
+    Pirate* pirate = Add(new Pirate(world), CellPos{1, 1}, DIR_UP);
+    pirate->m_pos = pirate->m_prevPos = Vector3{175, 0, 158};
+    pirate->m_cellTime = 500;
+    pirate->m_decisionTimer = 1000000;
+    for (int frame = 0; frame < 10; ++frame) {
+        pirate->m_move[1] = 1;
+        pirate->Move(20);
+        pirate->m_prevPos = pirate->m_pos;
+        ASSERT_NE(CELL_EARTH, world.Cell(pirate->Cell())) << "frame " << frame << " x " << pirate->m_pos.x;
+    }
+    EXPECT_EQ(0, pirate->m_decisionTimer);  // the closed cell asks for a new choice
+}
+
 // ---- The spawner
 
 TEST_F(Foes, SpawnerFillsTheSpawnCellsThenAddsOnePiratePerRebornPeriod)
