@@ -394,6 +394,32 @@ TEST_F(Foes, ItemCountdownsSkipTtlZeroAndPowerUpsIgnoreMax)
     EXPECT_LE(r.items[4].effective, 1333);
 }
 
+// A rules file may give any int: the waits drawn from it stay in range
+// (no wrap into a negative period or a never-ending wait).
+TEST_F(Foes, HugeItemPeriodsAndPirateSpeedsDoNotWrap)
+{
+    Load({"***"});
+    world.m_spawner = Add(new EnemySpawn(world), CellPos{0, 0});
+    Rules& r = world.m_level.m_rules;
+    r.items[4] = ItemRule{1, INT32_MAX - 100, 5, 5000};
+    for (int i = 0; i < 3; ++i) {
+        r.items[4].effective = 1;
+        Frame(10);  // due: one drop and a fresh period
+        EXPECT_GE(r.items[4].effective, INT32_MAX - 100) << i;
+    }
+    r.items[4] = ItemRule{INT32_MIN, INT32_MIN, 5, 5000};
+    Frame(10);  // long overdue, and due again at once
+    EXPECT_LE(r.items[4].effective, 0);
+
+    Pirate* pirate = Add(new Pirate(world), CellPos{1, 0});
+    r.pirateSpeed = INT32_MAX - 100;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_GE(pirate->ChooseDirection(false), INT32_MAX - 100) << i;
+    r.pirateSpeed = INT32_MIN;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(0, pirate->ChooseDirection(false)) << i;  // choose again at the next Update
+}
+
 // ---- Bags
 
 TEST_F(Foes, BagInTheBottomRowOrOverEarthStaysAtRest)
