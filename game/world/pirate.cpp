@@ -36,7 +36,8 @@ void Pirate::Draw()
         m_material.emissive[i] = 0.0f;
     }
     m_material.power = 0.0f;
-    if (frozen) {
+    WorldSink* sink = m_game->m_services.sink;
+    if (frozen || !sink || !sink->InPlayMode()) {
         Actor::Draw();
         return;
     }
