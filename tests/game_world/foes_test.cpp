@@ -883,9 +883,12 @@ TEST_F(Foes, BulletDiesAtTheFirstWall)
 {
     Load({"**.", "**."});
     Bullet* bullet = Add(new Bullet(world), CellPos{1, 0}, DIR_RIGHT);
-    Frame(50);  // fired next to the wall: the lead point of the first step enters it
-    EXPECT_TRUE(bullet->m_timeToLive == 0 || CountType(TYPE_BULLET) == 0);
+    // Fired next to the wall: the lead point of the first step enters it.
+    bullet->Update(50);
+    bullet->Move(50);
+    EXPECT_EQ(0, bullet->m_timeToLive);
     EXPECT_EQ(1, sink.Count(EVENT_BULLET_HIT_WALL));
+    world.UpdateLifetimes(50);
     EXPECT_EQ(0, CountType(TYPE_BULLET));
 }
 
