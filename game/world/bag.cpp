@@ -8,6 +8,14 @@ namespace {
 
 // Updates after the last push before the bag turns back to facing 0.
 const int PUSH_SETTLE_FRAMES = 8;
+// A falling bag crushes only what stands under it: lower down, and within
+// half a cell of its own column line.
+const float CRUSH_REACH = 50.0f;
+
+bool StandsUnder(const Actor& other, const Actor& bag)
+{
+    return other.m_pos.z < bag.m_pos.z && fabsf(other.m_pos.x - bag.m_pos.x) < CRUSH_REACH;
+}
 
 }  // namespace
 
@@ -97,10 +105,17 @@ bool Bag::CanEnterCell(const CellPos&, const CellPos& to, bool outsideOrRock)
 {
     if (m_type != TYPE_BAG_FALLING)
         return true;
+    // Rock and the level's edge refuse the step whatever is answered here,
+    // so they end a fall however short it was: a bag left falling in front
+    // of them would hang in the water for ever.
+    if (outsideOrRock) {
+        Land();
+        return false;
+    }
     float fallen = m_fallStart.z - m_pos.z;
     if (fallen < 50.0f)
         return true;
-    if (outsideOrRock || m_game->Cell(to) == CELL_EARTH) {
+    if (m_game->Cell(to) == CELL_EARTH) {
         Land();
         return false;
     }
@@ -158,7 +173,7 @@ int Bag::Touch(Actor* other)
     case TYPE_BAG_FALLING:
         if (type == TYPE_BAG || type == TYPE_BAG_SHAKING || type == TYPE_BAG_FALLING)
             return 1;
-        if (type == TYPE_HERO || type == TYPE_PIRATE)
+        if ((type == TYPE_HERO || type == TYPE_PIRATE) && StandsUnder(*other, *this))
             Crush(other);
         return 0;
     default: return 0;

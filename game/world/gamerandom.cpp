@@ -18,6 +18,15 @@ int RandomIndex(int r, int count)
 
 int64_t RandomScale(int64_t value, int r) { return value * r / GAME_RANDOM_MAX; }
 
+int ClampToInt(int64_t value)
+{
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return (int)value;
+}
+
 int CrtRandom::Rand()
 {
     m_hold = m_hold * 214013u + 2531011u;

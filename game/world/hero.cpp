@@ -68,7 +68,10 @@ void Delver::Update(int dt)
     m_reload -= dt;
     if (m_reload <= 0) {
         m_reload = 0;
-        if (m_fireHeld) {
+        // No shot in mid-glide: the hero is up in the air over whatever
+        // cell its arc crosses, rock included, and its controls are not
+        // read; a fire held on still shoots once it has landed.
+        if (m_fireHeld && !m_intangible) {
             Shoot();
             m_reload = rules.delverReloadTime;
         }

@@ -38,6 +38,28 @@ bool CornerLanding(float start, float q, float* landing)
     return false;
 }
 
+// Whether a step from one cell into another may go on: within one cell or
+// through an open passage it may; otherwise the actor's CanEnterCell is
+// asked (always, for what it does besides answering), and rock or a cell
+// outside the level refuses whatever it answers.
+bool StepAllowed(Actor& actor, const World& world, const CellPos& from, CellPos to)
+{
+    bool outsideOrRock;
+    if (!world.IsInside(to)) {
+        int w = world.m_level.m_width < CELL_MAP_SIZE ? world.m_level.m_width : CELL_MAP_SIZE;
+        int h = world.m_level.m_height < CELL_MAP_SIZE ? world.m_level.m_height : CELL_MAP_SIZE;
+        to.x = to.x < 0 ? 0 : (to.x >= w ? w - 1 : to.x);
+        to.y = to.y < 0 ? 0 : (to.y >= h ? h - 1 : to.y);
+        outsideOrRock = true;
+    } else {
+        outsideOrRock = !world.IsCellOpen(to);
+    }
+    if (!outsideOrRock && (to == from || world.HasPassage(from, to)))
+        return true;
+    bool enter = actor.CanEnterCell(from, to, outsideOrRock);
+    return enter && !outsideOrRock;
+}
+
 }  // namespace
 
 void Actor::MoveOnGrid(int dt)
@@ -89,31 +111,17 @@ void Actor::MoveOnGrid(int dt)
         float leadX = m_pos.x + s.x + Sign(s.x) * 100.0f * m_radius;
         float leadZ = m_pos.z + s.z + Sign(s.z) * 100.0f * m_radius;
         CellPos to{CellOfCoordinate(leadX), CellOfCoordinate(leadZ)};
-        bool outsideOrRock;
-        if (!m_game->IsInside(to)) {
-            int w = m_game->m_level.m_width < CELL_MAP_SIZE ? m_game->m_level.m_width : CELL_MAP_SIZE;
-            int h = m_game->m_level.m_height < CELL_MAP_SIZE ? m_game->m_level.m_height : CELL_MAP_SIZE;
-            to.x = to.x < 0 ? 0 : (to.x >= w ? w - 1 : to.x);
-            to.y = to.y < 0 ? 0 : (to.y >= h ? h - 1 : to.y);
-            outsideOrRock = true;
-        } else {
-            outsideOrRock = !m_game->IsCellOpen(to);
-        }
-        bool free = !outsideOrRock && (to == from || m_game->HasPassage(from, to));
-        if (!free) {
-            bool enter = CanEnterCell(from, to, outsideOrRock);
-            free = enter && !outsideOrRock;
-        }
+        bool free = StepAllowed(*this, *m_game, from, to);
         if (free) {
             // The lead point counts an axis without a step as a step forward,
             // so an actor off a centre line can test the diagonal cell while
-            // it walks into the one beside it: that cell must not be rock or
-            // outside the level either.
+            // it walks into the one beside it: the step must be allowed into
+            // that cell as well, by the same rules.
             float aheadX = m_pos.x + s.x + (s.x != 0.0f ? Sign(s.x) * 100.0f * m_radius : 0.0f);
             float aheadZ = m_pos.z + s.z + (s.z != 0.0f ? Sign(s.z) * 100.0f * m_radius : 0.0f);
             CellPos ahead{CellOfCoordinate(aheadX), CellOfCoordinate(aheadZ)};
-            if (ahead != to && !m_game->IsCellOpen(ahead))
-                free = false;
+            if (ahead != to)
+                free = StepAllowed(*this, *m_game, from, ahead);
         }
         if (!free) {
             s.x = CellCentreCoordinate(m_pos.x) - m_pos.x;

@@ -36,7 +36,8 @@ void Pirate::Draw()
         m_material.emissive[i] = 0.0f;
     }
     m_material.power = 0.0f;
-    if (frozen) {
+    WorldSink* sink = m_game->m_services.sink;
+    if (frozen || !sink || !sink->InPlayMode()) {
         Actor::Draw();
         return;
     }
@@ -148,7 +149,11 @@ int Pirate::ChooseDirection(bool blockedByBag)
             break;
         }
     }
-    int speed = CurrentRules(*m_game).pirateSpeed;
-    int spread = 3 * speed / 2 - speed;
-    return speed + (int)RandomScale(spread, m_game->m_pirateRandom.Next());
+    // In 64 bits: a rules file may give any int. A wait below 0 means the
+    // same as 0 (a new choice on the next Update), and 0 keeps the count
+    // down from wrapping.
+    int64_t speed = CurrentRules(*m_game).pirateSpeed;
+    int64_t spread = 3 * speed / 2 - speed;
+    int64_t wait = speed + RandomScale(spread, m_game->m_pirateRandom.Next());
+    return wait < 0 ? 0 : ClampToInt(wait);
 }

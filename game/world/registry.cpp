@@ -14,8 +14,9 @@ const char* const angleNames[MODEL_ANGLE_COUNT] = {
 
 const float DEGREES_TO_RADIANS = 3.14159265358979f / 180.0f;
 
-// The id of entity when it is known and its table slot is free; -1 with
-// the specified line otherwise. what is "model" or "sound".
+// The id of entity when it is known and its table slot is free; otherwise
+// -1 after one log line, "unknown effect id" or "already loaded" (what,
+// "model" or "sound", names the table in the second).
 template <class T>
 int FreeSlot(XmlNode* entity, T* const* table, const char* op, const char* what)
 {

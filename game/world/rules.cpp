@@ -87,14 +87,10 @@ void ItemRule::Read(ItemRule& rule, XmlNode* element, GameRandom& random)
     ReadIntAttribute(rule.max, element, "max");
     ReadIntAttribute(rule.prob, element, "prob");
     ReadIntAttribute(rule.ttl, element, "ttl");
-    int64_t effective = rule.prob + RandomScale(rule.prob / 3, random.Next());
-    // Only a prob near the int limit can leave the int range.
-    if (effective > INT32_MAX)
-        effective = INT32_MAX;
-    if (effective < INT32_MIN)
-        effective = INT32_MIN;
-    rule.effective = (int)effective;
+    rule.effective = DrawEffective(rule.prob, random.Next());
 }
+
+int ItemRule::DrawEffective(int prob, int r) { return ClampToInt(prob + RandomScale(prob / 3, r)); }
 
 void ItemRule::Write(const ItemRule& rule, XmlNode* element, const ItemRule& base)
 {

@@ -56,10 +56,10 @@ void EnemySpawn::DropItems(int dt)
         ItemRule& rule = rules.items[i];
         if (rule.ttl == 0 || m_itemCounts[i] >= rule.max)
             continue;
-        rule.effective -= dt;
+        rule.effective = ClampToInt((int64_t)rule.effective - dt);
         if (rule.effective > 0)
             continue;
-        rule.effective = rule.prob + (int)RandomScale(rule.prob / 3, m_game->m_spawnerRandom.Next());
+        rule.effective = ItemRule::DrawEffective(rule.prob, m_game->m_spawnerRandom.Next());
         SpawnItem(*m_game, i, rule.ttl);
     }
 }

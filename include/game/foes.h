@@ -71,6 +71,8 @@ class Pirate : public Actor
 public:
     explicit Pirate(World& world);
 
+    // Blue while the hero is frozen; otherwise, while the game is in play
+    // mode, rolled about the model's own axis as it walks.
     void Draw() override;
     void Update(int dt) override;
     // A new choice on the next Update; never enters a closed cell.
@@ -83,7 +85,8 @@ public:
 
     // Sets m_targetFacing to the first preferred direction that has a
     // passage (the last one when none has) and returns the time to the
-    // next decision: pirateSpeed .. 1.5 pirateSpeed.
+    // next decision: pirateSpeed .. 1.5 pirateSpeed, limited to 0 ..
+    // INT32_MAX for any pirateSpeed.
     int ChooseDirection(bool blockedByBag);
     // The order of preference towards (or, while the hero cannot be hurt,
     // away from) the hero; without a hero the pirate's own cell is the goal.

@@ -297,6 +297,7 @@ public:
     void DrawHud();
     void FlashScore() override;
     void FlashLives(uint32_t colour) override;
+    bool InPlayMode() const override { return m_mode == MODE_PLAY; }
     void FlashLivesChange(int change);
     void DrawFlash(float x, float y, int n, float spacing, uint32_t colour, uint32_t start, int duration);
 

@@ -31,6 +31,9 @@ private:
 int RandomIndex(int r, int count);
 // value * r / 32767 in 64 bits, truncated towards zero.
 int64_t RandomScale(int64_t value, int r);
+// value limited to the range of an int, for a sum or a product of rule
+// values taken in 64 bits.
+int ClampToInt(int64_t value);
 
 // The C run-time generator as the game uses it (rand 0..32767, srand).
 class RandomSource

@@ -41,6 +41,8 @@ public:
     explicit Delver(World& world);
 
     void Draw() override;
+    // The state's timer, the reload and a shot while fire is held (never in
+    // mid-glide), then the speed and turn time of the current rules.
     void Update(int dt) override;
     // The hero may enter closed earth: digging opens it.
     bool CanEnterCell(const CellPos& from, const CellPos& to, bool outsideOrRock) override { return true; }

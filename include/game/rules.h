@@ -28,8 +28,12 @@ struct ItemRule
     int ttl = 0;
 
     // "max", "prob", "ttl" where present, then the effective probability is
-    // drawn again: prob + (prob / 3) * r / 32767 with a 64-bit product.
+    // drawn again (DrawEffective).
     static void Read(ItemRule& rule, XmlNode* element, GameRandom& random);
+    // An effective probability for prob and a draw r: prob + (prob / 3) *
+    // r / 32767 in 64 bits, limited to the int range (which only a prob
+    // near the limit leaves).
+    static int DrawEffective(int prob, int r);
     // Writes "max", "prob", "ttl" ("%d") where they differ from base.
     static void Write(const ItemRule& rule, XmlNode* element, const ItemRule& base);
 

@@ -52,6 +52,10 @@ public:
     // The HUD's lives flash turns colour (ARGB: green for a gain, red for
     // a loss).
     virtual void FlashLives(uint32_t colour) = 0;
+    // Whether the game is in play mode (the hero under the player's
+    // control); pirates roll as they walk only then. False unless the game
+    // says so.
+    virtual bool InPlayMode() const { return false; }
     // New effects for the world to add (World::AddEffect) and attach: null
     // when none can be made. A particle effect of the id's particle system;
     // a light (radius, ARGB colour, flare); a rising text (ARGB colour).

@@ -1,30 +1,12 @@
 // Drawing actors through the renderer seam: the world matrix, the blink
-// and the hero's state colours, the ghost trail and the animation states
-// an actor holds (released on a new Attach and at its end).
+// and the hero's state colours, the ghost trail, the pirates' roll and the
+// animation states an actor holds (released on a new Attach and at its
+// end).
 #include <math.h>
 
 #include "play_fixture.h"
-#include "registry.h"
 
 namespace {
-
-class FakeModelLoader : public EntityLoader
-{
-public:
-    AnimatedModel* LoadModel(const char*, const char*, int* textureHandle) override
-    {
-        *textureHandle = 7;
-        return reinterpret_cast<AnimatedModel*>(this);
-    }
-    void FreeModel(AnimatedModel*) override {}
-    PSystem* LoadPsys(const char*) override { return nullptr; }
-    void FreePsys(PSystem*) override {}
-    uint32_t SampleLoad(const void*, unsigned, int, unsigned) override { return 0; }
-    bool SampleGetSetup(uint32_t, SampleSetup&) override { return false; }
-    bool SampleSetSetup(uint32_t, const SampleSetup&) override { return false; }
-    int ErrorGetCode() override { return 0; }
-    void ModelMeshes(AnimatedModel*, std::vector<ModelMeshStrips>&) override {}
-};
 
 class Drawing : public ::testing::Test
 {
@@ -36,6 +18,7 @@ protected:
                                              "<entity class=\"Model\" id=\"delver\" file=\"d\" scale=\"2\"/>"
                                              "<entity class=\"Model\" id=\"chest\" file=\"c\"/>"
                                              "<entity class=\"Model\" id=\"goldenPile\" file=\"g\" autoRotate=\"1\"/>"
+                                             "<entity class=\"Model\" id=\"pirate\" file=\"p\"/>"
                                              "</entities>"));
         ASSERT_TRUE(registry.LoadDocument(document.get()));
         play.world.m_services.registry = &registry;
@@ -124,6 +107,36 @@ TEST_F(Drawing, TrailFadesAndShrinksWhileStandingStill)
     for (int i = 0; i < 5; ++i)
         play.hero->Draw();
     EXPECT_EQ(0, play.hero->m_trailCount);
+}
+
+TEST_F(Drawing, PiratesRollOnlyInPlayModeAndNotWhileTheHeroIsFrozen)
+{
+    // The test clock stands at 100000 ms, 800 ms into the roll's turn of
+    // 1600 ms: half a turn about the model's z axis for a pirate facing
+    // left, whose model (all angles 0) otherwise stands unturned.
+    Pirate* pirate = new Pirate(play.world);
+    pirate->SetPosition(PlayWorld::Centre(1, 1), DIR_LEFT);
+    pirate->m_decisionTimer = 1000000;
+    pirate->Update(0);
+    struct Case
+    {
+        bool playMode;
+        int heroState;
+        float xAxisX;  // world matrix element (0, 0)
+    } cases[] = {
+        {false, HERO_NONE, 1.0f},
+        {true, HERO_NONE, -1.0f},
+        {true, HERO_FREEZE, 1.0f},
+    };
+    for (const Case& c : cases) {
+        play.sink.playMode = c.playMode;
+        play.hero->SetState(c.heroState);
+        play.renderer.draws.clear();
+        pirate->Draw();
+        ASSERT_EQ(1u, play.renderer.draws.size());
+        EXPECT_NEAR(c.xAxisX, play.renderer.draws[0].world.m[0][0], 1e-5f) << c.playMode << " " << c.heroState;
+    }
+    delete pirate;
 }
 
 TEST_F(Drawing, AnimationStatesAreReleasedOnAttachAndAtTheEnd)

@@ -4,6 +4,8 @@
 
 #include <math.h>
 
+#include <algorithm>
+
 #include "decorations.h"
 #include "play_fixture.h"
 
@@ -22,10 +24,42 @@ TEST(Antourage, UnknownIdsAreLoggedAndDecorationsWithoutAModelAreDropped)
     EXPECT_NE(std::string::npos, all.find("Antourage -- unknown git 67\n")) << all;
     EXPECT_NE(std::string::npos, all.find("Antourage -- unknown git 99\n")) << all;
     EXPECT_EQ(2u, LogCapture::Lines().size()) << all;
-    // The decorations never join the world's actors.
-    size_t actors = play.world.m_actors.size();
+}
+
+TEST(Antourage, DecorationsWithModelsStayTogetherByTextureAndNeverJoinTheActors)
+{
+    InstallGameXml();
+    FakeModelLoader loader;
+    EntityRegistry registry{&loader};
+    Held<XmlDocument> entities(ParseText("<entities>"
+                                         "<entity class=\"Model\" id=\"fish1\" file=\"f\" tex=\"5\"/>"
+                                         "<entity class=\"Model\" id=\"korallBig1\" file=\"k\" tex=\"6\"/>"
+                                         "<entity class=\"Model\" id=\"korallBig2\" file=\"k\" tex=\"5\"/>"
+                                         "<entity class=\"Model\" id=\"arch0\" file=\"a\" tex=\"6\"/>"
+                                         "</entities>"));
+    ASSERT_TRUE(registry.LoadDocument(entities.get()));
+    PlayWorld play;
+    play.world.m_services.registry = &registry;
+    play.Load({"_H__", "####"});
+    // fish1 and korallBig2 share texture 5, korallBig1 has 6; korall1 has
+    // no model and arch0 stands outside the placement grid.
+    play.world.m_level.m_antItems = {{12, 0, 0}, {30, 2, 1}, {21, 1, 1}, {31, 3, 0}, {68, 500, 0}};
+    std::vector<Actor*> list;
     BuildDecorations(play.world, list);
-    EXPECT_EQ(actors, play.world.m_actors.size());
+    ASSERT_EQ(3u, list.size());
+    EXPECT_EQ(31, list[0]->m_type);  // before the first of its texture
+    EXPECT_EQ(12, list[1]->m_type);
+    EXPECT_EQ(30, list[2]->m_type);
+    EXPECT_NE(nullptr, dynamic_cast<Fish*>(list[1]));
+    EXPECT_EQ(nullptr, dynamic_cast<Fish*>(list[0]));
+    // The decorations never join the world's actors, not even through the
+    // list of those added this frame.
+    std::vector<Actor*> actors = play.world.m_actors;
+    EXPECT_TRUE(play.world.m_addedActors.empty());
+    play.world.UpdateLifetimes(0);
+    EXPECT_EQ(actors, play.world.m_actors);
+    for (Actor* decoration : list)
+        EXPECT_EQ(play.world.m_actors.end(), std::find(play.world.m_actors.begin(), play.world.m_actors.end(), decoration));
     DestroyDecorations(list);
 }
 

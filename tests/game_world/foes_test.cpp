@@ -287,6 +287,30 @@ TEST_F(Foes, PirateAndRestingBags)
     EXPECT_GE(pirate->m_decisionTimer, 500);
 }
 
+// Moving up a corridor halfway to the next column and a little above its
+// row's centre, the pirate's lead point lies in the dug pocket diagonally
+// ahead, which the corridor reaches; the cell it really walks into, beside
+// it, is earth that it cannot enter.
+TEST_F(Foes, PirateOffItsRowNeverWalksIntoEarthBesideADugCell)
+{
+    Load({"...", "...", "..."});
+    uint32_t* cells = world.m_level.m_cells;
+    cells[1 * CELL_MAP_SIZE + 1] = CELL_SIDE_NEXT_ROW;
+    cells[2 * CELL_MAP_SIZE + 1] = CELL_SIDE_PREV_ROW;
+    cells[2 * CELL_MAP_SIZE + 2] = CELL_POCKET;
+    Pirate* pirate = Add(new Pirate(world), CellPos{1, 1}, DIR_UP);
+    pirate->m_pos = pirate->m_prevPos = Vector3{175, 0, 158};
+    pirate->m_cellTime = 500;
+    pirate->m_decisionTimer = 1000000;
+    for (int frame = 0; frame < 10; ++frame) {
+        pirate->m_move[1] = 1;
+        pirate->Move(20);
+        pirate->m_prevPos = pirate->m_pos;
+        ASSERT_NE(CELL_EARTH, world.Cell(pirate->Cell())) << "frame " << frame << " x " << pirate->m_pos.x;
+    }
+    EXPECT_EQ(0, pirate->m_decisionTimer);  // the closed cell asks for a new choice
+}
+
 // ---- The spawner
 
 TEST_F(Foes, SpawnerFillsTheSpawnCellsThenAddsOnePiratePerRebornPeriod)
@@ -368,6 +392,32 @@ TEST_F(Foes, ItemCountdownsSkipTtlZeroAndPowerUpsIgnoreMax)
     Frame(600);
     EXPECT_GE(r.items[4].effective, 1000);  // dropped: a fresh period of prob .. 4/3 prob
     EXPECT_LE(r.items[4].effective, 1333);
+}
+
+// A rules file may give any int: the waits drawn from it stay in range
+// (no wrap into a negative period or a never-ending wait).
+TEST_F(Foes, HugeItemPeriodsAndPirateSpeedsDoNotWrap)
+{
+    Load({"***"});
+    world.m_spawner = Add(new EnemySpawn(world), CellPos{0, 0});
+    Rules& r = world.m_level.m_rules;
+    r.items[4] = ItemRule{1, INT32_MAX - 100, 5, 5000};
+    for (int i = 0; i < 3; ++i) {
+        r.items[4].effective = 1;
+        Frame(10);  // due: one drop and a fresh period
+        EXPECT_GE(r.items[4].effective, INT32_MAX - 100) << i;
+    }
+    r.items[4] = ItemRule{INT32_MIN, INT32_MIN, 5, 5000};
+    Frame(10);  // long overdue, and due again at once
+    EXPECT_LE(r.items[4].effective, 0);
+
+    Pirate* pirate = Add(new Pirate(world), CellPos{1, 0});
+    r.pirateSpeed = INT32_MAX - 100;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_GE(pirate->ChooseDirection(false), INT32_MAX - 100) << i;
+    r.pirateSpeed = INT32_MIN;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(0, pirate->ChooseDirection(false)) << i;  // choose again at the next Update
 }
 
 // ---- Bags
@@ -487,6 +537,109 @@ TEST_F(Foes, AFallOf250UnitsCountsThreeCells)
     bag->m_pos = Vector3{50, 0, 50};
     bag->Land();
     EXPECT_EQ(TYPE_GOLD_PILE, bag->m_type);
+}
+
+TEST_F(Foes, FallingBagLandsWhereverItsStepIsRefused)
+{
+    // Column 0, rows 0..3: earth, dug, dug, the bag's row.
+    Load({"*", "*", "*", "."});
+    struct Case
+    {
+        float fallen;
+        uint32_t code;  // of the cell entered
+        bool outsideOrRock;
+        bool enters;
+        int type;  // afterwards
+    } cases[] = {
+        {0, CELL_ROCK, true, false, TYPE_BAG},  // rock or the edge: however short the fall
+        {49, CELL_ROCK, true, false, TYPE_BAG},
+        {60, CELL_ROCK, true, false, TYPE_BAG},
+        {0, CELL_EARTH, false, true, TYPE_BAG_FALLING},  // earth only after 50 units
+        {60, CELL_EARTH, false, false, TYPE_BAG},
+        {60, CELL_POCKET, false, true, TYPE_BAG_FALLING},
+    };
+    for (const Case& c : cases) {
+        world.FreeActors();
+        Bag* bag = Add(new Bag(world), CellPos{0, 3});
+        bag->m_type = TYPE_BAG_FALLING;
+        bag->m_fallStart = bag->m_pos;
+        bag->m_pos.z -= c.fallen;
+        world.m_level.m_cells[2 * CELL_MAP_SIZE] = c.code;
+        EXPECT_EQ(c.enters, bag->CanEnterCell(CellPos{0, 3}, CellPos{0, 2}, c.outsideOrRock)) << c.fallen;
+        EXPECT_EQ(c.type, bag->m_type) << c.fallen << " " << c.code;
+    }
+}
+
+// "Push a bag part way, dig the cell under it": pushed 30 units towards
+// column 2, the bag slides onto that column as its fall starts, and rock
+// lies below it there. It lands and rests instead of hanging in mid-water.
+TEST_F(Foes, PushedBagSlidingOverRockRestsThere)
+{
+    Load({"...", "...", ".*x"});
+    Bag* bag = Add(new Bag(world), CellPos{1, 1});
+    bag->SetPosition(Vector3{180, 0, 150}, 0);
+    int frames = 0;
+    for (; frames < 200 && bag->m_type != TYPE_BAG_FALLING; ++frames)
+        Frame(20);
+    ASSERT_EQ(TYPE_BAG_FALLING, bag->m_type);
+    for (; frames < 200 && bag->m_type == TYPE_BAG_FALLING; ++frames)
+        Frame(20);
+    EXPECT_EQ(TYPE_BAG, bag->m_type);
+    EXPECT_FLOAT_EQ(250.0f, bag->m_pos.x);
+    EXPECT_FLOAT_EQ(150.0f, bag->m_pos.z);
+    // At rest it asks for no more ground rebuilds and stays.
+    world.m_groundDirty = false;
+    for (int i = 0; i < 20; ++i)
+        Frame(20);
+    EXPECT_FALSE(world.m_groundDirty);
+    EXPECT_EQ(TYPE_BAG, bag->m_type);
+    EXPECT_FLOAT_EQ(150.0f, bag->m_pos.z);
+}
+
+TEST_F(Foes, FallingBagCrushesOnlyWhatStandsUnderIt)
+{
+    Load({"***", "***", "***"});
+    struct Case
+    {
+        float x, z;  // the hero; the bag falls at (150, 150)
+        bool crushed;
+    } cases[] = {
+        {150, 80, true},   // under it
+        {170, 70, true},   // under it, a little off its column
+        {235, 150, false}, // beside it, in the next column
+        {210, 100, false}, // lower, but beside it
+        {150, 200, false}, // above it
+    };
+    for (const Case& c : cases) {
+        world.FreeActors();
+        world.m_lives = 3;
+        Actor* hero = AddHero(CellPos{0, 0});
+        hero->m_pos = Vector3{c.x, 0, c.z};
+        Bag* bag = Add(new Bag(world), CellPos{1, 1});
+        bag->m_type = TYPE_BAG_FALLING;
+        bag->m_fallStart = bag->m_pos;
+        EXPECT_EQ(0, bag->Touch(hero));
+        EXPECT_EQ(c.crushed ? 2 : 3, world.m_lives) << c.x << "," << c.z;
+        EXPECT_EQ(c.crushed, hero->Modifier() != nullptr) << c.x << "," << c.z;
+    }
+}
+
+// The bag's first falling step leaves the level; before, refused and put
+// back on its cell centre, it still fell and reached the hero beside it.
+TEST_F(Foes, BagRefusedOnItsFirstStepSparesTheHeroBesideIt)
+{
+    Load({"***", "..*"});
+    world.m_lives = 3;
+    Actor* hero = AddHero(CellPos{1, 1});
+    hero->m_pos.x = 165;
+    Bag* bag = Add(new Bag(world), CellPos{2, 1});
+    bag->SetPosition(Vector3{280, 0, 150}, 0);
+    for (int i = 0; i < 100; ++i)
+        Frame(20);
+    EXPECT_EQ(3, world.m_lives);
+    EXPECT_EQ(nullptr, hero->Modifier());
+    EXPECT_FLOAT_EQ(250.0f, bag->m_pos.x);
+    EXPECT_FLOAT_EQ(50.0f, bag->m_pos.z);  // then it fell down its own column
 }
 
 TEST_F(Foes, PushedBagStopsAtTheNextBagAndPushesItOn)
@@ -730,9 +883,12 @@ TEST_F(Foes, BulletDiesAtTheFirstWall)
 {
     Load({"**.", "**."});
     Bullet* bullet = Add(new Bullet(world), CellPos{1, 0}, DIR_RIGHT);
-    Frame(50);  // fired next to the wall: the lead point of the first step enters it
-    EXPECT_TRUE(bullet->m_timeToLive == 0 || CountType(TYPE_BULLET) == 0);
+    // Fired next to the wall: the lead point of the first step enters it.
+    bullet->Update(50);
+    bullet->Move(50);
+    EXPECT_EQ(0, bullet->m_timeToLive);
     EXPECT_EQ(1, sink.Count(EVENT_BULLET_HIT_WALL));
+    world.UpdateLifetimes(50);
     EXPECT_EQ(0, CountType(TYPE_BULLET));
 }
 

@@ -167,7 +167,9 @@ TEST_F(Grid, ActorsAndFlyingItemsTakeTheirCells)
     lying->m_pos = Vector3{-800.0f, 0.0f, -800.0f};
     lying->m_flyCell = CellPos{2, 1};  // not flying: its old target is free
     world.AddActor(lying);
-    EXPECT_NE((CellPos{-1, -1}), world.FindFreeCell());  // not yet in the list
+    // Made this frame, they hold their cells before they join the list.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ((CellPos{2, 1}), world.FindFreeCell());
     world.UpdateLifetimes(0);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ((CellPos{2, 1}), world.FindFreeCell());

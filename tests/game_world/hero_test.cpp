@@ -149,6 +149,29 @@ TEST(Hero, HoldingFireShootsOncePerReloadTime)
     EXPECT_EQ(2, play.sink.Count(95));
 }
 
+// A glide (rebirth, teleport) carries the hero through the air over any
+// cell, rock included: fire held on waits until it has landed.
+TEST(Hero, HoldsItsFireInMidGlide)
+{
+    PlayWorld play;
+    Rules rules = PlayRules();
+    rules.delverReloadTime = 300;
+    play.Load({"################", "H_______________"}, rules);
+    play.Run(Request(0, 0, true), 20);
+    ASSERT_EQ(1, play.sink.Count(95));
+    play.hero->SetModifier(new GlideModifier(PlayWorld::Centre(8, 0)));
+    play.Run(Request(0, 0, true), 800);  // the reload runs out in mid-glide
+    ASSERT_TRUE(play.hero->m_intangible);
+    EXPECT_EQ(1, play.sink.Count(95));
+    EXPECT_EQ(1, play.CountType(76));
+    for (int i = 0; i < 100 && play.hero->m_intangible; ++i)
+        play.Frame(Request(0, 0, true));
+    ASSERT_FALSE(play.hero->m_intangible);
+    EXPECT_EQ(1, play.sink.Count(95));
+    play.Frame(Request(0, 0, true));  // the first frame on the ground
+    EXPECT_EQ(2, play.sink.Count(95));
+}
+
 TEST(Hero, BagContacts)
 {
     PlayWorld play;

@@ -147,19 +147,37 @@ TEST_F(Motion, ZeroStepComponentLeadsOnThePositiveSide)
 }
 
 // Off the row's centre line, the lead point of a sideways step lies in the
-// next row: when that diagonal cell has a passage but the cell beside the
-// actor is rock, the actor stays out of the rock.
-TEST_F(Motion, OffCentreStepNeverEntersRock)
+// next row: when that diagonal cell has a passage, the cell beside the
+// actor, where it really goes, must still take it. Rock takes nobody, earth
+// only an actor that may enter it (a digger).
+TEST_F(Motion, OffCentreStepEntersOnlyCellsTheActorMayEnter)
 {
-    Load({"...", "...", "..."});
-    uint32_t* cells = world.m_level.m_cells;
-    cells[1 * CELL_MAP_SIZE + 0] = CELL_ROCK;
-    cells[1 * CELL_MAP_SIZE + 1] = CELL_SIDE_PREV_COL | CELL_SIDE_NEXT_COL;
-    cells[2 * CELL_MAP_SIZE + 0] = CELL_SIDE_PREV_COL | CELL_SIDE_NEXT_COL;
-    Mover* mover = Place(150, 160, -1, 0);
-    for (int frame = 0; frame < 20; ++frame) {
-        Frame(mover, 100);
-        ASSERT_EQ(1, CellOfCoordinate(mover->m_pos.x)) << "frame " << frame;
+    struct Case
+    {
+        uint32_t beside;
+        bool enters;  // the actor's answer for closed cells
+        int column;   // where it ends
+    } cases[] = {
+        {CELL_ROCK, true, 1},
+        {CELL_EARTH, false, 1},
+        {CELL_EARTH, true, 0},
+    };
+    for (const Case& c : cases) {
+        world.FreeActors();
+        Load({"...", "...", "..."});
+        uint32_t* cells = world.m_level.m_cells;
+        cells[1 * CELL_MAP_SIZE + 0] = c.beside;
+        cells[1 * CELL_MAP_SIZE + 1] = CELL_SIDE_PREV_COL | CELL_SIDE_NEXT_COL;
+        cells[2 * CELL_MAP_SIZE + 0] = CELL_SIDE_PREV_COL | CELL_SIDE_NEXT_COL;
+        Mover* mover = Place(150, 160, -1, 0);
+        mover->enters = c.enters;
+        for (int frame = 0; frame < 20; ++frame) {
+            Frame(mover, 100);
+            if (c.column == 1) {
+                ASSERT_EQ(1, CellOfCoordinate(mover->m_pos.x)) << c.beside << " frame " << frame;
+            }
+        }
+        EXPECT_EQ(c.column, CellOfCoordinate(mover->m_pos.x)) << c.beside << " " << c.enters;
     }
 }
 

@@ -1,6 +1,7 @@
 // A world to play in for tests: a level from one ASCII picture, the hero
 // and the spawner made as the game makes them, a recording sink and
-// renderer, the test clock and frames of requests.
+// renderer, a model loader for registries, the test clock and frames of
+// requests.
 //
 // Picture characters (drawn as seen from above: the first line is the last
 // row): '#' rock, '.' earth, '_' dug; on a dug cell 'H' the hero's start,
@@ -9,6 +10,7 @@
 #pragma once
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 #include "foes.h"
 #include "frametimer.h"
 #include "hero.h"
+#include "registry.h"
 #include "world.h"
 #include "world_fixture.h"
 
@@ -34,6 +37,7 @@ public:
     void SpawnEffect(int id, const Vector3& pos, float scale) override { spawns.push_back(Spawn{id, pos, scale}); }
     void FlashScore() override { ++scoreFlashes; }
     void FlashLives(uint32_t colour) override { livesFlashes.push_back(colour); }
+    bool InPlayMode() const override { return playMode; }
     Effect* CreateParticleEffect(int id, const Vector3& pos, int timeToLive) override
     {
         return Made(EFFECT_KIND_PARTICLES, pos, timeToLive);
@@ -59,6 +63,7 @@ public:
     std::vector<uint32_t> livesFlashes;
     std::vector<std::string> texts;
     int scoreFlashes = 0;
+    bool playMode = false;
 
 private:
     Effect* Made(int kind, const Vector3& pos, int timeToLive)
@@ -105,6 +110,27 @@ public:
     std::vector<DrawCall> draws;
     std::vector<int> depthModes;
     int liveStates = 0;
+};
+
+// Loads every model (the registry keeps a placeholder pointer) with the
+// texture handle written as the entity's "tex" (7 without one); no particle
+// systems or sounds.
+class FakeModelLoader : public EntityLoader
+{
+public:
+    AnimatedModel* LoadModel(const char*, const char* texture, int* textureHandle) override
+    {
+        *textureHandle = texture && *texture ? atoi(texture) : 7;
+        return reinterpret_cast<AnimatedModel*>(this);
+    }
+    void FreeModel(AnimatedModel*) override {}
+    PSystem* LoadPsys(const char*) override { return nullptr; }
+    void FreePsys(PSystem*) override {}
+    uint32_t SampleLoad(const void*, unsigned, int, unsigned) override { return 0; }
+    bool SampleGetSetup(uint32_t, SampleSetup&) override { return false; }
+    bool SampleSetSetup(uint32_t, const SampleSetup&) override { return false; }
+    int ErrorGetCode() override { return 0; }
+    void ModelMeshes(AnimatedModel*, std::vector<ModelMeshStrips>&) override {}
 };
 
 // The numbers of one difficulty; no item drops and no pirates unless a

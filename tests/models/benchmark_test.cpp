@@ -20,7 +20,7 @@ void Collect(const char* text, void* context) { static_cast<std::vector<std::str
 
 }  // namespace
 
-TEST(BenchmarkScene, GridStripAndListHaveTheSpecifiedShape)
+TEST(BenchmarkScene, GridStripAndListSpanTheGridWithOneWinding)
 {
     std::vector<ModelVertex> vertices(BENCH_VERTICES);
     BuildBenchmarkVertices(vertices.data());

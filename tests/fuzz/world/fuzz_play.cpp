@@ -1,14 +1,17 @@
 // Play fuzz target: a level from fuzzed bytes (ground, hero start, diamonds,
 // bags, spawn cells), fuzzed rules, then frames of fuzzed hero requests and
 // frame times (4..100 ms) through the hero's control step, the actor pass
-// and the lifetimes, as the game runs them. Checked each frame: cell codes
-// 0, 128 or 1..31, lives never below 0, score never falls, at most one
-// outcome per level, positions finite and in the level, nobody intangible
-// without a glide or a flight.
+// and the lifetimes, as the game runs them. Checked each frame as the soak
+// test checks it (play_checks.h): cell codes, lives, score and outcomes,
+// every actor finite, in the level and out of rock, nobody intangible
+// without a glide or a flight, and every falling bag landing or moving on
+// down.
 #include <math.h>
 
 #include <memory>
+#include <vector>
 
+#include "../../game_world/play_checks.h"
 #include "contacts.h"
 #include "foes.h"
 #include "frametimer.h"
@@ -55,53 +58,42 @@ struct Bytes
     bool Left() const { return pos < size; }
 };
 
+// Rows of the file: "r0" is the last grid row. A level without a start
+// cell leaves the hero at the centre of cell (0, 0), which is then never
+// rock: the hero must not start out inside it.
 std::string LevelText(Bytes& in, int width, int height)
 {
     static const char ground[4] = {'.', '*', 'x', '*'};
     static const char items[8] = {'.', '.', '.', 'd', 'm', 'x', '1', '.'};
-    std::string g, i;
-    char name[16];
+    std::vector<std::string> g(height), i(height);
+    bool start = false;
     for (int row = 0; row < height; ++row) {
-        std::string gl, il;
         for (int col = 0; col < width; ++col) {
             int b = in.Next();
-            gl += ground[b & 3];
-            il += (b & 3) == 2 ? '.' : items[(b >> 2) & 7];
+            g[row] += ground[b & 3];
+            i[row] += (b & 3) == 2 ? '.' : items[(b >> 2) & 7];
+            start = start || i[row].back() == '1';
         }
-        snprintf(name, sizeof(name), "r%x", (unsigned)row);
-        g += std::string(" ") + name + "=\"" + gl + "\"";
-        i += std::string(" ") + name + "=\"" + il + "\"";
     }
-    return "<level><sizes x=\"" + std::to_string(width) + "\" y=\"" + std::to_string(height) + "\"/><ground" + g +
-           "/><items" + i + "/></level>";
+    if (!start && g[height - 1][0] == 'x')
+        g[height - 1][0] = '.';
+    std::string text = "<level><sizes x=\"" + std::to_string(width) + "\" y=\"" + std::to_string(height) + "\"/>";
+    const char* grids[2] = {"ground", "items"};
+    char name[16];
+    for (int k = 0; k < 2; ++k) {
+        text += std::string("<") + grids[k];
+        for (int row = 0; row < height; ++row) {
+            snprintf(name, sizeof(name), "r%x", (unsigned)row);
+            text += std::string(" ") + name + "=\"" + (k == 0 ? g : i)[row] + "\"";
+        }
+        text += "/>";
+    }
+    return text + "</level>";
 }
 
 int outcomes = 0;
 
 void OnLevelEnd(void*, int) { ++outcomes; }
-
-void Check(World& world, int width, int height, int score)
-{
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint32_t code = world.Cell(CellPos{x, y});
-            Require(code == 0 || code == 128 || (code >= 1 && code <= 31), "cell code");
-        }
-    Require(world.m_lives >= 0, "lives");
-    Require(world.m_score >= score, "score");
-    Require(outcomes <= 1, "one outcome");
-    for (Actor* actor : world.m_actors) {
-        const Vector3& p = actor->m_pos;
-        Require(isfinite(p.x) && isfinite(p.y) && isfinite(p.z), "finite position");
-        bool flying = actor->m_type >= 0 && actor->m_type <= 7 && static_cast<const Item*>(actor)->m_flyMode != 0;
-        if (!flying) {
-            Require(p.x >= -1.0f && p.x <= width * 100.0f + 1.0f, "x in the level");
-            Require(p.z >= -1.0f && p.z <= height * 100.0f + 1.0f, "z in the level");
-        }
-        if (actor->m_intangible)
-            Require(flying || dynamic_cast<GlideModifier*>(actor->Modifier()), "intangible without a glide or flight");
-    }
-}
 
 }  // namespace
 
@@ -168,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.m_level.Populate();
     timer.m_last = 100000;
     int score = world.m_score;
+    PlayChecks checks;
     for (int frame = 0; frame < 600 && in.Left(); ++frame) {
         int dt = 4 + in.Next() % 97;
         int b = in.Next();
@@ -178,10 +171,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         timer.m_last += dt;
         timer.m_frameTime = dt;
         StepHeroControls(world, request);
-        if (!LevelEnded(world))
+        bool ticked = !LevelEnded(world);
+        if (ticked)
             TickActors(world, dt);
         world.UpdateLifetimes(dt);
-        Check(world, width, height, score);
+        std::string failure = checks.Check(world, score, outcomes, dt, ticked);
+        Require(failure.empty(), failure.c_str());
         score = world.m_score;
     }
     world.FreeActors();
