@@ -18,6 +18,9 @@ const uint32_t kMinRate = 100;
 const uint32_t kMaxRate = 100000;
 // The decoded length is reported in a 32-bit byte count.
 const uint64_t kMaxBytes = 0x7fffffffu;
+// The longest Ogg Vorbis sample taken: ten minutes at 48 kHz. A
+// damaged stream that keeps producing frames is refused there.
+const int kMaxOggFrames = 10 * 60 * 48000;
 
 uint32_t Read16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t Read32(const uint8_t* p) { return Read16(p) | Read16(p + 2) << 16; }
@@ -126,7 +129,7 @@ int DecodeOgg(const uint8_t* bytes, uint64_t size, Pcm* out, const char** why)
     }
     int channels = 0, rate = 0;
     short* data = nullptr;
-    int frames = VorbisDecode(bytes, int(size), &channels, &rate, &data);
+    int frames = VorbisDecode(bytes, int(size), kMaxOggFrames, &channels, &rate, &data);
     int result = 0;
     if (frames <= 0 || !data) {
         *why = "Ogg Vorbis data could not be decoded";

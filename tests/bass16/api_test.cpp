@@ -1,6 +1,8 @@
 // The calls' results and error codes: start-up, shutdown, sample loading
 // from memory and the sample record.
 #include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
 
 #include <string>
 
@@ -148,6 +150,26 @@ TEST_F(BassSamples, EightBitWavIsWidened)
     EXPECT_EQ(info.freq, 8000u);
 }
 
+// Two damaged Ogg Vorbis files met by the sample fuzzer, in hexadecimal: a
+// comment header whose lengths run far past the file (the decoder wrote
+// outside its memory), and a stream that kept the decoder busy for minutes.
+const char* const OGG_HUGE_COMMENTS =
+    "4f67675300120000000000000000280000000000090000000000011e01766f7262697300000000024491010000000000"
+    "00ee020000000000b8014f676753000200004f676753000200000000011efdff000000000003766f7262697300000000"
+    "00000060200000851300000000000000000000000000000000000000000000000000000000000098989898980000";
+const char* const OGG_ENDLESS =
+    "4f67675300120000000000000000280000000000090000000000011e01766f7262697300000000024491010000000000"
+    "0001250000000000b8014f676753000200004f676753000200000000011efdff000000000003766f7262697364676767"
+    "980000";
+
+std::vector<uint8_t> FromHex(const char* hex)
+{
+    std::vector<uint8_t> bytes;
+    for (const char* p = hex; p[0] && p[1]; p += 2)
+        bytes.push_back((uint8_t)strtoul(std::string(p, 2).c_str(), nullptr, 16));
+    return bytes;
+}
+
 TEST_F(BassSamples, BadDataIsRefused)
 {
     const std::vector<uint8_t> good = MakeWav(44100, 1, 16, 100, {100});
@@ -176,6 +198,8 @@ TEST_F(BassSamples, BadDataIsRefused)
     std::vector<uint8_t> ogg(200, 0x11);
     memcpy(ogg.data(), "OggS", 4);
     cases.push_back({"damaged Ogg", ogg});
+    cases.push_back({"Ogg comments longer than the file", FromHex(OGG_HUGE_COMMENTS)});
+    cases.push_back({"Ogg stream that never ends", FromHex(OGG_ENDLESS)});
     for (const Case& c : cases) {
         EXPECT_EQ(Load(c.bytes, 1, 0), 0u) << c.what;
         EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FORMAT) << c.what;
