@@ -486,3 +486,47 @@ TEST_F(FillTextureFormats, ThirtyTwoBitPackings)
               {2, D3DFMT_A8R8G8B8, 4, {0x80FF8040, 0x7F102030}},
           });
 }
+
+// Load flag 4 asks for no compression and 8 for full alpha: on a device
+// that offers DXT5, only 0 and 8 compress a plain image.
+class LoadFlagFormats : public FakeDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        FakeDeviceTest::SetUp();
+        ASSERT_TRUE(folder.Create("render_load_flags"));
+        ASSERT_TRUE(folder.Enter());
+        setup.textureFormats = {D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_DXT5};
+        Create();
+    }
+    void TearDown() override
+    {
+        FakeDeviceTest::TearDown();
+        folder.Remove();
+    }
+    TempFolder folder;
+};
+
+TEST_F(LoadFlagFormats, NoCompressionAndFullAlphaPickTheirFormats)
+{
+    ASSERT_TRUE(WriteFileBytes("p.tga", MakeTga(8, 8, 32, false, [](int x, int y) { return Quadrants(x, y, 8, 8); })));
+    struct Case
+    {
+        int flags;
+        D3DFORMAT format;
+    } cases[] = {{0, D3DFMT_DXT5}, {4, D3DFMT_A8R8G8B8}, {8, D3DFMT_DXT5}, {12, D3DFMT_A8R8G8B8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("flags " + std::to_string(c.flags));
+        TextureHandle t = -1;
+        ASSERT_TRUE(device->LoadTexture(&t, String("p.tga"), c.flags));
+        ASSERT_TRUE(device->SetTexture(0, &t, 0.0f));
+        Draw();
+        FakeTexture* tex = static_cast<FakeTexture*>(device->Cache().texSent[0]);
+        ASSERT_NE(nullptr, tex);
+        EXPECT_EQ(c.format, tex->levels[0]->m_desc.Format);
+        device->SetTexture(0, nullptr, 0.0f);
+        Draw();
+        EXPECT_EQ(0, device->ReleaseTexture(&t));
+    }
+}
