@@ -18,6 +18,7 @@
 #include "quadbatch.h"
 #include "stringkvx.h"
 #include "vfs.h"
+#include "widgets.h"
 
 namespace {
 
@@ -371,6 +372,38 @@ TEST_F(SkinTest, ButtonCapsAndTiledCentre)
         EXPECT_FLOAT_EQ(120 / (w * 1024.0f / 800), quads[2].u1);
         EXPECT_EQ(0x90A0A0A0u, quads[2].colour);
     }
+}
+
+// A check button draws the button's down pieces in the mouse-over colour
+// while it is checked, and the up pieces in the default colour otherwise.
+TEST_F(SkinTest, CheckButtonDrawsTheDownPiecesWhileChecked)
+{
+    ASSERT_TRUE(LoadSchema(AllPieces()));
+    CheckButtonWnd* button = new CheckButtonWnd;
+    ASSERT_TRUE(button->Create(String("check"), WND_VISIBLE, Rect(10, 10, 210, 50), 4));
+    app->AddChild(button);
+    DrawContext c = Context(Rect(10, 10, 210, 50), Rect(0, 0, 1024, 768));
+    struct Case
+    {
+        bool checked;
+        int left, right, centre;
+        uint32_t colour;
+    } cases[] = {{false, SKIN_BTN_LEFT_UP, SKIN_BTN_RIGHT_UP, SKIN_BTN_CENTRE_UP, 0x90808080u},
+                 {true, SKIN_BTN_LEFT_DOWN, SKIN_BTN_RIGHT_DOWN, SKIN_BTN_CENTRE_DOWN, 0x90A0A0A0u}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.checked ? "checked" : "not checked");
+        button->SetChecked(k.checked);
+        quads.clear();
+        EXPECT_TRUE(button->Draw(c));
+        ASSERT_GE(quads.size(), 3u);
+        EXPECT_EQ(gfxServer.Texture(k.left), quads[0].texture);
+        EXPECT_EQ(gfxServer.Texture(k.right), quads[1].texture);
+        EXPECT_EQ(gfxServer.Texture(k.centre), quads[2].texture);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(k.colour, quads[(size_t)i].colour) << "piece " << i;
+    }
+    app->RemoveChild(button);
+    delete button;
 }
 
 TEST_F(SkinTest, BarBlendsOnTheResolvedColour)

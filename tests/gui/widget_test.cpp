@@ -113,7 +113,8 @@ TEST_F(WidgetTest, ButtonKeys)
     EXPECT_EQ(3, parent->notifies);
 }
 
-TEST_F(WidgetTest, CheckButtonDrawsDownWhileChecked)
+// Its drawing is held by the skin tests.
+TEST_F(WidgetTest, CheckButtonKeepsItsStateUntilItIsCreatedAgain)
 {
     CheckButtonWnd* c = Add<CheckButtonWnd>(Rect(0, 0, 100, 20), 3);
     EXPECT_EQ(CLASS_CHECK_BUTTON_WND, c->GetClassId());
