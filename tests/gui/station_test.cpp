@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui_fixture.h"
+#include "widgets.h"
 
 namespace {
 
