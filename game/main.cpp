@@ -1,15 +1,32 @@
 // The program entry point.
 #include <windows.h>
 
+#include <stdlib.h>
+#include <string.h>
+
 #include "game.h"
+
+namespace {
+
+// BRINE_REPORTS=stderr sends the run time's reports and the start-up
+// failure to stderr instead of a message box: for runs that nobody watches,
+// such as tests, where a box would wait for ever.
+void RouteReports()
+{
+    const char* where = getenv("BRINE_REPORTS");
+    if (where && strcmp(where, "stderr") == 0)
+        _set_error_mode(_OUT_TO_STDERR);
+}
+
+}  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
 {
+    RouteReports();
     Game game;
-    int result = 0;
-    if (game.Init(instance, LoadIcon(instance, MAKEINTRESOURCE(101)), "data\\config.cfg", nullptr, "log.txt")) {
-        result = game.Run();
-        game.Shutdown();
-    }
+    if (!game.Init(instance, LoadIcon(instance, MAKEINTRESOURCE(101)), "data\\config.cfg", nullptr, "log.txt"))
+        return game.ReportStartFailure();
+    int result = game.Run();
+    game.Shutdown();
     return result;
 }

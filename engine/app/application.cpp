@@ -15,6 +15,7 @@
 #include "console.h"
 #include "enginecore.h"
 #include "gfxserver.h"
+#include "launcher.h"
 #include "logfile.h"
 #include "vfs.h"
 
@@ -36,8 +37,11 @@ std::recursive_mutex logMutex;
 
 void AssertHook(const String& file, const String& expression)
 {
-    if (appPtr)
+    if (appPtr) {
+        if (appPtr->HandOverReport(file, expression))
+            return;
         appPtr->ReportAssertion(file, expression);
+    }
     CoreDefaultAssert(file, expression);
 }
 
@@ -169,24 +173,26 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
         logFilePtr = m_log;
     }
     m_configPath = configPath;
+    m_logPath = m_workDir + "\\" + logName;
     Logf("Version : %d", APP_VERSION);
     ReportPack();
 
     if (!LogSystemInfo())
-        return false;
+        return StartFails("The processor does not support MMX.");
     if (!engineCore.LoadConfig(configPath)) {
-        Log(("Cannot open cfg: " + configPath).text());
-        return false;
+        String line = "Cannot open cfg: " + configPath;
+        Log(line.text());
+        return StartFails(line);
     }
     SetCodepage();
     if (!RunLauncher())
-        return false;
+        return LauncherFailed() ? StartFails("The display set-up found no usable display.") : false;
 
     m_device = CreateRenderDevice();
     if (!m_device || !m_device->Init(DeviceLogCallback, &engineCore)) {
         Log("Cannot create device");
         DeleteDevice();
-        return false;
+        return StartFails("Cannot create device");
     }
     Console* console = engineCore.consolePtr;
     console->RegisterCommand("quit", 0, this);
@@ -195,8 +201,10 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
     console->RegisterCommand("videomode", 2, this);
 
     engineCore.m_mainWnd = external;
-    if (!external && !CreateMainWindow(instance, icon))
-        return false;
+    if (!external && !CreateMainWindow(instance, icon)) {
+        DeleteDevice();
+        return StartFails("Cannot create the window");
+    }
     ReadWindowRects();
     bool windowed = engineCore.vidFullScreen.GetInt() == 0;
     if (windowed) {
@@ -208,7 +216,7 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
     if (!m_device->CreateDevice()) {
         Log("Cannot initialize 3d");
         DeleteDevice();
-        return false;
+        return StartFails("Cannot initialize 3d");
     }
     if (windowed)
         SetWindowPos(engineCore.m_mainWnd, HWND_NOTOPMOST, m_windowRect.left, m_windowRect.top,
@@ -235,7 +243,7 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
 
     if (!OnInit()) {
         FailOnInit();
-        return false;
+        return StartFails("The game could not start");
     }
     // Without a window manager the activation message can come late or not
     // at all, and no frame runs until it does: a window that the system
@@ -245,6 +253,12 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
         OnEvent(&e);
     }
     return true;
+}
+
+bool Application::StartFails(const String& what)
+{
+    m_startFailure = what;
+    return false;
 }
 
 void Application::FailOnInit()

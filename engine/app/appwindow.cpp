@@ -71,10 +71,11 @@ intptr_t __stdcall Application::WndProc(HWND__* window, unsigned message, uintpt
             return 0;
         break;
     case WM_POWERBROADCAST: return BROADCAST_QUERY_DENY;
-    case INPUT_FATAL_MESSAGE:
-        // The input thread's fatal error, handed over so that the report
-        // runs on this thread (lParam: a static text).
-        coreServices->Assert(String(""), String(lParam ? (const char*)lParam : ""));
+    case REPORT_WAKE_MESSAGE:
+        // Another thread's report waits in the Application; the message's
+        // parameters mean nothing (any process may post it).
+        if (appPtr)
+            appPtr->RunWaitingReport();
         return 0;
     default: break;
     }

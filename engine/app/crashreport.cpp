@@ -7,8 +7,13 @@
 
 #include <assert.h>
 #include <inttypes.h>
+#include <stdio.h>
+#include <stdlib.h>
+
+#include <mutex>
 
 #include "appseams.h"
+#include "enginecore.h"
 #include "logfile.h"
 
 namespace {
@@ -40,6 +45,15 @@ const char* ExceptionCodeName(DWORD code)
             return entry.name;
     return "UNKNOWN";
 }
+
+const int START_FAILURE_EXIT_CODE = 2;
+
+// Guards the report that another thread hands to the main thread.
+std::mutex waitingReportLock;
+
+// Where the run time sends its own reports: stderr for test programs and
+// runs that ask for it, a message box otherwise.
+bool ReportsGoToStderr() { return _set_error_mode(_REPORT_ERRMODE) == _OUT_TO_STDERR; }
 
 }  // namespace
 
@@ -76,6 +90,57 @@ void Application::ReportAssertion(const String& file, const String& expression)
     // The run time's report may return (a debugger's "ignore"): the code after
     // a failed engine assertion is not meant to run, so the process ends here.
     TerminateProcess(GetCurrentProcess(), 3);
+}
+
+bool Application::HandOverReport(const String& file, const String& expression)
+{
+    // Only a window of the Application's own class runs the waiting report
+    // (an external host window would drop the message).
+    HWND window = engineCore.m_mainWnd;
+    if (GetCurrentThreadId() == m_mainThread || !window ||
+        GetWindowLongPtrA(window, GWLP_WNDPROC) != (LONG_PTR)WndProc)
+        return false;
+    {
+        std::lock_guard<std::mutex> hold(waitingReportLock);
+        if (!m_reportWaits) {
+            m_reportWaits = true;
+            m_waitingFile = file;
+            m_waitingExpression = expression;
+        }
+    }
+    if (PostMessageA(window, REPORT_WAKE_MESSAGE, 0, 0))
+        return true;
+    Logf("cannot hand the report over to the main window (PostMessage error %lu)", GetLastError());
+    std::lock_guard<std::mutex> hold(waitingReportLock);
+    m_reportWaits = false;
+    return false;
+}
+
+void Application::RunWaitingReport()
+{
+    String file, expression;
+    {
+        std::lock_guard<std::mutex> hold(waitingReportLock);
+        if (!m_reportWaits)
+            return;
+        file = m_waitingFile;
+        expression = m_waitingExpression;
+    }
+    ReportAssertion(file, expression);
+}
+
+int Application::ReportStartFailure()
+{
+    if (m_startFailure.empty())
+        return 0;
+    String text = m_startFailure + "\n\nThe program cannot start. The log file " + m_logPath + " says more.";
+    if (ReportsGoToStderr()) {
+        fprintf(stderr, "%s\n", text.text());
+        fflush(stderr);
+    } else {
+        MessageBoxA(nullptr, text.text(), m_title, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    }
+    return START_FAILURE_EXIT_CODE;
 }
 
 void Application::StopSound()

@@ -118,6 +118,8 @@ void Console::UnregisterVariable(ConsoleVariable* variable)
     while (*link) {
         VariableEntry* entry = *link;
         if (entry->variable == variable) {
+            // Its value waits for a later save or registration.
+            KeepPending(variable->Name(), variable->GetString());
             *link = entry->next;
             delete entry;
         } else {
@@ -148,6 +150,17 @@ const Console::PendingPair* Console::FindPending(const char* name) const
         if (p->name == name)
             return p;
     return nullptr;
+}
+
+void Console::KeepPending(const char* name, const char* value)
+{
+    for (PendingPair* p = m_pending; p; p = p->next) {
+        if (p->name == name) {
+            p->value = value;
+            return;
+        }
+    }
+    AddPending(name, value);
 }
 
 void Console::AddPending(const char* name, const char* value)

@@ -70,6 +70,16 @@ bool Console::SaveConfig(const String& path)
             return false;
         }
     }
+    // Pairs that no variable holds now (not registered yet, or no longer)
+    // are the player's settings too: they go back as they were.
+    for (PendingPair* p = m_pending; p; p = p->next) {
+        if (FindVariable(p->name.text()))
+            continue;
+        if (!config.object->SetAttribute(p->name.text(), p->value.text())) {
+            LogLine("Console:: cannot save %s err: cannot set %s", path.text(), p->name.text());
+            return false;
+        }
+    }
     if (!document.object->AppendChild(config.object)) {
         LogLine("Console:: cannot save %s err: cannot build the document", path.text());
         return false;

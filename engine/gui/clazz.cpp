@@ -25,6 +25,22 @@ namespace {
 
 // How many prefab references are being followed right now.
 int prefabDepth = 0;
+// How many tree reads are under way, and how many nodes the outermost one
+// has begun: the depth limit alone lets a small file that references each
+// prefab several times fan out without bound.
+int readNesting = 0;
+int layoutNodes = 0;
+
+// Marks one read in progress; the outermost starts the node count afresh.
+struct LayoutRead
+{
+    LayoutRead()
+    {
+        if (readNesting++ == 0)
+            layoutNodes = 0;
+    }
+    ~LayoutRead() { --readNesting; }
+};
 
 String NextDefaultName(const char* prefix)
 {
@@ -171,6 +187,7 @@ bool Object::WriteToXmlNode(XmlDocument* document, XmlNode* element)
 
 bool Object::ReadFromXmlNode(XmlDocument* document, XmlNode* element)
 {
+    LayoutRead read;
     m_name = Text(element->Attribute("name"));
     if (m_parent) {
         Object* same = m_parent->FindChild(m_name.text());
@@ -232,7 +249,28 @@ const char* NameByClass(int id)
     return nullptr;
 }
 
+namespace {
+
+Object* ReadChildNode(Object* parent, XmlDocument* document, XmlNode* element);
+
+}  // namespace
+
 Object* ChildNodeFromXmlNode(Object* parent, XmlDocument* document, XmlNode* element)
+{
+    LayoutRead read;
+    if (layoutNodes >= MAX_LAYOUT_NODES) {
+        // Logged once, by the node that reached the limit.
+        if (layoutNodes++ == MAX_LAYOUT_NODES)
+            LogLine("ChildNodeFromXmlNode: the layout makes more than %d nodes", MAX_LAYOUT_NODES);
+        return nullptr;
+    }
+    ++layoutNodes;
+    return ReadChildNode(parent, document, element);
+}
+
+namespace {
+
+Object* ReadChildNode(Object* parent, XmlDocument* document, XmlNode* element)
 {
     const char* name = Text(element->Attribute("name"));
     if (parent->FindChild(name)) {
@@ -270,8 +308,6 @@ Object* ChildNodeFromXmlNode(Object* parent, XmlDocument* document, XmlNode* ele
     LogLine("ChildNodeFromXmlNode: Cannot load node: name = %s", name);
     return nullptr;
 }
-
-namespace {
 
 Object* NodeFromPrefabFile(Object* parent, const String& reference, const String& file, const String& prefab)
 {

@@ -253,18 +253,17 @@ Wnd* Wnd::NextTabStop(Wnd* current, bool reverse) const
 {
     // Tab goes to the nearest higher order present, wrapping from the highest
     // to the lowest; Shift+Tab to the nearest lower one, wrapping the other way.
+    // Without a current window the walk starts from order 0, so the first
+    // stop is order 1 (order 0 only when nothing higher exists).
     Wnd* best = nullptr;
     Wnd* wrap = nullptr;
-    bool haveCurrent = current != nullptr;
-    int at = haveCurrent ? current->m_tabOrder : 0;
+    int at = current ? current->m_tabOrder : 0;
     for (Object* o = m_firstChild; o; o = o->GetNextSibling()) {
         Wnd* w = dynamic_cast<Wnd*>(o);
         if (!w || !(w->m_style & WND_TAB_STOP))
             continue;
         int order = w->m_tabOrder;
-        bool after = !haveCurrent ? true : reverse ? order < at : order > at;
-        if (!haveCurrent && reverse)
-            after = false;
+        bool after = reverse ? order < at : order > at;
         if (after && (!best || (reverse ? order > best->m_tabOrder : order < best->m_tabOrder)))
             best = w;
         if (!wrap || (reverse ? order > wrap->m_tabOrder : order < wrap->m_tabOrder))
@@ -312,20 +311,19 @@ bool Wnd::NotifyParent(intptr_t parameter)
 
 bool Wnd::ReadFromXmlNode(XmlDocument* document, XmlNode* element)
 {
-    Rect rect = m_rect;
+    // A missing or malformed attribute reads as 0, whatever the window held.
+    Rect rect;
     const char* org = element->Attribute("org");
-    if (org) {
-        Rect read;
-        if (sscanf(org, "%f %f %f %f", &read.x, &read.y, &read.width, &read.height) == 4)
-            rect = read;
-    }
+    if (org && sscanf(org, "%f %f %f %f", &rect.x, &rect.y, &rect.width, &rect.height) != 4)
+        rect = Rect();
     const char* styleText = element->Attribute("style");
     unsigned long style = styleText ? strtoul(styleText, nullptr, 10) : 0;
+    m_tabOrder = 0;
     ReadIntAttribute(m_tabOrder, element, "order");
     // The id is written with "%u": read it back the same way, so that a
     // negative id survives where long is 32-bit.
     const char* idText = element->Attribute("id");
-    int id = idText ? (int)(uint32_t)strtoul(idText, nullptr, 10) : m_id;
+    int id = idText ? (int)(uint32_t)strtoul(idText, nullptr, 10) : 0;
     // The caption is the "name" unless the writer recorded a different one.
     String caption;
     if (element->Attribute("noCaption"))

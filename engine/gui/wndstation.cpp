@@ -118,8 +118,20 @@ bool WndStation::EventNamesSubtree(const Event& e, const Wnd* root)
 
 void WndStation::OnWindowDestroyed(Wnd* window)
 {
-    if (window != this)
-        StationCancelEvents(window);
+    if (window == this)
+        return;
+    // A tree that was never attached gets no OnWindowRemoved from the
+    // station's side: whatever still points into it is let go here, without
+    // calling into the window that is going.
+    if (InSubtree(m_active, window))
+        m_active = this;
+    if (InSubtree(m_focusWnd, window))
+        m_focusWnd = this;
+    if (InSubtree(m_capture, window))
+        m_capture = nullptr;
+    if (InSubtree(m_hoverWnd, window))
+        m_hoverWnd = this;
+    StationCancelEvents(window);
 }
 
 void WndStation::MoveFocus(Wnd* to)
@@ -269,7 +281,7 @@ int WndStation::RouteMouse(const Event* e)
     case EVENT_MOUSE_BUTTON0: handled = target->OnLButton((int)e->p2, local); break;
     case EVENT_MOUSE_BUTTON1: handled = target->OnRButton((int)e->p2, local); break;
     case EVENT_MOUSE_BUTTON2: handled = target->OnMButton((int)e->p2, local); break;
-    default: handled = target->OnWheel((int)e->p2, local); break;
+    default: handled = target->OnWheel((int)Low16(e->p2), local); break;
     }
     if (target == this)
         return OnMessage(e);
@@ -282,9 +294,15 @@ int WndStation::RouteKey(const Event* e)
         return 0;
     Wnd* start = ModalLimit(m_focusWnd);
     int pressed = e->type == EVENT_KEY_DOWN ? 1 : 0;
+    // The walk stops at the window that takes the key: its handler may have
+    // destroyed it (a dialog closing on Enter), so it is not read again.
     bool taken = false;
-    for (Wnd* w = start; w && w != this && !taken; w = w->ParentWnd())
-        taken = w->OnKey(e->p1, pressed);
+    for (Wnd* w = start; w && w != this; w = w->ParentWnd()) {
+        if (w->OnKey(e->p1, pressed)) {
+            taken = true;
+            break;
+        }
+    }
     if (start == this)
         return OnMessage(e);
     return taken ? 1 : 0;

@@ -53,7 +53,8 @@ public:
     // One line through the LogCallback (nothing without one).
     void Log(const char* text);
     void LogF(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-    // A fatal worker error: handed to the main thread as INPUT_FATAL_MESSAGE.
+    // A fatal worker error: goes to the assertion hook of cfg's services
+    // with an empty file name; the worker ends after it returns.
     void ReportFatal(const char* expression);
     int32_t Now();
 

@@ -268,8 +268,8 @@ void DiInputModule::LogF(const char* fmt, ...)
 
 void DiInputModule::ReportFatal(const char* expression)
 {
-    if (!PostMessageA(m_mainWnd, INPUT_FATAL_MESSAGE, 0, reinterpret_cast<LPARAM>(expression)))
-        LogF("cannot hand \"%s\" to the main window (PostMessage error %lu)", expression, GetLastError());
+    CoreServices* services = m_cfg ? &m_cfg->m_services : coreServices;
+    services->Assert(String(""), String(expression));
 }
 
 int32_t DiInputModule::Now()

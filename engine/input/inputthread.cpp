@@ -230,7 +230,7 @@ bool InputWorker::AcquireAtStart(IDirectInputDevice8A* device, const char* name)
         if (attempt >= kStartAcquireTries) {
             // The window has not come to the foreground: carry on
             // unacquired; the next activation acquires the device.
-            m->LogF("Di thread %s acquisition failed, leaving by timeout", name);
+            m->LogF("Di thread %s acquisition failed, going on unacquired until the next activation", name);
             return true;
         }
     }

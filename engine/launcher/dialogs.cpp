@@ -236,8 +236,17 @@ bool RunSettingsDialog(AdapterList& list, EngineCore& cfg, const char* workDir)
     return true;
 }
 
+namespace {
+
+bool setUpFailed = false;
+
+}  // namespace
+
+bool LauncherFailed() { return setUpFailed; }
+
 bool RunLauncher(EngineCore& cfg, const char* workDir)
 {
+    setUpFailed = true;
     AdapterList list;
     if (!EnumerateAdapters(list))
         return false;
@@ -247,6 +256,7 @@ bool RunLauncher(EngineCore& cfg, const char* workDir)
         if (!ForceFallbackMode(list, cfg))
             return false;
     }
+    setUpFailed = false;
     state.list = &list;
     INT_PTR result = ShowStartDialog();
     while (result == ID_START_SETTINGS) {
@@ -254,5 +264,9 @@ bool RunLauncher(EngineCore& cfg, const char* workDir)
         result = ShowStartDialog();
     }
     state.list = nullptr;
+    if (result == -1) {
+        LogLine("Cannot show the start dialog (DialogBoxParam error %lu)", GetLastError());
+        setUpFailed = true;
+    }
     return result == IDOK;
 }

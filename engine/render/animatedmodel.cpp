@@ -137,8 +137,13 @@ bool AnimatedModel::Load(RenderDevice* device, const String& file, bool namedLoo
     m_boxMin = Vec3Set(10000.0f, 10000.0f, 10000.0f);
     m_boxMax = Vec3Set(-10000.0f, -10000.0f, -10000.0f);
     TaggedFile tagged;
-    if (tagged.Open(file.text(), TAGGED_READ) != TAGGED_OK) {
+    int opened = tagged.Open(file.text(), TAGGED_READ);
+    if (opened == TAGGED_CANNOT_LOAD) {
         LogLine("AnimatedModel::Load -- cannot open file %s", file.text());
+        return false;
+    }
+    if (opened != TAGGED_OK) {
+        LogLine("AnimatedModel::Load -- the tagged file is damaged (code %d) %s", opened, file.text());
         return false;
     }
     String format;
@@ -310,12 +315,16 @@ int AnimatedModel::Skin(RenderDevice* device, AnimationState& state)
 int AnimatedModel::Draw(RenderDevice* device, const Matrix4& matrix, AnimationState& state,
                         VertexBufferHandle* sharedVB)
 {
-    if (m_meshCount == 0)
+    // A state made for another model has bones and buffers of that model.
+    if (m_meshCount == 0 || state.m_model != this)
         return 0;
     device->PushMultMatrix(&matrix);
     for (int i = 0; state.m_bones && i < m_meshCount; ++i) {
         ModelMesh& mesh = m_meshes[i];
-        if (!mesh.skinned || mesh.bone < 0 || !state.m_bones[mesh.bone].visible)
+        // A skinned mesh whose buffer could not be made is not drawn: it
+        // would draw from whatever buffer was bound last.
+        if (!mesh.skinned || mesh.bone < 0 || !state.m_bones[mesh.bone].visible || !state.m_buffers ||
+            state.m_buffers[i] < 0)
             continue;
         device->SetVertexBuffer(&state.m_buffers[i]);
         device->DrawIndexedPrimitive(PRIM_TRIANGLESTRIP, 0, mesh.stripVertexCount, mesh.firstIndex,

@@ -186,11 +186,13 @@ bool D3D8Device::BuildStripMesh(int format, const void* vertices, int vertexCoun
     DWORD fvf = 0;
     UINT stride = 0;
     VertexFormatToFvf(format, &fvf, &stride);
+    if (!*outStrip) {
+        LogF("ERROR: cannot copy the strip indices of the mesh: out of memory (%u indices)", (unsigned)stripCount);
+        return FailBuild(&index, outRemap, outStrip, outStripCount);
+    }
     hr = mesh->LockVertexBuffer(D3DLOCK_READONLY | D3DLOCK_NOSYSLOCK, &data);
-    if (FAILED(hr) || !*outStrip) {
-        LogF("ERROR: cannot lock vb for mesh, error: %s", HResultName(FAILED(hr) ? hr : E_OUTOFMEMORY));
-        if (SUCCEEDED(hr))
-            mesh->UnlockVertexBuffer();
+    if (FAILED(hr)) {
+        LogF("ERROR: cannot lock vb for mesh, error: %s", HResultName(hr));
         return FailBuild(&index, outRemap, outStrip, outStripCount);
     }
     *outVertices = CopyOut(data, desc.Size);

@@ -64,7 +64,8 @@ TexObject* D3D8Device::LoadImage(const String& name, int flags, bool quietMissin
         return nullptr;
     }
     UINT size = VfsLastSize();
-    static const int chosen[4] = {TEX_RGBA, TEX_RGB_ALPHA, TEX_RGBA_NO_COMPRESSION, TEX_RGB_ALPHA_NO_COMPRESSION};
+    // Bit 2 (4) asks for no compression, bit 3 (8) for full alpha.
+    static const int chosen[4] = {TEX_RGBA, TEX_RGBA_NO_COMPRESSION, TEX_RGB_ALPHA, TEX_RGB_ALPHA_NO_COMPRESSION};
     D3DFORMAT wanted = m_formats[chosen[(flags >> 2) & 3]];
     D3DXIMAGE_INFO info;
     memset(&info, 0, sizeof(info));

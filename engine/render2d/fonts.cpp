@@ -305,4 +305,5 @@ void TextService::BindFontTexture()
     Font* font = GetFont(-1);
     TextureHandle none = -1;
     m_device->SetTexture(0, font ? &font->texture : &none, -1.0f);
+    m_device->SetTexture(1, &none, -1.0f);
 }

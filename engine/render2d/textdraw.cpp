@@ -174,8 +174,9 @@ int TextService::MeasureText(const char* text, float* size, FontHandle handle, c
     return length;
 }
 
-// Positions first and end come from glyph counts but index the text, as
-// the callers of the GUI expect.
+// MeasureText's first and end count measured glyphs (colour codes and "|"
+// are not glyphs there); the walk below counts the same way, so a colour
+// code anywhere before a drawn glyph sets its colour.
 int TextService::DrawTextClipped(const float* position, const char* text, const TextBox& box)
 {
     Font* font = GetFont(-1);
@@ -208,18 +209,25 @@ int TextService::DrawTextClipped(const float* position, const char* text, const 
         float ignored[2];
         MeasureText(text, ignored, -1, &range, &first, &end);
     }
+    DrawGlyphRange(position, text, length, first, end, clipped ? &visible : nullptr);
+    return 1;
+}
+
+void TextService::DrawGlyphRange(const float* position, const char* text, int length, int first, int end,
+                                 const Rect* visible)
+{
+    Font* font = GetFont(-1);
     float pen = 0.0f;
-    for (int i = 0; i <= first && i < length; ++i) {
-        unsigned char c = (unsigned char)text[i];
-        if (c >= 32)
-            pen += GlyphWidth(*font, Glyph(*font, c == ' ' ? 'A' : c));
-    }
     uint32_t colour = 0xFFFFFFFFu;
-    for (int i = first + 1; i < end && i < length; ++i) {
+    int glyph = 0;  // the number MeasureText gives the next measured glyph
+    for (int i = 0; i < length && glyph < end; ++i) {
         unsigned char c = (unsigned char)text[i];
         if (c < 32)
             continue;
-        if (c == '@' && length - i > 8) {
+        if (c == '@') {
+            // A code without its eight digits ends the text, as measured.
+            if (length - i <= 8)
+                break;
             char digits[9];
             memcpy(digits, text + i + 1, 8);
             digits[8] = 0;
@@ -229,19 +237,29 @@ int TextService::DrawTextClipped(const float* position, const char* text, const 
             i += 8;
             continue;
         }
-        const float* measured = Glyph(*font, c == ' ' ? 'A' : c);
+        const bool measured = c != '|';
+        const float* spaced = Glyph(*font, c == ' ' ? 'A' : c);
+        float w = GlyphWidth(*font, spaced), h = GlyphHeight(*font, spaced);
+        if (glyph <= first) {
+            // Left of the visible part: only the pen moves.
+            if (measured) {
+                pen += w;
+                ++glyph;
+            }
+            continue;
+        }
+        if (measured)
+            ++glyph;
         const float* g = Glyph(*font, c);
-        float w = GlyphWidth(*font, measured), h = GlyphHeight(*font, measured);
         float x0 = position[0] + pen, y0 = position[1], x1 = x0 + w, y1 = y0 + h;
         float uv[4] = {g[0], g[1], g[2], g[3]};
         pen += w;
-        if (clipped && !CutToRect(visible, &x0, &y0, &x1, &y1, uv))
+        if (visible && !CutToRect(*visible, &x0, &y0, &x1, &y1, uv))
             continue;
         m_device->VirtualToScreen(&x0, &y0);
         m_device->VirtualToScreen(&x1, &y1);
         PutQuad(m_batch->ReserveQuad(), x0, y0, x1, y1, 0.0f, 0.5f, colour, uv);
     }
-    return 1;
 }
 
 // Cuts a glyph rectangle at r, moving its texture coordinates in

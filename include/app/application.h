@@ -11,7 +11,14 @@
 //   then puts the previous crash filter back.
 // - The event ring holds 5000 records (at most 4999 waiting); a full ring
 //   drops the newest event. Main thread only: no other thread may post.
-// - Every report goes to the log; the program shows no message box of its own.
+// - Every report goes to the log. The one message box of the program's own
+//   is ReportStartFailure's, after a failed start; like the run time's
+//   assertion report it goes to stderr where the run time sends its
+//   reports there (test programs, _set_error_mode(_OUT_TO_STDERR)).
+// - An assertion on another thread than the main one waits in the
+//   Application, and the main window's REPORT_WAKE_MESSAGE (which carries
+//   nothing) runs its report on the main thread; the message does nothing
+//   when no report waits.
 // - The object stays small (the ring and the 2-D services live on the heap),
 //   so the game may be a local object of WinMain.
 // - The 2-D services (quad batch, fonts, lens flares, console view) are bound
@@ -93,8 +100,10 @@ public:
     virtual void Render() = 0;
     virtual void Update() = 0;
     virtual void OnPollInput() = 0;
-    // The launcher shown before the device exists; false ends start-up
-    // silently. The framework's own shows nothing.
+    // The launcher shown before the device exists; false ends start-up,
+    // silently when the player quit, as a start-up failure when the
+    // launcher reports one (LauncherFailed). The framework's own shows
+    // nothing.
     virtual bool RunLauncher() { return true; }
     // Clamp into 0..100 and store in musVolume / sndVolume.
     virtual void SetMusicVolume(int volume);
@@ -105,8 +114,17 @@ public:
     int OnEvent(const Event* e) override;
 
     // Brings the engine up; external is a window to render into (null: the
-    // Application makes its own). false after one log line at the cause.
+    // Application makes its own). false after one log line at the cause;
+    // StartFailure then names what failed ("" when the player quit in the
+    // launcher).
     bool Init(HINSTANCE__* instance, HICON__* icon, const String& configPath, HWND__* external, const String& logName);
+    const String& StartFailure() const { return m_startFailure; }
+    // After a failed Init: shows what failed and the log file in one
+    // message box (on stderr where the run time reports there) and returns
+    // the process's exit code, 2 (a run that ends normally gives Run's 1);
+    // without a failure (the player quit in the launcher) shows nothing
+    // and returns 0.
+    int ReportStartFailure();
     // The main loop; returns 1.
     int Run();
     // Takes the engine down; only after a successful Init.
@@ -148,6 +166,13 @@ public:
     // Releases input (main thread only), sound and device, logs, and ends the
     // process through the run time's assertion report.
     void ReportAssertion(const String& file, const String& expression);
+    // Off the main thread, while the Application has its own window: keeps the
+    // report for the main thread, wakes it and returns true (the caller
+    // goes on, as the input thread ends itself). false when the report
+    // must run here.
+    bool HandOverReport(const String& file, const String& expression);
+    // On the main thread: runs the report that waits, if any.
+    void RunWaitingReport();
     void StopSound();
     // The system information block; false when the processor lacks MMX.
     bool LogSystemInfo();
@@ -235,13 +260,24 @@ private:
     static void DeviceLogCallback(const String& text);
     static void InputLogCallback(const String& text);
 
+    bool StartFails(const String& what);
+
     uint32_t m_mainThread;
     bool m_filterInstalled;
+    String m_startFailure;
+    String m_logPath;  // the log file as the start-up failure names it
+    // The report handed over by another thread (under its own lock).
+    bool m_reportWaits = false;
+    String m_waitingFile, m_waitingExpression;
     // 1 + the scan code of the back-quote key while it is down (set by its
     // key-down, cleared by its key-up or a change of activation), else 0: a
     // further key-down of that key is an auto-repeat.
     int m_consoleKeyHeld = 0;
 };
+
+// Posted to the main window to run a report that another thread handed
+// over; both parameters are 0 and mean nothing.
+const unsigned REPORT_WAKE_MESSAGE = 0x8000 + 0x301;  // WM_APP + 0x301
 
 // The one Application; set by its constructor, never cleared.
 extern Application* appPtr;

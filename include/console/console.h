@@ -90,7 +90,8 @@ public:
     // unless it or its name is listed already.
     void RegisterVariable(ConsoleVariable* variable, CommandHandler* listener = nullptr);
     // Drops the variable's entry (a variable that goes away before the
-    // console does); its value is no longer saved.
+    // console does); its value stays as the pending pair of its name, which
+    // later saves write and a later registration of the name takes.
     void UnregisterVariable(ConsoleVariable* variable);
 
     // Focus lost/gained close/open the console (not while disabled), key
@@ -125,7 +126,9 @@ public:
     // when the file cannot be read or has no "config" element.
     bool LoadConfig(const String& path);
     // Writes every listed variable as one attribute of "config", in list
-    // order, through a temporary file beside path. false (one log line) when
+    // order, then every pending pair that no listed variable has the name
+    // of (read from the file or left by an unregistered variable) as it
+    // is, through a temporary file beside path. false (one log line) when
     // the document cannot be made or written.
     bool SaveConfig(const String& path);
     // Writes the ring's text to a new file, oldest row first, leading blank
@@ -188,6 +191,8 @@ private:
     void FreeLists();
     const PendingPair* FindPending(const char* name) const;
     void AddPending(const char* name, const char* value);
+    // Sets the pair of name to value, appending it when there is none.
+    void KeepPending(const char* name, const char* value);
     void ExecuteVariable(const char* name, const CommandArgs& args);
     void DisplayVariable(const ConsoleVariable& variable);
     const char* CompleteName(const char* token) const;

@@ -21,7 +21,9 @@ struct CoreServices
     void* (*Alloc)(unsigned size);
     // Returns a block to the heap; null is ignored.
     void (*Free)(void* block);
-    // The assertion hook: reports file and expression and does not return.
+    // The assertion hook: reports file and expression and does not return,
+    // except on a thread other than the main one when the hook hands the
+    // report to the main thread: the caller then ends its own work.
     void (*Assert)(const String& file, const String& expression);
     // A new, empty object with reference count 1; null when memory runs out.
     // Null entries in the default table: the engine core object's table has

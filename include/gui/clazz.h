@@ -9,7 +9,8 @@
 //   (file:prefab) a prefab reference; a prefab file's root is "Prefabs".
 // - A failed read leaves what was built so far attached; the child being
 //   created by the failing call is destroyed. Every failure writes one line.
-// - Prefab references nest at most MAX_PREFAB_DEPTH deep (a cycle fails).
+// - Prefab references nest at most MAX_PREFAB_DEPTH deep (a cycle fails),
+//   and one read makes at most MAX_LAYOUT_NODES nodes.
 // - The class "WndStation" is refused like an unknown class: the station
 //   exists once, as the Application's base.
 // - Object's destructor frees only its own fields; windows also unlink and
@@ -45,6 +46,9 @@ extern const ClassEntry ClassTable[CLASS_TABLE_SIZE];
 
 // Prefab references followed inside one another before a read gives up.
 const int MAX_PREFAB_DEPTH = 16;
+// Nodes one layout read may make, its prefabs included; the node that
+// would pass the limit and every later one fails.
+const int MAX_LAYOUT_NODES = 4096;
 
 // The running number of default names; a negative value counts as 0.
 extern int objectCounter;

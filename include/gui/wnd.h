@@ -78,7 +78,9 @@ public:
     ~Wnd() override;
 
     Object* Clone() override;
-    // "org", "style", "order", "id" and the caption, then the Object part.
+    // "org", "style", "order", "id" and the caption, then the Object part;
+    // each of the four that is missing or malformed reads as 0 (an extern
+    // node's reference element thus replaces what its prefab gave).
     bool ReadFromXmlNode(XmlDocument* document, XmlNode* element) override;
     bool WriteToXmlNode(XmlDocument* document, XmlNode* element) override;
     // Lets the station drop its references into the child's subtree first.
@@ -109,7 +111,10 @@ public:
     bool HitTest(Point2 p) const;
     Point2 LocalToScreen(Point2 p) const;
     Point2 ScreenToLocal(Point2 p) const;
-    // The tab-stop child after (or before) current in tab order, or null.
+    // The tab-stop child with the nearest higher (reverse: lower) tab order
+    // than current, wrapping to the lowest (highest); without current the
+    // walk starts at order 0, so the first stop is the nearest order above
+    // 0, and order 0 only when no higher one exists. Null without stops.
     Wnd* NextTabStop(Wnd* current, bool reverse) const;
     // Posts EVENT_NOTIFY to the parent; always false.
     bool NotifyParent(intptr_t parameter);

@@ -77,7 +77,9 @@ public:
     bool PostNotify(Wnd* sender, Wnd* listener, intptr_t parameter);
     // The first visible, hit window at the virtual point below window.
     Wnd* FindWindowAt(Wnd* window, Point2 p);
-    // Called by a window's destructor: queued events naming it are cancelled.
+    // Called by a window's destructor, after its children went: the active,
+    // focus, capture and hover pointers into it fall back to the station
+    // (capture to none), and queued events naming it are cancelled.
     void OnWindowDestroyed(Wnd* window);
 
     // The texts of the station by the CRC-16 of their id; "" when absent.

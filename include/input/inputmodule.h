@@ -5,7 +5,7 @@
 // - One instance per process, made by CreateInputModule (memory from
 //   CoreServices::Alloc) and ended by Release. Init starts a worker thread
 //   that owns every DirectInput object; device failures are not reported by
-//   Init but by the worker (see INPUT_FATAL_MESSAGE and the log).
+//   Init but by the worker (see the fatal errors below and the log).
 // - Keys are DirectInput scan codes (0..255). A key event carries a KeyCode
 //   (scan code + the modifier flags held when it was made); GetKeyEvent
 //   hands out the KeyChar of that code.
@@ -61,12 +61,11 @@ extern const char* const KeyNames[33];
 // The KeyChar of a KeyCode.
 KeyChar KeyCharOf(KeyCode code);
 
-// The worker thread never reports a fatal error on its own thread: it posts
-// this message to the main window (cfg->m_mainWnd) and ends. lParam is a
-// const char* to a static text (the assertion expression, e.g. "Sick shit");
-// the main thread passes it to CoreServices::Assert with an empty file name
-// and then releases the input module as part of its shutdown.
-const unsigned INPUT_FATAL_MESSAGE = 0x8000 + 0x301;  // WM_APP + 0x301
+// Fatal errors of the worker thread (set-up and read failures) go to the
+// assertion hook of cfg's CoreServices, on the worker thread, with an empty
+// file name and a static text as the expression (e.g. "Sick shit"); when
+// the hook returns, the worker ends and the module delivers nothing more.
+// A hook that hands the report to another thread must not wait for it.
 
 class InputModule : public RefInterface
 {

@@ -17,6 +17,10 @@ class EngineCore;
 // true only when the player pressed Start Game; false on Quit, Escape, the
 // system menu, no Direct3D, or no usable video mode (after its log line).
 bool RunLauncher(EngineCore& cfg, const char* workDir);
+// true when the last RunLauncher returned false because the display set-up
+// failed (no Direct3D, no usable video mode) rather than by the player's
+// choice; false before the first run.
+bool LauncherFailed();
 
 // Resource ids of the program.
 enum

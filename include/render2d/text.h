@@ -113,7 +113,7 @@ public:
     Font* GetFont(FontHandle handle);
     // Frees every font; the textures go with the device.
     void ReleaseFonts();
-    // The current font's texture on stage 0.
+    // The current font's texture on stage 0, no texture on stage 1.
     void BindFontTexture();
 
     // PrintTextPixels at a virtual-screen position, scale times the
@@ -164,6 +164,10 @@ private:
     void MakeTexture(Font* font, const uint8_t* pixels);
     const float* Glyph(const Font& font, unsigned char c) const;
     static bool CutToRect(const Rect& r, float* x0, float* y0, float* x1, float* y1, float* uv);
+    // Draws the measured glyphs after first and before end (glyph numbers
+    // as MeasureText counts them), cut at visible unless it is null.
+    void DrawGlyphRange(const float* position, const char* text, int length, int first, int end,
+                        const Rect* visible);
     float WidestLine(const char* text, float wrapWidth, float* totalHeight);
 
     RenderDevice* m_device;

@@ -1,9 +1,14 @@
 // A program that starts an Application on the fake Direct3D 8 device inside
-// a host window and then fails in the way its argument names: "main" (an
-// access violation on the main thread), "thread" (one on a second thread),
-// "breakpoint" (an exception the table does not name) or "assert" (a failed
-// engine assertion). Its log is what the crash tests read. The run time's
-// reports go to stderr and no crash dialog or debugger appears.
+// a host window (or, with a second argument "own", in its own window with
+// the input module) and then fails in the way its argument names: "main"
+// (an access violation on the main thread), "thread" (one on a second
+// thread), "breakpoint" (an exception the table does not name), "assert" (a
+// failed engine assertion), "handover" (an assertion on a second thread,
+// whose report the main loop's window runs) or "wake" (the main window gets
+// the report wake-up with no report waiting and a stray parameter, and the
+// program ends normally with exit code 0). Its log is what the crash tests
+// read. The run time's reports go to stderr and no crash dialog or
+// debugger appears.
 #include <windows.h>
 
 #include <crtdbg.h>
@@ -13,6 +18,7 @@
 
 #include "application.h"
 #include "coreservices.h"
+#include "enginecore.h"
 #include "fake_d3d8.h"
 
 namespace {
@@ -54,6 +60,23 @@ DWORD WINAPI FaultingThread(void*)
     return 0;
 }
 
+DWORD WINAPI AssertingThread(void*)
+{
+    coreServices->Assert("engine\\worker.cpp", "worker lost its device");
+    return 0;
+}
+
+// Runs the Application's message pump for at most ms milliseconds.
+void PumpFor(Application* app, DWORD ms)
+{
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < ms) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        if (!app->PumpMessages())
+            return;
+    }
+}
+
 // The Application's filter writes the report; the system's own handling
 // that would follow (a debugger under Wine) is cut short here.
 LONG WINAPI ReportAndEnd(EXCEPTION_POINTERS* info)
@@ -72,7 +95,8 @@ int main(int argc, char** argv)
     const char* mode = argc > 1 ? argv[1] : "";
     FakeSetup setup;
     InstallFakeD3D8(&setup);
-    HWND host = CreateHost();
+    bool own = argc > 2 && !strcmp(argv[2], "own");
+    HWND host = own ? nullptr : CreateHost();
     CrashApp* app = new CrashApp;
     if (!app->Init(GetModuleHandleA(nullptr), nullptr, "data\\config.cfg", host, "log.txt")) {
         fprintf(stderr, "crash_child: start-up failed\n");
@@ -91,6 +115,17 @@ int main(int argc, char** argv)
         RaiseException(EXCEPTION_BREAKPOINT, 0, 0, nullptr);
     } else if (!strcmp(mode, "assert")) {
         coreServices->Assert("engine\\sample.cpp", "count > 0");
+    } else if (!strcmp(mode, "handover")) {
+        HANDLE thread = CreateThread(nullptr, 0, AssertingThread, nullptr, 0, nullptr);
+        WaitForSingleObject(thread, 30000);
+        PumpFor(app, 30000);
+    } else if (!strcmp(mode, "wake")) {
+        // The message is dispatched by the next pump, on this thread.
+        PostMessageA((HWND)engineCore.m_mainWnd, REPORT_WAKE_MESSAGE, 0x10, 0x10);
+        app->PumpMessages();
+        app->Shutdown();
+        delete app;
+        return 0;
     }
     fprintf(stderr, "crash_child: still running after \"%s\"\n", mode);
     app->Shutdown();

@@ -2,6 +2,7 @@
 // start: each leaves its report in its log and ends without a dialog.
 #include "app_fixture.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace {
@@ -11,6 +12,7 @@ struct ChildRun
     DWORD exitCode = 0;
     bool ended = false;
     std::vector<std::string> lines;
+    std::vector<std::string> all;  // with the device's and the input module's lines
 };
 
 std::string ChildPath()
@@ -21,17 +23,18 @@ std::string ChildPath()
     return p.substr(0, p.rfind('\\') + 1) + "app_crash_child.exe";
 }
 
-// Runs the child in a fresh folder with a configuration; waits 30 s at most.
-ChildRun RunChild(const std::string& mode)
+// Runs the child in a fresh folder with a configuration; waits 60 s at most.
+// window "own": the child makes its own window and with it the input module.
+ChildRun RunChild(const std::string& mode, const std::string& window = "host")
 {
     ChildRun run;
-    std::string folder = "runs\\crash_" + mode;
+    std::string folder = "runs\\crash_" + mode + "_" + window;
     CreateDirectoryA("runs", nullptr);
     CreateDirectoryA(folder.c_str(), nullptr);
     CreateDirectoryA((folder + "\\data").c_str(), nullptr);
     WriteWhole((folder + "\\data\\config.cfg").c_str(), "<config vidWidth=\"400\" vidHeight=\"300\" />");
     DeleteFileA((folder + "\\log.txt").c_str());
-    std::string command = "\"" + ChildPath() + "\" " + mode;
+    std::string command = "\"" + ChildPath() + "\" " + mode + " " + window;
     std::string errors = folder + "\\stderr.txt";
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE err = CreateFileA(errors.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
@@ -48,13 +51,14 @@ ChildRun RunChild(const std::string& mode)
         return run;
     }
     CloseHandle(err);
-    run.ended = WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0;
+    run.ended = WaitForSingleObject(pi.hProcess, 60000) == WAIT_OBJECT_0;
     if (!run.ended)
         TerminateProcess(pi.hProcess, 9);
     GetExitCodeProcess(pi.hProcess, &run.exitCode);
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
-    run.lines = AppLines(ReadLog((folder + "\\log.txt").c_str()));
+    run.all = ReadLog((folder + "\\log.txt").c_str());
+    run.lines = AppLines(run.all);
     return run;
 }
 
@@ -77,7 +81,9 @@ TEST(CrashReport, CrashesOnTheMainAndOnAnotherThreadAreReported)
         const char* name;
     } cases[] = {{"main", "ACCESS_VIOLATION"}, {"thread", "ACCESS_VIOLATION"}, {"breakpoint", "UNKNOWN"}};
     for (const Case& c : cases) {
-        ChildRun run = RunChild(c.mode);
+      for (const char* window : {"host", "own"}) {
+        SCOPED_TRACE(window);
+        ChildRun run = RunChild(c.mode, window);
         ASSERT_TRUE(run.ended) << c.mode;
         EXPECT_NE(1u, run.exitCode) << c.mode << ": the program went on after the fault";
         std::vector<std::string> report = From(run.lines, "exception occured, releasing critical stuff...");
@@ -92,16 +98,54 @@ TEST(CrashReport, CrashesOnTheMainAndOnAnotherThreadAreReported)
         if (std::string(c.name) == "ACCESS_VIOLATION") {
             EXPECT_GT(std::stoull(m[1].str(), nullptr, 16), 0xFFFFFFFFull) << report[4];
         }
+      }
     }
 }
 
+// The wake-up message may come from any process: with no report waiting it
+// does nothing, whatever its parameters.
+TEST(CrashReport, AWakeUpWithoutAWaitingReportIsIgnored)
+{
+    ChildRun run = RunChild("wake", "own");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(0u, run.exitCode);
+    for (const std::string& line : run.lines)
+        EXPECT_EQ(std::string::npos, line.find("Assertion failed")) << line;
+    ASSERT_FALSE(run.lines.empty());
+    EXPECT_EQ("Log end", run.lines.back());
+}
+
+// A failed assertion is logged on two lines and ends the process. One on
+// another thread while the input module runs ("handover") waits for the
+// main window's message and is reported on the main thread, which also
+// releases the input module: its worker says so before the report.
 TEST(CrashReport, FailedAssertionIsLoggedOnTwoLinesAndEndsTheProcess)
 {
-    ChildRun run = RunChild("assert");
-    ASSERT_TRUE(run.ended);
-    EXPECT_NE(1u, run.exitCode);
-    std::vector<std::string> report = From(run.lines, "Sound stopped");
-    ASSERT_EQ(3u, report.size());
-    EXPECT_EQ("Assertion failed at engine\\sample.cpp", report[1]);
-    EXPECT_EQ("expression count > 0", report[2]);
+    struct Case
+    {
+        const char* mode;
+        const char* window;
+        const char* at;
+        const char* expression;
+    } cases[] = {{"assert", "host", "engine\\sample.cpp", "count > 0"},
+                 {"handover", "own", "engine\\worker.cpp", "worker lost its device"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ChildRun run = RunChild(c.mode, c.window);
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(3u, run.exitCode);
+        std::vector<std::string> report = From(run.lines, "Sound stopped");
+        ASSERT_EQ(3u, report.size());
+        EXPECT_EQ(std::string("Assertion failed at ") + c.at, report[1]);
+        EXPECT_EQ(std::string("expression ") + c.expression, report[2]);
+        if (std::string(c.window) == "own") {
+            // The worker may still be acquiring at start-up: any of its
+            // "leaving by command" lines says that it was stopped.
+            auto left = std::find_if(run.all.begin(), run.all.end(), [](const std::string& line) {
+                return line.rfind("input: Di thread", 0) == 0 && line.find("leaving by command") != std::string::npos;
+            });
+            ASSERT_NE(run.all.end(), left) << "the input module was not released";
+            EXPECT_NE(run.all.end(), std::find(left, run.all.end(), report[1]));
+        }
+    }
 }

@@ -2,7 +2,8 @@
 # The real program under the test display: it starts with -console, draws
 # frames, takes an F12 screenshot, opens the console with back-quote, quits
 # on the typed command "/quit" with "Log end" last, and its saved
-# config.cfg loads again on a second start. It also prints the start-up time
+# config.cfg loads again on a second start; a start without a readable
+# config.cfg fails with a report and a non-zero exit code. It also prints the start-up time
 # to the first presented frame beside that of a bare Direct3D 8 program.
 #   program_test.sh BRINEDELVER_EXE KEEPER_EXE BARE_D3D8_EXE PRESS_DIALOG_EXE
 set -u
@@ -63,6 +64,33 @@ log_has "Cannot open cfg" && fail "the saved config.cfg does not load"
 warm=$(presented)
 open_console
 quit_by_console
+
+# A start that fails before the window opens (the configuration missing,
+# empty or damaged) ends with exit code 2 and one report naming what failed
+# and the log file, routed to stderr here; the damaged file stays as it is.
+cp data/config.cfg good.cfg
+for kind in missing empty damaged; do
+  case $kind in
+    missing) rm -f data/config.cfg ;;
+    empty) : > data/config.cfg ;;
+    damaged) printf '<config vidWidth="1024" vid' > data/config.cfg ;;
+  esac
+  [ -e data/config.cfg ] && cp data/config.cfg before.cfg
+  rm -f log.txt
+  BRINE_REPORTS=stderr timeout 120 "$BRINE_WINE" "$exe" >failed.out 2>failed.err </dev/null
+  code=$?
+  [ "$code" = 2 ] || fail "$kind config.cfg: exit code $code, not 2"
+  grep -qF 'Cannot open cfg: data\config.cfg' failed.err || fail "$kind config.cfg: no report on stderr"
+  [ "$(grep -cF 'Cannot open cfg' failed.err)" = 1 ] || fail "$kind config.cfg: more than one report"
+  grep -qF 'log.txt' failed.err || fail "$kind config.cfg: the report does not name the log file"
+  grep -qF 'Cannot open cfg: data\config.cfg' log.txt || fail "$kind config.cfg: no log line"
+  if [ $kind = missing ]; then
+    [ -e data/config.cfg ] && fail "missing config.cfg: a file was written"
+  else
+    cmp -s data/config.cfg before.cfg || fail "$kind config.cfg: the file was changed"
+  fi
+done
+cp good.cfg data/config.cfg
 
 floor=$("$BRINE_WINE" "$bare" 2>bare.err </dev/null | tr -dc 0-9)
 [ -n "$floor" ] || fail "the bare Direct3D 8 program did not present"

@@ -111,6 +111,38 @@ TEST_F(ConsoleConfig, LateRegistrationPicksUpItsPendingPair)
     EXPECT_EQ(17, keyUp.GetInt());
 }
 
+// A save in the middle of start-up (the launcher's settings dialog) or
+// after a variable's owner went (the game at shutdown) writes back every
+// setting the file held.
+TEST_F(ConsoleConfig, SaveKeepsThePairsOfVariablesThatAreNotRegistered)
+{
+    WriteWhole(".\\cfg_a.cfg", "<config camSpeed=\"2.5\" vidWidth=\"1024\" hi0=\"Ann|300\" />");
+    ConsoleVariable width("vidWidth", "640", CVAR_INT);
+    console->RegisterVariable(&width);
+    ASSERT_TRUE(console->LoadConfig(".\\cfg_a.cfg"));
+    width.Set("800");
+    ASSERT_TRUE(console->SaveConfig(".\\cfg_b.cfg"));
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\" ?>\n"
+              "<config\n\tvidWidth=\"800\"\n\tcamSpeed=\"2.5\"\n\thi0=\"Ann|300\" />\n",
+              ReadWhole(".\\cfg_b.cfg"));
+
+    // A variable that was registered, changed and dropped again is saved
+    // with the value it had when it went.
+    ConsoleVariable camSpeed("camSpeed", "1", CVAR_FLOAT);
+    console->RegisterVariable(&camSpeed);
+    EXPECT_STREQ("2.5", camSpeed.GetString());
+    camSpeed.Set("4");
+    console->UnregisterVariable(&camSpeed);
+    ASSERT_TRUE(console->SaveConfig(".\\cfg_b.cfg"));
+    std::unique_ptr<Console> other(new Console);
+    ASSERT_TRUE(other->LoadConfig(".\\cfg_b.cfg"));
+    ConsoleVariable again("camSpeed", "1", CVAR_FLOAT), hi("hi0", "NoName|0", CVAR_STRING);
+    other->RegisterVariable(&again);
+    other->RegisterVariable(&hi);
+    EXPECT_STREQ("4", again.GetString());
+    EXPECT_STREQ("Ann|300", hi.GetString());
+}
+
 TEST_F(ConsoleConfig, EmptyAttributeGivesTheEmptyText)
 {
     WriteWhole(".\\cfg_a.cfg", "<config name=\"\" count=\"\" />");

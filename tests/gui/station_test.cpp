@@ -1,10 +1,13 @@
 // The window station on a never-initialised Application: routing, focus,
 // activation, capture, dragging, Tab, the modal stack and removal. The back
 // buffer is 800 x 600, so back-buffer pixel (400, 300) is virtual (512, 384).
+#include <string.h>
+
 #include <string>
 #include <vector>
 
 #include "gui_fixture.h"
+#include "widgets.h"
 
 namespace {
 
@@ -30,11 +33,114 @@ public:
     std::vector<std::string>* log;
 };
 
+// A dialog that closes itself on any key it is given. Its storage is kept
+// and filled with a pattern after destruction, so that a later read of the
+// window finds garbage rather than the old fields.
+class SelfClosing : public ProbeWnd
+{
+public:
+    static void* storage;
+    bool OnKey(intptr_t, int) override
+    {
+        void* self = this;
+        this->~SelfClosing();
+        memset(self, 0xA5, sizeof(SelfClosing));
+        storage = self;
+        return true;
+    }
+};
+void* SelfClosing::storage = nullptr;
+
+class WheelProbe : public ProbeWnd
+{
+public:
+    std::vector<int> steps;
+    bool OnWheel(int n, Point2) override
+    {
+        steps.push_back(n);
+        return true;
+    }
+};
+
 }  // namespace
 
 class StationTest : public GuiTest
 {
 };
+
+TEST_F(StationTest, AKeyHandlerMayDestroyItsOwnWindow)
+{
+    ProbeWnd* parent = Probe(MakeWnd(app, "parent", Rect(0, 0, 100, 100)));
+    Wnd* dialog = MakeWnd(parent, "dialog", Rect(0, 0, 50, 50), WND_TAKES_FOCUS | WND_VISIBLE, new SelfClosing);
+    ASSERT_TRUE(app->SetActive(dialog));
+    ASSERT_EQ(dialog, app->GetFocus());
+    Key(KEYCHAR_ENTER);
+    ASSERT_NE(nullptr, SelfClosing::storage);
+    ::operator delete(SelfClosing::storage);
+    SelfClosing::storage = nullptr;
+    EXPECT_EQ(0, parent->Count("key")) << "the key was taken";
+    EXPECT_EQ(nullptr, parent->GetFirstChild());
+    EXPECT_EQ(app, app->GetFocus());
+    EXPECT_TRUE(app->messages.empty());
+}
+
+TEST_F(StationTest, DeletingAnActivatedTreeThatWasNeverAttachedLeavesNoStationPointerIntoIt)
+{
+    struct Case
+    {
+        const char* what;
+        bool activateChild;
+    } cases[] = {{"the root active", false}, {"a child active", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Wnd* root = MakeWnd(nullptr, "root", Rect(0, 0, 100, 100), WND_TAKES_FOCUS | WND_VISIBLE);
+        Wnd* child = MakeWnd(root, "child", Rect(0, 0, 10, 10), WND_TAKES_FOCUS | WND_VISIBLE);
+        Wnd* target = c.activateChild ? child : root;
+        app->SetActive(target);
+        ASSERT_EQ(target, app->GetActive());
+        ASSERT_EQ(target, app->GetFocus());
+        app->SetCapture(target);
+        delete root;
+        EXPECT_EQ(app, app->GetActive());
+        EXPECT_EQ(app, app->GetFocus());
+        EXPECT_EQ(nullptr, app->GetCapture());
+        EXPECT_EQ(app, app->GetHover());
+        Key('a');
+        Mouse(EVENT_MOUSE_MOVE, 1, 1);
+    }
+    EXPECT_EQ(4u, app->messages.size()) << "the station took the later events itself";
+}
+
+TEST_F(StationTest, WheelStepsKeepTheirSign)
+{
+    WheelProbe* w = static_cast<WheelProbe*>(MakeWnd(app, "w", Rect(0, 0, 1024, 768), WND_VISIBLE, new WheelProbe));
+    for (int step : {1, -1, 3, -2})
+        Mouse(EVENT_MOUSE_WHEEL, 10, 10, PackPair(step, 0));
+    EXPECT_EQ((std::vector<int>{1, -1, 3, -2}), w->steps);
+}
+
+TEST_F(StationTest, ActivationSelectsTabOrderOneAndOrderZeroOnlyWhenNothingIsHigher)
+{
+    struct Case
+    {
+        std::vector<int> orders;
+        int expected;
+    } cases[] = {{{0, 1, 2}, 1}, {{2, 1, 0}, 1}, {{0}, 0}, {{0, 0}, 0}, {{0, 3}, 3}};
+    for (const Case& c : cases) {
+        Wnd* dialog = MakeWnd(app, "dialog", Rect(0, 0, 500, 500), WND_DIALOG | WND_VISIBLE);
+        for (size_t i = 0; i < c.orders.size(); ++i) {
+            std::string name = "t" + std::to_string(i);
+            Wnd* stop = MakeWnd(dialog, name.c_str(), Rect(0, 0, 10, 10), WND_TAB_STOP | WND_TAKES_FOCUS | WND_VISIBLE);
+            stop->SetTabOrder(c.orders[i]);
+        }
+        app->SetActive(dialog);
+        Wnd* active = app->GetActive();
+        ASSERT_NE(dialog, active);
+        EXPECT_EQ(c.expected, active->GetTabOrder()) << "orders from " << c.orders[0];
+        app->SetActive(nullptr);
+        delete dialog;
+    }
+}
 
 TEST_F(StationTest, StationStartsCoveringTheVirtualScreen)
 {

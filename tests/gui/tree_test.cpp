@@ -284,8 +284,10 @@ TEST_F(TreeTest, ExternNodeTakesThePrefabThenTheReferenceAndWritesOnlyItsReferen
     EXPECT_EQ(1, mine->GetClassId());
     EXPECT_TRUE(mine->IsExtern());
     EXPECT_STREQ(ref.c_str(), mine->GetExternRef().text());
-    EXPECT_FLOAT_EQ(70, mine->GetRect().width);
-    EXPECT_EQ(9, mine->GetId());
+    // The referencing element is read on top of the prefab: what it leaves
+    // out (here the placement and the id) reads as 0.
+    EXPECT_FLOAT_EQ(0, mine->GetRect().width);
+    EXPECT_EQ(0, mine->GetId());
     EXPECT_EQ(4, mine->GetTabOrder());
     EXPECT_EQ((std::vector<std::string>{"inside", "extra"}), Names(mine));
 
@@ -296,4 +298,56 @@ TEST_F(TreeTest, ExternNodeTakesThePrefabThenTheReferenceAndWritesOnlyItsReferen
     ASSERT_NE(nullptr, mine2);
     EXPECT_TRUE(mine2->IsExtern());
     EXPECT_EQ(std::vector<std::string>{"inside"}, Names(mine2));  // the extra child is not written
+}
+
+TEST_F(TreeTest, MissingOrMalformedPlacementOrderAndIdReadAsZero)
+{
+    struct Case
+    {
+        const char* attributes;
+    } cases[] = {{""}, {" org=\"1 2\" order=\"\" id=\"\""}, {" org=\"wide\" order=\"x\" id=\"y\""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        Write("layout.xml", std::string("<Layout name=\"root\" class=\"Wnd\" style=\"1\"") + c.attributes + "/>");
+        Wnd root;
+        root.Create(String("before"), WND_VISIBLE, Rect(1, 2, 30, 40), 7);
+        root.SetTabOrder(5);
+        ASSERT_TRUE(ReadTree(Path("layout.xml"), &root));
+        EXPECT_FLOAT_EQ(0, root.GetRect().x);
+        EXPECT_FLOAT_EQ(0, root.GetRect().y);
+        EXPECT_FLOAT_EQ(0, root.GetRect().width);
+        EXPECT_FLOAT_EQ(0, root.GetRect().height);
+        EXPECT_EQ(0, root.GetTabOrder());
+        EXPECT_EQ(0, root.GetId());
+    }
+}
+
+// Each prefab level holds four references to the next: eight levels make
+// 21845 windows from a file of about 1 KB, which the layout bound refuses.
+TEST_F(TreeTest, APrefabThatFansOutIsStoppedByTheNodeBound)
+{
+    std::string prefabs = "<Prefabs>";
+    for (int level = 0; level < 8; ++level) {
+        prefabs += "<Node name=\"P" + std::to_string(level) + "\" class=\"Wnd\">";
+        for (int i = 0; level < 7 && i < 4; ++i)
+            prefabs += "<Node name=\"a" + std::to_string(i) + "\" extern=\"" + folder + "\\p.xml:P" +
+                       std::to_string(level + 1) + "\"/>";
+        prefabs += "</Node>";
+    }
+    prefabs += "</Prefabs>";
+    ASSERT_LT(prefabs.size(), 2048u);
+    Write("p.xml", prefabs);
+    Write("layout.xml", "<Layout name=\"root\"><Node name=\"x\" extern=\"" + folder + "\\p.xml:P0\"/></Layout>");
+    Wnd root;
+    EXPECT_FALSE(ReadTree(Path("layout.xml"), &root));
+    EXPECT_EQ(nullptr, root.GetFirstChild());
+    int boundLines = 0;
+    for (const std::string& line : LogLines())
+        boundLines += line == "ChildNodeFromXmlNode: the layout makes more than 4096 nodes";
+    EXPECT_EQ(1, boundLines);
+
+    // A second read starts its count afresh.
+    Write("small.xml", "<Layout name=\"root\"><Node name=\"y\" extern=\"" + folder + "\\p.xml:P6\"/></Layout>");
+    Wnd other;
+    EXPECT_TRUE(ReadTree(Path("small.xml"), &other));
 }

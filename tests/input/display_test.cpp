@@ -111,7 +111,7 @@ protected:
 TEST_F(RealInput, KeysAndMouseArrive)
 {
     EXPECT_TRUE(Logged("Joystick not found"));
-    EXPECT_FALSE(Logged("Di thread kbd acquisition failed, leaving by timeout"));
+    EXPECT_FALSE(Logged("Di thread kbd acquisition failed, going on unacquired until the next activation"));
     const WORD kScanA = 0x1E;
     SendKey(kScanA, false);
     Pump(60);

@@ -15,6 +15,18 @@ std::vector<std::string> logLines;
 
 uint32_t FakeClock() { return fakeNow.load(); }
 
+// The worker's fatal reports, as the assertion hook of the module's
+// services receives them.
+std::vector<std::string> fatalReports;
+DWORD fatalThread = 0;
+
+void RecordFatal(const String& file, const String& expression)
+{
+    std::lock_guard<std::mutex> guard(logLock);
+    fatalReports.push_back(std::string(file.text()) + "|" + expression.text());
+    fatalThread = GetCurrentThreadId();
+}
+
 void RecordLine(const String& line)
 {
     std::lock_guard<std::mutex> guard(logLock);
@@ -68,7 +80,11 @@ void InputFixture::SetUp()
     {
         std::lock_guard<std::mutex> guard(logLock);
         logLines.clear();
+        fatalReports.clear();
+        fatalThread = 0;
     }
+    savedAssert = engineCore.m_services.Assert;
+    engineCore.m_services.Assert = RecordFatal;
     tickEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     window = CreateWindowExA(0, "STATIC", "input test", 0, 0, 0, 64, 64, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(window, nullptr);
@@ -87,6 +103,7 @@ void InputFixture::TearDown()
         module->Release();
     module = nullptr;
     SetInputSeams(nullptr);
+    engineCore.m_services.Assert = savedAssert;
     engineCore.m_services.m_timer = savedTimer;
     engineCore.m_mainWnd = savedWindow;
     delete timer;
@@ -159,11 +176,15 @@ std::string InputFixture::WaitFatal(int ms)
     std::string text;
     WaitUntil(
         [&] {
-            MSG msg;
-            while (PeekMessageA(&msg, window, 0, 0, PM_REMOVE))
-                if (msg.message == INPUT_FATAL_MESSAGE)
-                    text = reinterpret_cast<const char*>(msg.lParam);
-            return !text.empty();
+            std::lock_guard<std::mutex> guard(logLock);
+            if (fatalReports.empty())
+                return false;
+            // The file name is empty; the worker made the report itself.
+            EXPECT_EQ(1u, fatalReports.size());
+            EXPECT_EQ('|', fatalReports[0][0]) << fatalReports[0];
+            EXPECT_NE(GetCurrentThreadId(), fatalThread);
+            text = fatalReports[0].substr(1);
+            return true;
         },
         ms);
     return text;

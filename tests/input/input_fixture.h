@@ -52,8 +52,8 @@ protected:
     // Waits (bounded) for a log line equal to text.
     bool WaitLogged(const std::string& text, int ms = 5000);
     int CountLogged(const std::string& text);
-    // Pumps the main window's messages (bounded) for the worker's fatal
-    // report; "" when none came.
+    // Waits (bounded) for the worker's fatal report at the assertion hook
+    // of the module's services; its expression, "" when none came.
     std::string WaitFatal(int ms = 5000);
     // Waits (bounded) for the worker thread to end.
     bool WorkerEnded(int ms = 5000);
@@ -65,4 +65,5 @@ protected:
     FrameTimer* timer = nullptr;
     FrameTimer* savedTimer = nullptr;
     HWND__* savedWindow = nullptr;
+    void (*savedAssert)(const String&, const String&) = nullptr;
 };

@@ -224,8 +224,8 @@ TEST_F(InputFixture, StartUpAcquisitionTimesOutButTheNextActivationAcquires)
         FakeKind kind;
         const char* line;
     } cases[] = {
-        {FAKE_KEYBOARD, "Di thread kbd acquisition failed, leaving by timeout"},
-        {FAKE_MOUSE, "Di thread mouse acquisition failed, leaving by timeout"},
+        {FAKE_KEYBOARD, "Di thread kbd acquisition failed, going on unacquired until the next activation"},
+        {FAKE_MOUSE, "Di thread mouse acquisition failed, going on unacquired until the next activation"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -234,6 +234,9 @@ TEST_F(InputFixture, StartUpAcquisitionTimesOutButTheNextActivationAcquires)
         fakeInput.Script(c.kind).acquireFailures = 1000;
         Start();
         EXPECT_EQ(CountLogged(c.line), 1);
+        // The thread stays: no line may say that it leaves.
+        for (const std::string& line : LogLines())
+            EXPECT_EQ(std::string::npos, line.find("leaving")) << line;
         EXPECT_EQ(sleepCalls.load(), 1000);
         EXPECT_EQ(CountLogged("Joystick not found"), 1);
         int acquires = fakeInput.Script(c.kind).acquires;

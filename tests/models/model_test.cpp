@@ -106,6 +106,34 @@ TEST_F(ModelTest, WrongFormatVersionOrMissingFileFails)
     }
 }
 
+// A file that opens but is no tagged file, or a cut one, is named damaged,
+// not missing.
+TEST_F(ModelTest, FileThatIsNoTaggedFileIsReportedDamaged)
+{
+    std::string sam = WriteSam("whole.sam", Model(""));
+    FILE* f = fopen(sam.c_str(), "rb");
+    ASSERT_NE(nullptr, f);
+    std::vector<uint8_t> whole(4096);
+    whole.resize(fread(whole.data(), 1, whole.size(), f));
+    fclose(f);
+    ASSERT_GT(whole.size(), 40u);
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {{"text.sam", std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'm', 'o', 'd', 'e', 'l'}},
+                 {"cut.sam", std::vector<uint8_t>(whole.begin(), whole.begin() + 24)}};
+    for (const Case& c : cases) {
+        std::string path = WriteBytes(c.name, c.bytes);
+        AnimatedModel model;
+        EXPECT_FALSE(model.Load(device, String(path.c_str()), true)) << c.name;
+        std::string log = LogText();
+        EXPECT_FALSE(Contains(log, "AnimatedModel::Load -- cannot open file " + path)) << c.name;
+        EXPECT_TRUE(Contains(log, "AnimatedModel::Load -- the tagged file is damaged (code ")) << c.name;
+        EXPECT_TRUE(Contains(log, ") " + path)) << c.name;
+    }
+}
+
 TEST_F(ModelTest, DamagedFilesFailTheLoadWithOneLine)
 {
     struct Case
@@ -345,6 +373,56 @@ TEST_F(ModelTest, DrawShowsVisibleBonesOnlyAndHideOverridesLastOneAnimation)
     }
     state.Release(device);
     model.Release(device);
+    device->ReleaseVertexBuffer(&shared);
+    device->ReleaseIndexBuffer(&indices);
+}
+
+// Draw leaves out a skinned mesh whose buffer could not be made, and draws
+// nothing for a state that belongs to another model.
+TEST_F(ModelTest, DrawSkipsSkinnedMeshesWithoutABufferAndStatesOfOtherModels)
+{
+    std::string anims = Animation("STAND0", 3, 100);
+    std::string rigid = std::string(BONES) + "mesh arm rigid\nvertex 0 0 0 0 0 1 0 0\nvertex 1 0 0 0 0 1 0 0\n"
+                                             "vertex 0 1 0 0 0 1 0 0\ntriangle 0 1 2\n";
+    AnimatedModel model, other;
+    ASSERT_TRUE(model.Load(device, String(WriteSam("skinned.sam", Model(anims)).c_str()), true));
+    ASSERT_TRUE(other.Load(device, String(WriteSam("rigid.sam", rigid + anims).c_str()), true));
+    VertexBufferHandle shared = -1;
+    IndexBufferHandle indices = -1;
+    ASSERT_TRUE(device->CreateVertexBuffer(&shared, VF_XYZ_NORMAL_TEX1, 16, 0));
+    ASSERT_TRUE(device->CreateIndexBuffer(&indices, 16, false));
+    device->SetIndices(&indices, 0);
+    AnimationState good, bufferless, foreign;
+    good.Bind(device, model);
+    setup.failBufferCreation = true;
+    bufferless.Bind(device, model);
+    setup.failBufferCreation = false;
+    ASSERT_GE(good.m_buffers[1], 0);
+    ASSERT_EQ(-1, bufferless.m_buffers[1]);
+    foreign.Bind(device, other);
+    for (AnimationState* s : {&good, &bufferless, &foreign})
+        s->SetAnimation(ANIM_STAND0);
+    model.Skin(device, good);
+    model.Skin(device, bufferless);
+    other.Skin(device, foreign);
+    Matrix4 world = MatrixIdentity();
+
+    struct Case
+    {
+        const char* what;
+        AnimationState* state;
+        int result;
+        size_t draws;
+    } cases[] = {{"good", &good, 1, 2}, {"bufferless", &bufferless, 1, 1}, {"foreign", &foreign, 0, 0}};
+    for (const Case& c : cases) {
+        fake->ClearCalls();
+        EXPECT_EQ(c.result, model.Draw(device, world, *c.state, &shared)) << c.what;
+        EXPECT_EQ(c.draws, Calls("DrawIndexedPrimitive").size()) << c.what;
+    }
+    for (AnimationState* s : {&good, &bufferless, &foreign})
+        s->Release(device);
+    model.Release(device);
+    other.Release(device);
     device->ReleaseVertexBuffer(&shared);
     device->ReleaseIndexBuffer(&indices);
 }

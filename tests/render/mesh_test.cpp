@@ -2,6 +2,8 @@
 // message, reuse of the freed record, and nothing left allocated.
 #include "render_fixture.h"
 
+#include <ctype.h>
+
 #include <set>
 #include <tuple>
 
@@ -122,6 +124,55 @@ TEST_F(MeshTest, FailedBufferCreationFreesEveryOutput)
     EXPECT_EQ(nullptr, vertices);
     EXPECT_EQ(nullptr, strip);
     setup.failBufferCreation = false;
+}
+
+// The allocation after allocationsLeft more fails, once; the later ones
+// (the log line's text among them) succeed.
+int allocationsLeft = -1;  // < 0: no failure
+void* (*realAlloc)(unsigned) = nullptr;
+
+void* FailingAlloc(unsigned size)
+{
+    if (allocationsLeft == 0) {
+        allocationsLeft = -1;
+        return nullptr;
+    }
+    if (allocationsLeft > 0)
+        --allocationsLeft;
+    return realAlloc(size);
+}
+
+// Whichever of the build's own allocations fails, the one line says that
+// memory ran out; the fake device's locks never fail.
+TEST_F(MeshTest, MemoryFailuresAreReportedAsSuch)
+{
+    std::vector<uint16_t> indices = {0, 1, 2, 0, 2, 3};
+    realAlloc = coreServices->Alloc;
+    int failures = 0;
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE("allocation " + std::to_string(k) + " fails");
+        captured.lines.clear();
+        allocationsLeft = k;
+        coreServices->Alloc = FailingAlloc;
+        bool built = Build(Square(), indices);
+        coreServices->Alloc = realAlloc;
+        allocationsLeft = -1;
+        if (built) {
+            FreeOutputs();
+            continue;
+        }
+        ++failures;
+        EXPECT_EQ(nullptr, strip);
+        EXPECT_EQ(nullptr, vertices);
+        EXPECT_EQ(nullptr, remap);
+        ASSERT_EQ(1u, captured.lines.size());
+        std::string line = captured.lines[0];
+        for (char& ch : line)
+            ch = (char)tolower((unsigned char)ch);
+        EXPECT_NE(std::string::npos, line.find("memory")) << captured.lines[0];
+        EXPECT_EQ(0, CountLog("ERROR: cannot lock vb for mesh"));
+    }
+    EXPECT_GE(failures, 3) << "the record, the strip and the vertices are copied out";
 }
 
 }  // namespace

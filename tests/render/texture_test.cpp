@@ -6,6 +6,10 @@
 
 #include <string.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "animtex.h"
 #include "coreservices.h"
 #include "frametimer.h"
@@ -275,33 +279,24 @@ TEST_F(TextureTest, ReleasedTextureLeavesTheStateCache)
     EXPECT_EQ(nullptr, device->Cache().texPending[1]);
 }
 
-TEST_F(TextureTest, FillTextureConvertsAndClampsToTheLevel)
+TEST_F(TextureTest, FillTextureClampsToTheLevelAndReadsRowsAtTheSourceWidth)
 {
     TextureHandle t = -1;
     ASSERT_TRUE(device->CreateTexture(&t, 4, 4, 3 | 0x8000));
-    FakeTexture* tex = nullptr;
     ASSERT_TRUE(device->SetTexture(0, &t, 0.0f));
     Draw();
-    tex = Bound(0);
+    FakeTexture* tex = Bound(0);
     ASSERT_NE(nullptr, tex);
     ASSERT_EQ(3u, tex->GetLevelCount());
-    D3DFORMAT format = tex->levels[0]->m_desc.Format;
+    ASSERT_EQ(D3DFMT_A8R8G8B8, tex->levels[1]->m_desc.Format);
     // Level 1 is 2 x 2: a 3-wide source is read with stride 3 and clamped.
     const uint8_t grey[6] = {127, 128, 9, 200, 255, 9};
     ASSERT_TRUE(device->FillTexture(&t, 3, 2, grey, 3, 1));
     FakeSurface* level = tex->levels[1];
-    // Kind 3 puts the intensity into alpha as well.
-    uint32_t expected[3];
-    const int sources[3] = {127, 128, 200};
-    for (int i = 0; i < 3; ++i) {
-        uint32_t v = (uint32_t)sources[i];
-        expected[i] = format == D3DFMT_A1R5G5B5   ? (v >= 128 ? 0x8000u : 0) | (v >> 3) * 0x421u
-                      : format == D3DFMT_A4R4G4B4 ? (v >> 4) * 0x1111u
-                                                  : v * 0x01010101u;
-    }
-    EXPECT_EQ(expected[0], level->Pixel32(0, 0));
-    EXPECT_EQ(expected[1], level->Pixel32(1, 0));
-    EXPECT_EQ(expected[2], level->Pixel32(0, 1)) << "row 1 starts 3 bytes on";
+    EXPECT_EQ(0x7F7F7F7Fu, level->Pixel32(0, 0));
+    EXPECT_EQ(0x80808080u, level->Pixel32(1, 0));
+    EXPECT_EQ(0xC8C8C8C8u, level->Pixel32(0, 1)) << "row 1 starts 3 bytes on";
+    EXPECT_EQ(0xFFFFFFFFu, level->Pixel32(1, 1));
     EXPECT_EQ(0, level->locks);
     EXPECT_FALSE(device->FillTexture(&t, 3, 2, grey, 3, 7));
     EXPECT_EQ(1, CountLog("cannot lock texture surface"));
@@ -426,3 +421,112 @@ TEST_F(TextureTest, CopyTextureCopiesLevelZero)
 }
 
 }  // namespace
+
+// FillTexture's packings on the texture formats a device may choose, with
+// fixed expected texels: grey bytes 127, 128 and 200 (kinds 2 and 3) and
+// the ARGB pixels 0x80FF8040 and 0x7F102030 (kind 4).
+class FillTextureFormats : public FakeDeviceTest
+{
+protected:
+    struct Case
+    {
+        int createKind;
+        D3DFORMAT format;
+        int fillKind;
+        uint32_t expected[3];
+    };
+    void Check(const std::set<int>& offered, const std::vector<Case>& cases)
+    {
+        setup.textureFormats = offered;
+        Create();
+        for (const Case& c : cases) {
+            SCOPED_TRACE("created as kind " + std::to_string(c.createKind) + ", filled as kind " +
+                         std::to_string(c.fillKind));
+            TextureHandle t = -1;
+            ASSERT_TRUE(device->CreateTexture(&t, 4, 1, c.createKind));
+            ASSERT_TRUE(device->SetTexture(0, &t, 0.0f));
+            Draw();
+            FakeTexture* tex = static_cast<FakeTexture*>(device->Cache().texSent[0]);
+            ASSERT_NE(nullptr, tex);
+            FakeSurface* level = tex->levels[0];
+            ASSERT_EQ(c.format, level->m_desc.Format);
+            const uint8_t grey[3] = {127, 128, 200};
+            const uint32_t argb[3] = {0x80FF8040u, 0x7F102030u, 0x00000000u};
+            const void* source = c.fillKind == 4 ? (const void*)argb : (const void*)grey;
+            ASSERT_TRUE(device->FillTexture(&t, c.fillKind == 4 ? 2 : 3, 1, source, c.fillKind, 0));
+            for (int x = 0; x < (c.fillKind == 4 ? 2 : 3); ++x)
+                EXPECT_EQ(c.expected[x], level->Pixel32(x, 0)) << std::hex << "texel " << x;
+            device->SetTexture(0, nullptr, 0.0f);
+            Draw();
+            device->ReleaseTexture(&t);
+        }
+    }
+};
+
+TEST_F(FillTextureFormats, SixteenBitPackings)
+{
+    Check({D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4},
+          {
+              {2, D3DFMT_A1R5G5B5, 2, {0xBDEF, 0xC210, 0xE739}},
+              // Alpha is set from 128 up: 127 leaves it clear.
+              {2, D3DFMT_A1R5G5B5, 3, {0x3DEF, 0xC210, 0xE739}},
+              {2, D3DFMT_A1R5G5B5, 4, {0xFE08, 0x0886}},
+              {3, D3DFMT_A4R4G4B4, 2, {0xF777, 0xF888, 0xFCCC}},
+              {3, D3DFMT_A4R4G4B4, 3, {0x7777, 0x8888, 0xCCCC}},
+              {3, D3DFMT_A4R4G4B4, 4, {0x8F84, 0x7123}},
+          });
+}
+
+TEST_F(FillTextureFormats, ThirtyTwoBitPackings)
+{
+    Check({D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8},
+          {
+              {2, D3DFMT_A8R8G8B8, 2, {0xFF7F7F7F, 0xFF808080, 0xFFC8C8C8}},
+              {3, D3DFMT_A8R8G8B8, 3, {0x7F7F7F7F, 0x80808080, 0xC8C8C8C8}},
+              {2, D3DFMT_A8R8G8B8, 4, {0x80FF8040, 0x7F102030}},
+          });
+}
+
+// Load flag 4 asks for no compression and 8 for full alpha: on a device
+// that offers DXT5, only 0 and 8 compress a plain image.
+class LoadFlagFormats : public FakeDeviceTest
+{
+protected:
+    void SetUp() override
+    {
+        FakeDeviceTest::SetUp();
+        ASSERT_TRUE(folder.Create("render_load_flags"));
+        ASSERT_TRUE(folder.Enter());
+        setup.textureFormats = {D3DFMT_A1R5G5B5, D3DFMT_A4R4G4B4, D3DFMT_A8R8G8B8, D3DFMT_DXT5};
+        Create();
+    }
+    void TearDown() override
+    {
+        FakeDeviceTest::TearDown();
+        folder.Remove();
+    }
+    TempFolder folder;
+};
+
+TEST_F(LoadFlagFormats, NoCompressionAndFullAlphaPickTheirFormats)
+{
+    ASSERT_TRUE(WriteFileBytes("p.tga", MakeTga(8, 8, 32, false, [](int x, int y) { return Quadrants(x, y, 8, 8); })));
+    struct Case
+    {
+        int flags;
+        D3DFORMAT format;
+    } cases[] = {{0, D3DFMT_DXT5}, {4, D3DFMT_A8R8G8B8}, {8, D3DFMT_DXT5}, {12, D3DFMT_A8R8G8B8}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("flags " + std::to_string(c.flags));
+        TextureHandle t = -1;
+        ASSERT_TRUE(device->LoadTexture(&t, String("p.tga"), c.flags));
+        ASSERT_TRUE(device->SetTexture(0, &t, 0.0f));
+        Draw();
+        FakeTexture* tex = static_cast<FakeTexture*>(device->Cache().texSent[0]);
+        ASSERT_NE(nullptr, tex);
+        EXPECT_EQ(c.format, tex->levels[0]->m_desc.Format);
+        device->SetTexture(0, nullptr, 0.0f);
+        Draw();
+        EXPECT_EQ(0, device->ReleaseTexture(&t));
+    }
+}

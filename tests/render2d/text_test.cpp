@@ -327,6 +327,64 @@ TEST_F(TextTest, ClippedTextDrawsWholeGlyphsInsideCutsAtTheEdgeAndNothingOutside
     EXPECT_FLOAT_EQ(font->glyphs['A' - 32][2], v[2].u);
 }
 
+// A cut inside a text with colour codes draws the cut letters, in the
+// colour their code set, wherever the code stands.
+TEST_F(TextTest, ClippedTextWithColourCodesCutsTheLettersNotTheCodes)
+{
+    struct Case
+    {
+        const char* text;
+        float clipLeft, clipRight;
+        char glyph;
+        float x0, x1;  // virtual screen; the text starts at 20 (A 8 wide, B 10)
+        float cutTexels;
+    } cases[] = {
+        {"@FF00FF00AB", 32, 500, 'B', 32, 38, 4},
+        {"@FF00FF00AB", 0, 24, 'A', 20, 24, 0},
+        {"A@FF00FF00B", 32, 500, 'B', 32, 38, 4},
+        {"@FF00FF00A@FF00FF00B", 0, 24, 'A', 20, 24, 0},
+    };
+    const Font* font = text.GetFont(-1);
+    ASSERT_NE(nullptr, font);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " cut at " + std::to_string((int)c.clipLeft) + ".." +
+                     std::to_string((int)c.clipRight));
+        TextBox box;
+        box.box = Rect(0, 0, 500, 100);
+        box.clip = Rect(c.clipLeft, 0, c.clipRight, 100);
+        const float at[2] = {20, 10};
+        fake->ClearCalls();
+        batch->Begin(6);
+        EXPECT_EQ(1, text.DrawTextClipped(at, c.text, box));
+        ASSERT_EQ(4, batch->PendingVertices()) << "one glyph";
+        batch->Flush();
+        std::vector<ScreenVertex> v = LastLockedVertices();
+        ASSERT_EQ(4u, v.size());
+        float x0 = c.x0, x1 = c.x1, y = 10;
+        device->VirtualToScreen(&x0, &y);
+        device->VirtualToScreen(&x1, &y);
+        EXPECT_FLOAT_EQ(x0, v[0].x);
+        EXPECT_FLOAT_EQ(x1, v[2].x);
+        EXPECT_EQ(0xFF00FF00u, v[0].colour);
+        const float* g = font->glyphs[c.glyph - 32];
+        EXPECT_FLOAT_EQ(g[0] + c.cutTexels / 256, v[0].u);
+    }
+}
+
+// The font goes on stage 0 and whatever was on stage 1 is taken off.
+TEST_F(TextTest, BindFontTextureClearsStageOne)
+{
+    TextureHandle other = -1;
+    ASSERT_TRUE(device->CreateTexture(&other, 4, 4, 2));
+    ASSERT_TRUE(device->SetTexture(1, &other, -1.0f));
+    ASSERT_NE(nullptr, device->Cache().texPending[1]);
+    text.BindFontTexture();
+    EXPECT_EQ(nullptr, device->Cache().texPending[1]);
+    EXPECT_NE(nullptr, device->Cache().texPending[0]);
+    EXPECT_NE(device->Cache().texPending[0], device->Cache().texPending[1]);
+    device->ReleaseTexture(&other);
+}
+
 TEST_F(TextTest, TextBoxModesDrawOneOrWrappedLinesInOneFlush)
 {
     TextBox box;
