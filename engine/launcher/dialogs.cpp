@@ -1,6 +1,8 @@
 // The start and settings dialogs and the launcher's run.
 #include <windows.h>
 
+#include <string.h>
+
 #include "coreservices.h"
 #include "displaysetup.h"
 #include "enginecore.h"
@@ -239,9 +241,13 @@ bool RunSettingsDialog(AdapterList& list, EngineCore& cfg, const char* workDir)
 bool RunLauncher(EngineCore& cfg, const char* workDir)
 {
     AdapterList list;
+    DWORD started = GetTickCount();
     if (!EnumerateAdapters(list))
         return false;
     LogAdapterList(list);
+    // The start-up phase line of the program's "-timing" switch.
+    if (strstr(GetCommandLineA(), "-timing"))
+        LogLine("Start-up: launcher enumeration %lu ms", (unsigned long)(GetTickCount() - started));
     if (!IsConfiguredModeSupported(list, cfg)) {
         LogLine("Unsupported mode specified in config, forcing 640x480x16");
         if (!ForceFallbackMode(list, cfg))
