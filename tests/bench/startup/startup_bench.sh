@@ -16,8 +16,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../support/program_run.sh"
 program_run_begin bench_startup "$BRINE_BUILD_DIR/tests/bench/startup/run" "$keeper" with-data
 
-BRINE_STARTUP_MANIFEST=manifest.txt "$BRINE_WINE" "$manifest" >manifest.out 2>&1 </dev/null ||
-  { cat manifest.out; fail "the start-up manifest was not written"; }
+BRINE_STARTUP_MANIFEST=manifest.txt "$BRINE_WINE" "$manifest" >manifest.out 2>&1 </dev/null
+grep -q "^frame" manifest.txt 2>/dev/null || { cat manifest.out; fail "the start-up manifest was not written"; }
 grep "^manifest" manifest.out
 
 # PHASE's milliseconds, or its time since process start with "at".
