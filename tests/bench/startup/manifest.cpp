@@ -5,79 +5,18 @@
 // and the frame's state changes and draws, in order. The same code makes
 // the same calls on Wine's Direct3D 8.
 //   BRINE_STARTUP_MANIFEST=OUT bench_startup_manifest.exe
-#include <gtest/gtest.h>
-
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <set>
-#include <string>
 
-#include "coreservices.h"
-#include "game.h"
-#include "render2d_fixture.h"
-#include "text.h"
-#include "vfs.h"
-#include "xml.h"
-#include "xmlini.h"
+#include "packed_game_fixture.h"
 
 namespace {
 
 // Texture handles are small table indices; past the last one every name
 // reads "not found".
 const int MAX_TEXTURE_HANDLES = 4096;
-
-std::string WindowsPath(const std::string& path)
-{
-    std::string out = "Z:" + path;
-    std::replace(out.begin(), out.end(), '/', '\\');
-    return out;
-}
-
-class StartupGame : public Game
-{
-public:
-    void Attach(RenderDevice* device, QuadBufferSource* buffers)
-    {
-        m_device = device;
-        Quads()->Init(device, buffers);
-        Text()->Init(device, Quads());
-        // The splash screens wait on the clock; their frames are not the
-        // menu's. "-map" skips them, and its level is never loaded here.
-        m_commandLine = "BrineDelver.exe -map data\\levels\\level";
-    }
-    void Detach()
-    {
-        OnShutdown();
-        Text()->ReleaseFonts();
-        Text()->Init(nullptr, nullptr);
-        Quads()->Init(nullptr, nullptr);
-        m_device = nullptr;
-    }
-};
-
-class StartupManifest : public Fake2dTest
-{
-protected:
-    void SetUp() override
-    {
-        Fake2dTest::SetUp();
-        coreServices->CreateXmlDocument = NewXmlDocument;
-        coreServices->CreateXmlIni = NewXmlIni;
-        VfsRemoveAllSources();
-        ASSERT_NE(nullptr, VfsAddSource(WindowsPath(BRINE_PACK_FILE).c_str(), "", VFS_PACK));
-        game.Attach(device, &buffers);
-    }
-    void TearDown() override
-    {
-        game.Detach();
-        VfsRemoveAllSources();
-        Fake2dTest::TearDown();
-    }
-
-    StartupGame game;
-};
 
 void WriteTextures(FILE* out, RenderDevice* device)
 {
@@ -142,11 +81,17 @@ void WriteFrame(FILE* out, const std::vector<FakeCall>& calls)
 
 }  // namespace
 
+// The splash screens wait on the clock and their frames are not the
+// menu's: the fixture's "-map" skips them, and its level is never loaded
+// here.
+class StartupManifest : public PackedGameTest
+{
+};
+
 TEST_F(StartupManifest, WritesOnInitAndTheFirstMenuFrame)
 {
     const char* path = getenv("BRINE_STARTUP_MANIFEST");
     ASSERT_NE(nullptr, path) << "BRINE_STARTUP_MANIFEST names the output file";
-    fake->ClearCalls();
     ASSERT_TRUE(game.OnInit());
     ASSERT_EQ(MODE_MAIN_MENU, game.Mode());
     std::vector<FakeCall> init = fake->calls;
