@@ -22,6 +22,11 @@ function(_brine_test_properties name timeout labels)
     TIMEOUT ${timeout}
     LABELS "${labels}"
     ENVIRONMENT "BRINE_BUILD_DIR=${CMAKE_BINARY_DIR};BRINE_WINE=${BRINE_HARNESS_DIR}/wine-run.sh;BRINE_TIMEOUT=${timeout}")
+  # Tests that open windows on the one test display take turns: a window
+  # of one test must never cover, activate or take the input of another's.
+  if("display" IN_LIST labels)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK test_display)
+  endif()
 endfunction()
 
 function(brine_add_gtest)

@@ -9,6 +9,7 @@
 #include <new>
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 
 #include "appprivate.h"
 #include "appseams.h"
@@ -136,6 +137,30 @@ void Application::Logf(const char* fmt, ...)
     coreServices->Free(big);
 }
 
+uint64_t Application::MillisecondsSinceStart()
+{
+    FILETIME created, exited, kernel, user, now;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return 0;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER a, b;
+    a.LowPart = created.dwLowDateTime;
+    a.HighPart = created.dwHighDateTime;
+    b.LowPart = now.dwLowDateTime;
+    b.HighPart = now.dwHighDateTime;
+    return b.QuadPart > a.QuadPart ? (b.QuadPart - a.QuadPart) / 10000 : 0;
+}
+
+void Application::LogStartupPhase(const char* phase)
+{
+    if (!m_timingLog)
+        return;
+    uint64_t now = MillisecondsSinceStart();
+    uint64_t took = now > m_phaseStartMs ? now - m_phaseStartMs : 0;
+    Logf("Start-up: %s %llu ms (at %llu ms)", phase, (unsigned long long)took, (unsigned long long)now);
+    m_phaseStartMs = now;
+}
+
 void Application::DeviceLogCallback(const String& text)
 {
     if (appPtr)
@@ -174,6 +199,8 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
     }
     m_configPath = configPath;
     m_logPath = m_workDir + "\\" + logName;
+    m_phaseStartMs = MillisecondsSinceStart();
+    m_timingLog = strstr(m_commandLine.text(), "-timing") != nullptr;
     Logf("Version : %d", APP_VERSION);
     ReportPack();
 
@@ -185,8 +212,12 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
         return StartFails(line);
     }
     SetCodepage();
+    LogStartupPhase("configuration");
+    // The launcher's time holds its display enumeration (logged by the
+    // launcher) and the start dialog's wait for the player.
     if (!RunLauncher())
         return LauncherFailed() ? StartFails("The display set-up found no usable display.") : false;
+    LogStartupPhase("launcher");
 
     m_device = CreateRenderDevice();
     if (!m_device || !m_device->Init(DeviceLogCallback, &engineCore)) {
@@ -225,6 +256,7 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
     m_device->GetViewport(&viewport);
     console->Init((int)viewport.width, (int)viewport.height);
     Bind2D();
+    LogStartupPhase("device");
 
     if (!external)
         CreateInput();
@@ -232,14 +264,17 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
         Log("input module was not inited deliberately");
     if (m_input)
         console->SetInputModule(m_input);
+    LogStartupPhase("input");
 
     InitSound();
+    LogStartupPhase("sound");
     m_2d->flares.LoadLensFlares();
     gfxServer.Bind(m_device, &m_2d->batch, &m_2d->text, (int)m_codePage.codePage);
     WndStation::Create(engineCore.pathToResource.GetString(), engineCore.pathToSchema.GetString());
     m_device->AddLostCallback(NoDeviceEvent);
     m_device->AddRestoreCallback(NoDeviceEvent);
     CreateDynamicBuffers();
+    LogStartupPhase("interface");
 
     if (!OnInit()) {
         FailOnInit();

@@ -1,6 +1,8 @@
 // The start and settings dialogs and the launcher's run.
 #include <windows.h>
 
+#include <string.h>
+
 #include "coreservices.h"
 #include "displaysetup.h"
 #include "enginecore.h"
@@ -248,9 +250,13 @@ bool RunLauncher(EngineCore& cfg, const char* workDir)
 {
     setUpFailed = true;
     AdapterList list;
+    DWORD started = GetTickCount();
     if (!EnumerateAdapters(list))
         return false;
     LogAdapterList(list);
+    // The start-up phase line of the program's "-timing" switch.
+    if (strstr(GetCommandLineA(), "-timing"))
+        LogLine("Start-up: launcher enumeration %lu ms", (unsigned long)(GetTickCount() - started));
     if (!IsConfiguredModeSupported(list, cfg)) {
         LogLine("Unsupported mode specified in config, forcing 640x480x16");
         if (!ForceFallbackMode(list, cfg))

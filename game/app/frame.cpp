@@ -22,21 +22,6 @@ const int STAGE_ALPHA = 0;
 // The frame is cleared to a deep sea blue before the world is drawn.
 const uint32_t BACKGROUND = 0xFF103050u;
 
-// Milliseconds since process start, for the start-up time line.
-uint64_t MillisecondsSinceStart()
-{
-    FILETIME created, exited, kernel, user, now;
-    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
-        return 0;
-    GetSystemTimeAsFileTime(&now);
-    ULARGE_INTEGER a, b;
-    a.LowPart = created.dwLowDateTime;
-    a.HighPart = created.dwHighDateTime;
-    b.LowPart = now.dwLowDateTime;
-    b.HighPart = now.dwHighDateTime;
-    return b.QuadPart > a.QuadPart ? (b.QuadPart - a.QuadPart) / 10000 : 0;
-}
-
 const float TWO_PI = 6.28318530717958647692f;
 const float PI = 3.14159265358979323846f;
 
@@ -386,8 +371,10 @@ void Game::Render()
     DrawFrame();
     UpdateListener();
     // The second frame begins after the first one was presented.
-    if (++m_framesDrawn == 2)
+    if (++m_framesDrawn == 2) {
         Logf("First frame presented %" PRIu64 " ms after process start", MillisecondsSinceStart());
+        LogStartupPhase("first frame");
+    }
 }
 
 void Game::PresetStages()

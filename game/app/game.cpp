@@ -291,6 +291,7 @@ bool Game::OnInit()
     GameSettings settings;
     settings.ReadFile("data\\settings.xml");
     ApplySettings(settings);
+    LogStartupPhase("settings and pictures");
     // 5, 6: entities and rules.
     if (m_device) {
         m_entityLoader.reset(new DeviceEntityLoader(m_device));
@@ -301,16 +302,21 @@ bool Game::OnInit()
         m_world->m_services.renderer = m_actorRenderer.get();
     }
     LoadModels("data\\models.xml");
+    LogStartupPhase("models");
     LoadModels("data\\sounds.xml");
+    LogStartupPhase("sounds");
     LoadModels("data\\ps.xml");
+    LogStartupPhase("particles");
     LoadModels("data\\lights.xml");
     BuildModelBuffers();
     m_rulesRead = LoadRules();
     // 7, 8: the level-drawing buffers and the cell templates.
     CreateLevelBuffers();
     BuildCellTemplates(m_cellTemplates);
+    LogStartupPhase("lights, rules and buffers");
     // 9, 10: the main menu over the menu level; glow and underwater.
     OnModeAction(ACTION_MENU, 1, 0, 0);
+    LogStartupPhase("menu level and music");
     CreateGlowTexture();
     InitUnderwaterEffects();
     // 11: the command line.
@@ -327,9 +333,12 @@ bool Game::OnInit()
     for (int i = 0; i < HUD_NAMED_ICONS; ++i)
         m_hudIcons[i] = LoadPicture(m_hudIconNames[i]);
     RegisterHiscores();
+    LogStartupPhase("effects and icons");
     // 15, 16: splash screens, then a clean input state.
-    if (!m_mapGiven)
+    if (!m_mapGiven) {
         RunSplashScreens();
+        LogStartupPhase("splash screens");
+    }
     for (int action = ACTION_UP; action <= ACTION_ENTER; ++action)
         ClearActionState(action);
     if (m_input)

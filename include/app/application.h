@@ -187,6 +187,13 @@ public:
     // any thread.
     void Log(const char* text);
     void Logf(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+    // Ends a start-up phase. With "-timing" on the command line it logs
+    // "Start-up: PHASE N ms (at T ms)", N the milliseconds since the previous
+    // phase ended (or since the log opened), T the milliseconds since process
+    // start; without it, nothing. The start-up benchmark reads these lines.
+    void LogStartupPhase(const char* phase);
+    // Milliseconds since the process was created (0 when unknown).
+    static uint64_t MillisecondsSinceStart();
 
     // Read-only state for the game and for tests.
     RenderDevice* Device() const { return m_device; }
@@ -269,6 +276,8 @@ private:
     // The report handed over by another thread (under its own lock).
     bool m_reportWaits = false;
     String m_waitingFile, m_waitingExpression;
+    uint64_t m_phaseStartMs = 0;
+    bool m_timingLog = false;
     // 1 + the scan code of the back-quote key while it is down (set by its
     // key-down, cleared by its key-up or a change of activation), else 0: a
     // further key-down of that key is an auto-repeat.

@@ -11,19 +11,7 @@ exe=$1 keeper=$2 bare=$3 press=$4
 . "$(dirname "${BASH_SOURCE[0]}")/../support/program_run.sh"
 program_run_begin program_test "$BRINE_BUILD_DIR/tests/app/program_run" "$keeper"
 
-start_game() {
-  rm -f log.txt
-  "$BRINE_WINE" "$exe" -console >game.out 2>&1 </dev/null &
-  game=$!
-  pids+=($game)
-  # The launcher's start dialog comes first: Start Game, pressed by message.
-  "$BRINE_WINE" "$press" "Brine Delver 3D [Quellmark-Games]" 1 60000 >press.out 2>&1 </dev/null ||
-    fail "no start dialog"
-  wait_for 60 log_has "First frame presented" || fail "no frame presented"
-  wait_for 20 find_window || fail "no window titled Game"
-}
-
-start_game
+start_program "$exe" -console
 # The run folder has no pack and no data\if or data\cursors: each GUI
 # resource logs its line and start-up goes on.
 for line in 'Cannot load cursor script data\cursors\default.cursor' \
@@ -31,27 +19,19 @@ for line in 'Cannot load cursor script data\cursors\default.cursor' \
   'WndStation::Create ReadXmlFile: Cannot open file data\if\uiEditStrings.xml'; do
   grep -qF "$line" log.txt || fail "no line: $line"
 done
-# The console opens on back-quote and is drawn over the frame (its first
-# frame is slow: the font and the new states are made then).
+# The console opens on back-quote and is drawn over the frame: the F12
+# screenshot that shows it is $shot, and the log has its "Screen shot" line.
 open_console
-sleep 2
-key F12
-wait_for 20 test -s screen00.tga || fail "F12 wrote no screenshot of the open console"
-wait_for 10 log_has "Screen shot" || fail "no Screen shot line"
-sleep 0.5
-shot=screen00.tga
-python3 - "$(dirname "${BASH_SOURCE[0]}")/../support" "$shot" <<'PY' || fail "screenshot pixels"
-import sys
-sys.path.insert(0, sys.argv[1])
-from image_stats import load
-i = load(sys.argv[2])
+log_has "Screen shot" || fail "no Screen shot line"
+check_pictures "screenshot pixels" '
+i = img[0]
 w, h = i.width, i.height
-# The window's client area: the frame clips it on a 1024 x 768 screen.
+# The window client area: the frame clips it on a 1024 x 768 screen.
 assert w == 1024 and 700 <= h <= 768, (w, h)
-# The console's background over the upper half, the game's frame below it.
+# The console background over the upper half, the game frame below it.
 assert i.pixel(w // 2, 100) == (0x80, 0x80, 0xff), i.pixel(w // 2, 100)
 assert i.pixel(w // 2, h - 20) != (0x80, 0x80, 0xff), i.pixel(w // 2, h - 20)
-PY
+' "$shot"
 quit_by_console
 grep -q 'vidWidth="1024"' data/config.cfg && grep -q 'vidHeight="768"' data/config.cfg ||
   fail "config.cfg not saved with the requested mode"
@@ -59,7 +39,7 @@ presented() { grep "First frame presented" log.txt | sed 's/.*presented \([0-9]*
 cold=$(presented)
 
 # The saved configuration loads again.
-start_game
+start_program "$exe" -console
 log_has "Cannot open cfg" && fail "the saved config.cfg does not load"
 warm=$(presented)
 open_console

@@ -1,70 +1,13 @@
 // The Game's start-up on the recording fake Direct3D 8 over the packed run
 // data: the device resources OnInit creates, in their order and sizes, read
 // back from the fake device's call log.
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <string>
-#include <vector>
-
-#include "coreservices.h"
-#include "game.h"
-#include "render2d_fixture.h"
-#include "text.h"
-#include "vfs.h"
-#include "xml.h"
-#include "xmlini.h"
+#include "packed_game_fixture.h"
 
 namespace {
 
-std::string WindowsPath(const std::string& path)
-{
-    std::string out = "Z:" + path;
-    std::replace(out.begin(), out.end(), '/', '\\');
-    return out;
-}
-
-class InitGame : public Game
-{
-public:
-    void Attach(RenderDevice* device, QuadBufferSource* buffers)
-    {
-        m_device = device;
-        Quads()->Init(device, buffers);
-        Text()->Init(device, Quads());
-        // "-map" skips the splash screens, which wait on the clock.
-        m_commandLine = "BrineDelver.exe -map data\\levels\\level";
-    }
-    void Detach()
-    {
-        OnShutdown();
-        Text()->ReleaseFonts();
-        Text()->Init(nullptr, nullptr);
-        Quads()->Init(nullptr, nullptr);
-        m_device = nullptr;
-    }
-};
-
-class OnInitTest : public Fake2dTest
+class OnInitTest : public PackedGameTest
 {
 protected:
-    void SetUp() override
-    {
-        Fake2dTest::SetUp();
-        coreServices->CreateXmlDocument = NewXmlDocument;
-        coreServices->CreateXmlIni = NewXmlIni;
-        VfsRemoveAllSources();
-        ASSERT_NE(nullptr, VfsAddSource(WindowsPath(BRINE_PACK_FILE).c_str(), "", VFS_PACK));
-        game.Attach(device, &buffers);
-        fake->ClearCalls();
-    }
-    void TearDown() override
-    {
-        game.Detach();
-        VfsRemoveAllSources();
-        Fake2dTest::TearDown();
-    }
-
     // The creation calls of the log (buffers and textures), in order.
     std::vector<FakeCall> Creations() const
     {
@@ -74,8 +17,6 @@ protected:
                 out.push_back(c);
         return out;
     }
-
-    InitGame game;
 };
 
 // The scene's light pass: a glow is the glow texture modulating the

@@ -13,21 +13,21 @@ support=$(cd "$(dirname "${BASH_SOURCE[0]}")/../support" && pwd)
 . "$support/program_run.sh"
 program_run_begin game_program_test "$BRINE_BUILD_DIR/tests/game_app/program_run" "$keeper" with-data
 
-launch "$exe" -console -map 'data\levels\level'
-wait_for 60 log_has "First frame presented" || fail "no frame presented"
-wait_for 20 find_window || fail "no window titled Game"
+start_program "$exe" -console -map 'data\levels\level'
 # The menu level was loaded first (start-up), then level 0 of "-map".
-wait_for 20 log_has "Loading Level" || fail "level 0 did not start"
+wait_for 30 log_has "Loading Level" || fail "level 0 did not start"
 log_has "Cannot load level" && fail "a level failed to load"
 
 # Press Fire on the intro page; Return is pressed again until the play's
 # HUD is on the screen (the page fades out over half a second).
-playing=0
-for _ in $(seq 1 8); do
+playing=0 deadline=$((SECONDS + 60))
+while [ $playing = 0 ] && [ $SECONDS -lt $deadline ]; do
   key Return
-  sleep 1.5
-  screenshot || fail "F12 wrote no screenshot"
-  python3 "$support/image_stats.py" "$shot" play >play.txt 2>&1 && { playing=1; break; }
+  for _ in 1 2 3 4; do
+    screenshot || fail "F12 wrote no screenshot"
+    python3 "$support/image_stats.py" "$shot" play >play.txt 2>&1 && { playing=1; break; }
+    sleep 0.3
+  done
 done
 cat play.txt
 [ $playing = 1 ] || fail "level 0 is not played on the screen"
@@ -45,9 +45,7 @@ grep -q 'vidWidth="1024"' data/config.cfg && grep -q 'vidHeight="768"' data/conf
   fail "config.cfg not saved with the configured mode"
 
 # The saved configuration loads again: the second start reaches the frame.
-launch "$exe" -console
-wait_for 60 log_has "First frame presented" || fail "the second start presented no frame"
-wait_for 20 find_window || fail "no window titled Game at the second start"
+start_program "$exe" -console
 log_has "Cannot open cfg" && fail "the saved config.cfg does not load"
 log_has "is not supported" && fail "the second start refused the saved mode"
 open_console

@@ -3,9 +3,20 @@
 # build made when asked), writes the configuration of the test display's
 # 1024 x 768 mode, starts the keeper that holds Wine's desktop process up to
 # the end, and leaves the shell in the run folder. Then: fail, finish,
-# wait_for, log_has, key, hold, find_window, launch, screenshot,
-# open_console, quit_by_console, log_ends and dig_and_check.
+# wait_for, log_has, key, hold, find_window, launch, start_program,
+# screenshot, await_screen, check_pictures, open_console, quit_by_console,
+# log_ends and dig_and_check.
 #   program_run_begin TEST_NAME RUN_FOLDER KEEPER_EXE [with-data]
+#
+# Every wait here polls a state (a log line, a window, a file, a screenshot
+# that passes a check) until a deadline in seconds of wall time; a test on a
+# busy machine only waits longer, it never acts on a state it has not seen.
+# Deadlines are at least three times what the wait takes on an idle machine.
+# A new program test sources this file, calls program_run_begin, then
+# start_program (or launch), drives the program with key and checks its
+# screens with await_screen or check_pictures, and ends with finish.
+
+support=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 program_run_begin() {
   test_name=$1 run=$2
@@ -36,16 +47,20 @@ finish() {
   for k in grave F12 Return Escape Up Down Left Right space slash q u i t; do xdotool keyup "$k" 2>/dev/null; done
   touch "$run/keeper.stop"
   for p in "${pids[@]}"; do
-    for _ in $(seq 1 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-    kill "$p" 2>/dev/null
+    wait_for 15 gone "$p" || kill "$p" 2>/dev/null
   done
 }
 
 wait_for() {  # seconds, command...
-  local limit=$1; shift
-  for _ in $(seq 1 $((limit * 10))); do "$@" && return 0; sleep 0.1; done
-  return 1
+  local deadline=$((SECONDS + $1)); shift
+  until "$@"; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
 }
+
+# True once the process PID has ended.
+gone() { ! kill -0 "$1" 2>/dev/null; }
 
 log_has() { grep -q "$1" log.txt 2>/dev/null; }
 
@@ -60,12 +75,13 @@ find_window() { wid=$(xdotool search --name '^Game$' 2>/dev/null | head -n 1); [
 
 # F12, then the new screenshot's name in $shot once the program logged it
 # (F12 works only in the main loop; a missed press is pressed again).
+shots_logged() { grep -c "Screen shot" log.txt 2>/dev/null; }
 screenshot() {
   local before
-  before=$(grep -c "Screen shot" log.txt 2>/dev/null)
+  before=$(shots_logged)
   for _ in 1 2 3; do
     key F12
-    if wait_for 5 test "$(grep -c "Screen shot" log.txt 2>/dev/null)" -gt "$before"; then
+    if wait_for 15 test "$(shots_logged)" -gt "$before"; then
       shot=$(ls -t screen*.tga | head -n 1)
       return 0
     fi
@@ -73,14 +89,77 @@ screenshot() {
   return 1
 }
 
+# Runs python CODE with the pictures FILES loaded as img[0..] (and the
+# helpers of image_stats.py in scope); true when it raises nothing. Its
+# output goes to standard output.
+run_picture_code() {  # python-code files...
+  local code=$1
+  shift
+  python3 - "$support" "$@" <<PY
+import sys
+sys.path.insert(0, sys.argv[1])
+from image_stats import *
+img = [load(f) for f in sys.argv[2:]]
+$code
+PY
+}
+
+# A check of pictures that must hold now: fails the test with WHAT.
+check_pictures() {  # what python-code files...
+  local what=$1
+  shift
+  run_picture_code "$@" || fail "$what"
+}
+
+# Takes screenshots until CODE passes on one (as img[0]), for at most
+# SECONDS; the passing screenshot is $shot. The output of the last try goes
+# to OUT and is printed. Pages fade in and items grow, so a screen is
+# caught when it has settled, whatever the machine's speed.
+await_screen() {  # what seconds out python-code
+  local what=$1 deadline=$((SECONDS + $2)) out=$3 code=$4
+  while :; do
+    screenshot || fail "F12 wrote no screenshot ($what)"
+    run_picture_code "$code" "$shot" >"$out" 2>&1 && { cat "$out"; return 0; }
+    [ $SECONDS -lt $deadline ] || break
+    sleep 0.3
+  done
+  cat "$out"
+  fail "$what"
+}
+
 # Holds a key for a while (play keys act while they are held).
 hold() {  # key seconds
   xdotool keydown --window "$wid" "$1" sleep "$2" keyup --window "$wid" "$1" sleep 0.05
 }
 
+# The console's background (blue over grey, drawn over the frame) covers
+# most of the upper part of the frame, around its text rows.
+CONSOLE_SHOWN='
+console_blue = lambda r, g, b: abs(r - g) <= 24 and b - max(r, g) >= 0x40
+share = count(img[0], 0, 20, 1024, 300, console_blue, 4) / max(1, count(img[0], 0, 20, 1024, 300, lambda r, g, b: True, 4))
+print("console background share %.2f" % share)
+assert share >= 0.5
+'
+
+# Back-quote, then screenshots until the console is drawn (its first frame
+# is slow: the font and the new states are made then). A press that a stall
+# lost is pressed again; one that arrived is never repeated, since a second
+# back-quote would close the console again.
 open_console() {
-  key grave
-  sleep 0.3
+  for _ in 1 2; do
+    key grave
+    await_console 30 && return 0
+  done
+  fail "back-quote did not open the console"
+}
+await_console() {  # seconds
+  local deadline=$((SECONDS + $1))
+  while [ $SECONDS -lt $deadline ]; do
+    screenshot || return 1
+    run_picture_code "$CONSOLE_SHOWN" "$shot" >console.txt 2>&1 && return 0
+    sleep 0.3
+  done
+  return 1
 }
 
 # The console command "quit" typed in the open console; a key repeated by a
@@ -89,8 +168,7 @@ open_console() {
 quit_by_console() {
   for _ in 1 2 3; do
     for k in slash q u i t Return; do key "$k"; done
-    for _ in $(seq 1 100); do kill -0 "$game" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$game" 2>/dev/null || break
+    wait_for 30 gone "$game" && break
   done
   kill -0 "$game" 2>/dev/null && fail "the program did not quit on /quit"
   log_ends
@@ -101,14 +179,25 @@ log_ends() {
 }
 
 # Starts the program (arguments after the exe) with a fresh log.txt and
-# presses Start Game in the launcher's start dialog by message.
+# presses Start Game in the launcher's start dialog by message (the press
+# tool waits up to 90 s for the dialog).
 launch() {  # exe args...
   rm -f log.txt
   "$BRINE_WINE" "$@" >game.out 2>&1 </dev/null &
   game=$!
   pids+=($game)
-  "$BRINE_WINE" "$press" "Brine Delver 3D [Quellmark-Games]" 1 60000 >press.out 2>&1 </dev/null ||
+  "$BRINE_WINE" "$press" "Brine Delver 3D [Quellmark-Games]" 1 90000 >press.out 2>&1 </dev/null ||
     fail "no start dialog"
+}
+
+# launch, then waits for the first frame of the main loop and the window.
+# The first start of a run also starts Wine's services, and a start without
+# "-map" shows the two splash screens (2 x 4 s) first: about 15 s at most on
+# an idle machine.
+start_program() {  # exe args...
+  launch "$@"
+  wait_for 90 log_has "First frame presented" || fail "no frame presented"
+  wait_for 30 find_window || fail "no window titled Game"
 }
 
 # Holds Up (the hero digs from its start cell into earth) and checks that
@@ -116,13 +205,14 @@ launch() {  # exe args...
 # (after a lost life) may be off in one frame: a further screenshot is
 # taken then. Needs $support (tests/support) for image_stats.py.
 dig_and_check() {  # before
-  local before=$1 moved=0
+  local before=$1 deadline
   hold Up 1.2
-  sleep 0.5
-  for _ in 1 2 3; do
+  deadline=$((SECONDS + 20))
+  while :; do
     screenshot || fail "F12 wrote no screenshot after moving"
-    python3 "$support/image_stats.py" "$before" moved "$shot" && { moved=1; break; }
+    python3 "$support/image_stats.py" "$before" moved "$shot" && return 0
+    [ $SECONDS -lt $deadline ] || break
     sleep 0.3
   done
-  [ $moved = 1 ] || fail "holding Up changed nothing on the screen"
+  fail "holding Up changed nothing on the screen"
 }
