@@ -217,8 +217,11 @@ TEST_F(FrameCameraTest, FreeCameraTurnsByTheMouseLookOfThePoll)
     camera.yaw = 6.2f;
     camera.pitch = 0.1f;
     camera.roll = 0.4f;
-    // 100 counts right and 50 up, then the frame: yaw wraps past 2 pi.
-    game.OnMouseLook(ACTION_MOUSE_MOVE, 1, 0, PackPair(100, -50));
+    // Two movements since the poll, 100 counts right and 50 up in all, then
+    // the frame: yaw wraps past 2 pi, pitch below 0. A release adds nothing.
+    game.OnMouseLook(ACTION_MOUSE_MOVE, 1, 0, PackPair(60, -20));
+    game.OnMouseLook(ACTION_MOUSE_MOVE, 0, 0, PackPair(60, -20));
+    game.OnMouseLook(ACTION_MOUSE_MOVE, 1, 0, PackPair(40, -30));
     game.SetFrameTime(20);
     game.Update();
     EXPECT_NEAR(0.216815f, camera.yaw, 1e-4f);
