@@ -12,6 +12,7 @@
 #include "game.h"
 #include "hero.h"
 #include "menu.h"
+#include "queued_events.h"
 
 namespace {
 
@@ -64,14 +65,7 @@ protected:
         world.m_hero = hero;
         return hero;
     }
-    std::vector<Event> Drain()
-    {
-        std::vector<Event> out;
-        Event e;
-        while (game.TakeEvent(&e))
-            out.push_back(e);
-        return out;
-    }
+    std::vector<Event> Drain() { return TakeQueuedEvents(game); }
 
     FakeInput input;
     CameraGame game;
