@@ -32,7 +32,7 @@ wait_for 180 log_has "First frame presented" || fail "no frame presented"
 wait_for 30 find_window || fail "no window titled Game"
 wait_for 30 log_has "Loading Level" || fail "the level with the unknown element did not start"
 play_to_level_end Right
-wait_for 120 log_has 'Cannot load level: data\\levels\\damaged1.xml' || fail "the cut level did not end the game"
+wait_for 180 log_has 'Cannot load level: data\\levels\\damaged1.xml' || fail "the cut level did not end the game"
 # The game ended with points: the Hiscore page waits for a name.
 menu_wait 9 none 60 || fail "no Hiscore page after the cut level (last seen: $rows rows, row $sel)"
 kill -0 "$game" 2>/dev/null || fail "the program ended on its own"

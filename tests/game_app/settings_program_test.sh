@@ -36,7 +36,7 @@ start_level() {
 # ---- First start: the hiscore, then the key.
 start_level
 play_to_level_end Right
-wait_for 120 log_has 'Cannot load level: data\\levels\\reach1.xml' || fail "the won level did not end the game"
+wait_for 180 log_has 'Cannot load level: data\\levels\\reach1.xml' || fail "the won level did not end the game"
 # The Hiscore page waits for the name in the red row 1 (the seeded 5000
 # stays above): eight grey rows are seen (Back lies below the rows looked
 # at).
@@ -99,7 +99,7 @@ key Escape
 menu_wait 7 any 60 || fail "Escape did not go back to the in-game menu"
 key Escape
 play_to_level_end l
-wait_for 120 log_has 'Cannot load level: data\\levels\\reach1.xml' || fail "L did not win the level"
+wait_for 180 log_has 'Cannot load level: data\\levels\\reach1.xml' || fail "L did not win the level"
 open_console
 quit_by_console
 echo "second start saved: $(python3 "$support/config_value.py" data/config.cfg 'hi*') keyRt $(python3 "$support/config_value.py" data/config.cfg keyRt)"

@@ -215,9 +215,10 @@ await_attribute() {  # file name [--prefix] value seconds
 # Fire (Return, pressed again while the intro page is still seen), then,
 # once play is on the screen, KEY pressed and held (a press made before
 # play began belongs to the intro page, whose Press Fire clears it) until
-# the level is won: the level-completed page is seen (Return on it ends
-# its countdown, which runs in game time and so slows with the frames), or
-# the countdown already ran out (the won level was cleaned up).
+# the level is won: the level-completed page is seen, or its countdown
+# already ran out (the won level was cleaned up). The countdown is left to
+# run: a Return that came after it would land in the name entry. It runs
+# in game time, so it slows down with the frames of a busy machine.
 play_to_level_end() {  # key [seconds]
   local deadline=$((SECONDS + ${2:-300})) won=0 held=0 cleaned
   cleaned=$(grep -c "Cleaning Level" log.txt)
@@ -227,9 +228,6 @@ play_to_level_end() {  # key [seconds]
     screenshot || continue
     if python3 "$support/image_stats.py" "$shot" level-completed >level_end.txt 2>&1; then
       won=1
-      xdotool keyup --window "$wid" "$1"
-      held=0
-      key Return
       break
     elif python3 "$support/image_stats.py" "$shot" intro >/dev/null 2>&1; then
       key Return
