@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The player's settings carried from one start of BrineDelver.exe to the
-# next. The first start wins a one-diamond level with the Right arrow, which
+# next. The first start wins a short level with the Up arrow, which
 # ends the game (the series has no second level) with a hiscore: the name
 # typed holds a double quote, a single quote, '<', '&' and '>'; the
-# Controls page then moves "go right" to the L key; "/quit" ends it. The
+# Controls page then moves "go up" to the L key; "/quit" ends it. The
 # configuration file already held a row whose name has a byte above 127
 # (the name entry takes 32..122 only). The second start wins the same level
 # with L; before that, its Hiscore page (from the in-game menu) shows both
@@ -22,7 +22,19 @@ seeded=$'Zo\xeb Kai'
 printf '<config vidWidth="1024" vidHeight="768" vidBkFormat="22" vidDsFormat="75" vidFullScreen="0" hi0="%s|5000" />\n' \
   "$seeded" >data/config.cfg
 mkdir -p data/levels
-write_reach_level data/levels/reach0.xml
+# One column: the hero in the middle, a diamond two cells up and one two
+# cells down; taking either wins (one may be left).
+cat >data/levels/reach0.xml <<'XML'
+<?xml version="1.0" encoding="windows-1251" standalone="yes" ?>
+<level>
+	<name val="Climb" />
+	<difficulty val="0" />
+	<rules goalDiamonds="1" />
+	<sizes x="3" y="5" />
+	<ground r0="x*x" r1="x*x" r2="x*x" r3="x*x" r4="x*x" />
+	<items r0=".d." r1="..." r2=".1." r3="..." r4=".d." />
+</level>
+XML
 # Rows 0 and 1 of the Hiscore page: name, '-' up to 20 characters, score.
 rows_box=(200 205 824 310)
 
@@ -35,7 +47,7 @@ start_level() {
 
 # ---- First start: the hiscore, then the key.
 start_level
-play_to_level_end Right
+play_to_level_end Up
 wait_for 180 log_has 'Cannot load level: data\\levels\\reach1.xml' || fail "the won level did not end the game"
 # The Hiscore page waits for the name in the red row 1 (the seeded 5000
 # stays above): eight grey rows are seen (Back lies below the rows looked
@@ -51,25 +63,22 @@ menu_wait 10 1 60 || fail "the entered row is not selected (last seen: $rows row
 # The Hiscore page from the main menu (Back selected): every row grey.
 key Escape
 menu_select 6 2
-key Return
-menu_wait 10 none 60 || fail "no Hiscore page from the main menu (last seen: $rows rows, row $sel)"
+menu_enter 6 10 none
 cp "$shot" hiscores_first.tga
 
-# Options, Controls, "go right", then L.
+# Options, Controls, "go up" (selected first), then L.
 key Escape
 menu_select 6 3
-key Return
+menu_enter 6 4 any
 menu_select 4 2
-key Return
-menu_select 6 3
-key Return
-menu_wait 5 none 60 || fail "the go right row does not wait for a key (last seen: $rows rows, row $sel)"
+menu_enter 4 6 0
+menu_enter 6 5 none
 key l
-await_attribute data/config.cfg keyRt 38 30 ||
-  fail "config.cfg did not get the new key at once: keyRt $(python3 "$support/config_value.py" data/config.cfg keyRt)"
+await_attribute data/config.cfg keyUp 38 30 ||
+  fail "config.cfg did not get the new key at once: keyUp $(python3 "$support/config_value.py" data/config.cfg keyUp)"
 open_console
 quit_by_console
-echo "first start saved: $(python3 "$support/config_value.py" data/config.cfg 'hi*') keyRt $(python3 "$support/config_value.py" data/config.cfg keyRt)"
+echo "first start saved: $(python3 "$support/config_value.py" data/config.cfg 'hi*') keyUp $(python3 "$support/config_value.py" data/config.cfg keyUp)"
 python3 "$support/config_value.py" data/config.cfg hi0 "$seeded|5000" || fail "the seeded row changed at the first save"
 python3 "$support/config_value.py" data/config.cfg hi1 "$typed_row" || fail "the typed row changed at exit"
 
@@ -86,8 +95,7 @@ while [ $shown = 0 ] && [ $SECONDS -lt $deadline ]; do
 done
 [ $shown = 1 ] || fail "Escape in play did not show the in-game menu"
 menu_select 7 2
-key Return
-menu_wait 10 none 60 || fail "no Hiscore page at the second start (last seen: $rows rows, row $sel)"
+menu_enter 7 10 none
 deadline=$((SECONDS + 60)) same=0
 while [ $SECONDS -lt $deadline ]; do
   python3 "$support/image_stats.py" "$shot" same-text hiscores_first.tga "${rows_box[@]}" >rows.txt 2>&1 && { same=1; break; }
@@ -102,9 +110,9 @@ play_to_level_end l
 wait_for 180 log_has 'Cannot load level: data\\levels\\reach1.xml' || fail "L did not win the level"
 open_console
 quit_by_console
-echo "second start saved: $(python3 "$support/config_value.py" data/config.cfg 'hi*') keyRt $(python3 "$support/config_value.py" data/config.cfg keyRt)"
+echo "second start saved: $(python3 "$support/config_value.py" data/config.cfg 'hi*') keyUp $(python3 "$support/config_value.py" data/config.cfg keyUp)"
 python3 "$support/config_value.py" data/config.cfg 'hi*' "$seeded|5000" || fail "the seeded row changed at the second start"
 python3 "$support/config_value.py" data/config.cfg 'hi*' "$typed_row" || fail "the typed row changed at the second start"
-python3 "$support/config_value.py" data/config.cfg keyRt 38 || fail "the second start lost the key"
+python3 "$support/config_value.py" data/config.cfg keyUp 38 || fail "the second start lost the key"
 finish
 echo "settings_program_test: passed"

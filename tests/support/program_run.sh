@@ -140,20 +140,42 @@ menu_state() {
   rows=${rows:-0} sel=${sel:--1}
 }
 
-# Waits until the screen shows a page of ROWS rows with row SEL selected
-# ("any": some row, "none": none).
+# Whether the last menu_state saw a page of ROWS rows with row SEL
+# selected ("any": some row, "none": none).
+menu_is() {  # rows sel
+  [ "$rows" = "$1" ] || return 1
+  case $2 in
+    any) [ "$sel" -ge 0 ] ;;
+    none) [ "$sel" = -1 ] ;;
+    *) [ "$sel" = "$2" ] ;;
+  esac
+}
+
+# Waits until the screen shows a page of ROWS rows with row SEL selected.
 menu_wait() {  # rows sel [seconds]
   local deadline=$((SECONDS + ${3:-60}))
   while [ $SECONDS -lt $deadline ]; do
     menu_state
-    [ "$rows" = "$1" ] || continue
-    case $2 in
-      any) [ "$sel" -ge 0 ] && return 0 ;;
-      none) [ "$sel" = -1 ] && return 0 ;;
-      *) [ "$sel" = "$2" ] && return 0 ;;
-    esac
+    menu_is "$1" "$2" && return 0
   done
   return 1
+}
+
+# Return on the selected row of a page of FROM rows, then a wait for the
+# page of ROWS rows with row SEL selected. A Return lost to a stall is
+# pressed again when the old page is still seen 15 s after the last one.
+menu_enter() {  # from_rows rows sel
+  local deadline=$((SECONDS + 120)) pressed=$SECONDS
+  key Return
+  while [ $SECONDS -lt $deadline ]; do
+    menu_state
+    menu_is "$2" "$3" && return 0
+    if menu_is "$1" any && [ $((SECONDS - pressed)) -ge 15 ]; then
+      key Return
+      pressed=$SECONDS
+    fi
+  done
+  fail "Return on a page of $1 rows did not lead to a page of $2 rows (last seen: $rows rows, row $sel)"
 }
 
 # Moves the selection of a page of ROWS rows to row TARGET: one Up or Down
