@@ -72,7 +72,16 @@ menu_select 6 3
 menu_enter 6 4 any
 menu_select 4 2
 menu_enter 4 6 0
-menu_enter 6 5 none
+key Return
+# The row waiting for a key is red.
+capture_shown() {
+  screenshot && python3 -c "
+import sys
+sys.path.insert(0, sys.argv[1])
+from image_stats import *
+sys.exit(0 if count(load(sys.argv[2]), 250, 200, 774, 560, MENU_RED, 2) >= 100 else 1)" "$support" "$shot"
+}
+wait_for 60 capture_shown || fail "the go up row does not wait for a key"
 key l
 await_attribute data/config.cfg keyUp 38 30 ||
   fail "config.cfg did not get the new key at once: keyUp $(python3 "$support/config_value.py" data/config.cfg keyUp)"
