@@ -36,7 +36,7 @@ cat >data/levels/reach0.xml <<'XML'
 </level>
 XML
 # Rows 0 and 1 of the Hiscore page: name, '-' up to 20 characters, score.
-rows_box=(200 205 824 310)
+row0_box=(150 208 874 258) row1_box=(150 258 874 306)
 
 start_level() {
   launch "$exe" -console -map 'data\levels\reach'
@@ -107,7 +107,9 @@ menu_select 7 2
 menu_enter 7 10 none
 deadline=$((SECONDS + 60)) same=0
 while [ $SECONDS -lt $deadline ]; do
-  python3 "$support/image_stats.py" "$shot" same-text hiscores_first.tga "${rows_box[@]}" >rows.txt 2>&1 && { same=1; break; }
+  python3 "$support/image_stats.py" "$shot" same-text hiscores_first.tga "${row0_box[@]}" >rows.txt 2>&1 &&
+    python3 "$support/image_stats.py" "$shot" same-text hiscores_first.tga "${row1_box[@]}" >>rows.txt 2>&1 &&
+    { same=1; break; }
   screenshot || fail "F12 wrote no screenshot"
 done
 cat rows.txt

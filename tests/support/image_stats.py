@@ -228,16 +228,31 @@ def text_mask(image, x0, y0, x1, y1):
     return out
 
 
+def text_profile(image, x0, y0, x1, y1, bins=80):
+    """Which of BINS equal slices of a text line's width hold text: the line's
+    columns with menu text between its first and last, resampled, so that
+    the profile does not change with the line's scale."""
+    xs = sorted({x for x, _ in text_mask(image, x0, y0, x1, y1)})
+    if len(xs) < 20:
+        return None
+    first, width = xs[0], xs[-1] - xs[0] + 1
+    profile = [False] * bins
+    for x in xs:
+        profile[min(bins - 1, (x - first) * bins // width)] = True
+    return profile
+
+
 def same_text(a, b, x0, y0, x1, y1):
-    """Whether a rectangle holds the same text on both pictures, whatever
-    its colour: the text pixels of both agree in at least 90 per cent of
-    all text pixels of either."""
-    _check((a.width, a.height) == (b.width, b.height), "pictures of different sizes")
-    ma, mb = text_mask(a, x0, y0, x1, y1), text_mask(b, x0, y0, x1, y1)
-    union = len(ma | mb)
-    share = len(ma & mb) / union if union else 0.0
-    print("same text: %d and %d text pixels, %.3f in common" % (len(ma), len(mb), share))
-    return union >= 100 and share >= 0.9
+    """Whether a one-line rectangle holds the same text on both pictures,
+    whatever its colour and its scale (menu lines sway): the column profiles
+    of the two agree in at least 90 per cent of their slices."""
+    pa, pb = text_profile(a, x0, y0, x1, y1), text_profile(b, x0, y0, x1, y1)
+    if pa is None or pb is None:
+        print("same text: no text line found")
+        return False
+    share = sum(1 for u, v in zip(pa, pb) if u == v) / len(pa)
+    print("same text: %.3f of the column profile agrees" % share)
+    return share >= 0.9
 
 
 def menu_rows(image, x0=250, y0=150, x1=774, y1=700):
