@@ -100,6 +100,13 @@ bool WriteXmlFile(XmlDocument* document, const char* path, String* error)
         Fail(error, "WriteXmlFile: no document or path");
         return false;
     }
+    // A file the user made read-only is kept as it is (on Windows the
+    // replacing move would refuse it; some systems let it through).
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY)) {
+        Fail(error, String("WriteXmlFile: Cannot replace read-only file ") + path);
+        return false;
+    }
     String folder = DirectoryOf(path) + "\\";
     char temporary[MAX_PATH + 1] = {0};
     if (folder.length() > MAX_PATH - 14 || GetTempFileNameA(folder.text(), "temp", 0, temporary) == 0) {

@@ -488,31 +488,49 @@ void Game::DrawScene()
     m_device->PopFogEnable();
 }
 
-void Game::ApplyCameraShake()
+bool Game::CameraShakeMatrix(Matrix4* out) const
 {
     float period = (float)CurrentRules().cameraShakePeriod;
     // A period of 0 or less would give a NaN view.
     if (m_shakeTime <= 0 || !(period > 0))
-        return;
+        return false;
     float r = (float)m_shakeTime;
     float a1 = sinf(PI * r / period) * m_shakeForce * PI / 180.0f;
     float a2 = sinf(PI * r / (2 * period)) * m_shakeForce * PI / 180.0f;
     const Level& level = m_world->m_level;
     float cx = level.m_width * 50.0f, cz = level.m_height * 50.0f;
-    Matrix4 m = MatrixMultiply(MatrixMultiply(MatrixTranslation(-cx, 0, -cz), MatrixRotationY(a1)),
-                               MatrixMultiply(MatrixRotationZ(a2), MatrixTranslation(cx, 0, cz)));
-    m_device->MultMatrix(&m);
+    *out = MatrixMultiply(MatrixMultiply(MatrixTranslation(-cx, 0, -cz), MatrixRotationY(a1)),
+                          MatrixMultiply(MatrixRotationZ(a2), MatrixTranslation(cx, 0, cz)));
+    return true;
+}
+
+void Game::ApplyCameraShake()
+{
+    Matrix4 m;
+    if (CameraShakeMatrix(&m))
+        m_device->MultMatrix(&m);
 }
 
 void Game::UpdateListener()
 {
     Vector3 p;
     m_device->GetEyePosition(&p);
-    Vector3 velocity = Vec3Scale(Vec3Subtract(p, m_lastListener), 0.001f * (float)m_timer.m_frameTime);
     Vector3 right, up, look;
     m_device->GetViewAxes(&right, &up, &look);
-    SetListener(p, velocity, look, up);
-    m_lastListener = p;
+    MoveListener(p, look, up, m_timer.m_frameTime);
+}
+
+void Game::MoveListener(const Vector3& eye, const Vector3& front, const Vector3& top, int frameMs)
+{
+    // The velocity is in world units per second, what the Doppler effect
+    // expects; the first frame has no earlier position to move from, and a
+    // frame without time gives no speed.
+    m_listenerVelocity = Vector3{0, 0, 0};
+    if (m_listenerPlaced && frameMs > 0)
+        m_listenerVelocity = Vec3Scale(Vec3Subtract(eye, m_lastListener), 1000.0f / (float)frameMs);
+    SetListener(eye, m_listenerVelocity, front, top);
+    m_lastListener = eye;
+    m_listenerPlaced = true;
 }
 
 int Game::OnModeAction(int action, int state, intptr_t p1, intptr_t p2)

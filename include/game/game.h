@@ -197,6 +197,9 @@ public:
     void DrawFrame();
     void DrawScene();
     void ApplyCameraShake();
+    // The shake's tilt about the level centre on the floor plane; false
+    // (out unchanged) while no shake runs.
+    bool CameraShakeMatrix(Matrix4* out) const;
     void WrapCameraAngles();
     void AddActor(Actor* actor);
     void AddEffect(Effect* effect);
@@ -206,6 +209,10 @@ public:
     void PresetStages();
     // The 3-D sound listener from the device's eye and view axes.
     void UpdateListener();
+    // The listener at eye, facing front with top up, after a frame of
+    // frameMs (unclamped); its velocity in units per second, 0 on the first
+    // call and for a frame of 0 ms.
+    void MoveListener(const Vector3& eye, const Vector3& front, const Vector3& top, int frameMs);
     void SetListener(const Vector3& pos, const Vector3& velocity, const Vector3& front, const Vector3& top);
     // The hero's item-effect state (0 without a hero) and fire request.
     int HeroState() const;
@@ -437,6 +444,8 @@ public:
     Vector3 m_smoothEye = {0, 0, 0}, m_smoothTarget = {0, 0, 0};
     bool m_smoothStarted = false;
     Vector3 m_lastListener = {0, 0, 0};
+    Vector3 m_listenerVelocity = {0, 0, 0};
+    bool m_listenerPlaced = false;
     int m_lastFire = 0;
     int m_framesDrawn = 0;
     // Text of the last "level" command and of "-map" (live for the run).

@@ -190,8 +190,9 @@ bool ReadHexAttribute(unsigned& out, XmlNode* node, const char* name);
 XmlDocument* ReadXmlFile(const char* path, String* error);
 // Saves document to path through a temporary file in the same folder that
 // then replaces path in one move: the old file stays whole until the new one
-// is complete on disk, and every failure deletes the temporary file. False
-// with *error set (or logged here when error is null) on failure.
+// is complete on disk, and every failure deletes the temporary file. A
+// read-only path is not replaced. False with *error set (or logged here when
+// error is null) on failure.
 bool WriteXmlFile(XmlDocument* document, const char* path, String* error);
 // The text before the last '\' of path; a copy of path when it has none.
 String DirectoryOf(const char* path);

@@ -6,63 +6,10 @@
 
 #include "console.h"
 #include "enginecore.h"
+#include "fake_input.h"
 #include "inputmodule.h"
 
 namespace {
-
-struct ScriptedKey
-{
-    KeyChar key;
-    uint8_t scan;
-    uint8_t pressed;
-    float time;
-};
-
-// An input module whose state the test sets; Update counts its calls.
-class FakeInput : public InputModule
-{
-public:
-    void Release() override {}
-    int Init(EngineCore*, LogCallback) override { return 1; }
-    void Update() override { ++updates; }
-    void SetKeyRepeat(int) override {}
-    void ClearKeyEvents() override { keys.clear(); }
-    bool GetKeyEvent(KeyChar* out, uint8_t* scan, uint8_t* pressed, float* time, bool remove) override
-    {
-        if (keys.empty())
-            return false;
-        *out = keys.front().key;
-        *scan = keys.front().scan;
-        *pressed = keys.front().pressed;
-        *time = keys.front().time;
-        if (remove)
-            keys.pop_front();
-        return true;
-    }
-    int GetMouseDX() override { return dx; }
-    int GetMouseDY() override { return dy; }
-    int GetMouseWheel() override { return wheel; }
-    int GetMouseButton(int i) override { return (buttons >> i) & 1; }
-    int GetJoyX() override { return 0; }
-    int GetJoyY() override { return 0; }
-    int GetJoyZ() override { return 0; }
-    int GetJoyRx() override { return 0; }
-    int GetJoyRy() override { return 0; }
-    int GetJoyRz() override { return 0; }
-    int GetJoyButton(int) override { return 0; }
-    int GetJoySlider(int) override { return 0; }
-    int GetJoyPov(int) override { return 0; }
-    int SetActive(int a) override
-    {
-        active.push_back(a);
-        return 1;
-    }
-    void KeyName(char* out, int) override { out[0] = 0; }
-
-    std::deque<ScriptedKey> keys;
-    int dx = 0, dy = 0, wheel = 0, buttons = 0, updates = 0;
-    std::vector<int> active;
-};
 
 Event KeyDown(int keyChar, int scan = 0) { return Event{0.0f, EVENT_KEY_DOWN, PackKey(keyChar, scan), 0, 0, 0}; }
 

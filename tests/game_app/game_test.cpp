@@ -16,6 +16,7 @@
 #include "logcapture.h"
 #include "memorystream.h"
 #include "menu.h"
+#include "queued_events.h"
 #include "tempfolder.h"
 #include "xml.h"
 #include "xmlini.h"
@@ -235,15 +236,7 @@ public:
 class GameTest : public ::testing::Test
 {
 protected:
-    // Takes every queued event.
-    std::vector<Event> Drain()
-    {
-        std::vector<Event> out;
-        Event e;
-        while (game.TakeEvent(&e))
-            out.push_back(e);
-        return out;
-    }
+    std::vector<Event> Drain() { return TakeQueuedEvents(game); }
     Probe* AddProbe(const char* name, bool hero = false)
     {
         Probe* probe = new Probe(calls, name);

@@ -12,8 +12,12 @@ pixels.
 As a program: image_stats.py FILE [X0 Y0 X1 Y1] prints the size and the
 statistics of the region (the whole picture when none is given);
 image_stats.py FILE menu prints the menu's rows and selection;
-image_stats.py FILE play and image_stats.py BEFORE moved AFTER check a
-played level and a move in it (exit status 0 when they hold).
+image_stats.py FILE play, image_stats.py FILE intro,
+image_stats.py FILE level-completed and
+image_stats.py BEFORE moved AFTER check a played level, a level's intro
+page, the page after a won level and a move in a level, and image_stats.py A same-text B X0 Y0 X1 Y1
+that a rectangle shows the same menu text on two pictures (exit status 0
+when they hold).
 """
 
 import struct
@@ -205,6 +209,52 @@ MENU_UNSELECTED = lambda r, g, b: (
 )
 
 
+# A row waiting for a typed name, and the page titles.
+MENU_RED = lambda r, g, b: r >= 200 and g <= 80 and b <= 80
+TITLE_YELLOW = lambda r, g, b: r >= 220 and g >= 220 and b <= 60
+
+
+def text_mask(image, x0, y0, x1, y1):
+    """The pixels of menu text in any of the menu's colours in a
+    virtual-screen rectangle, as a set of picture (x, y)."""
+    bx0, by0, bx1, by1 = image.box(x0, y0, x1, y1)
+    out = set()
+    for y in range(by0, by1):
+        row = image.rows[y]
+        for x in range(bx0, bx1):
+            p = row[x * 3], row[x * 3 + 1], row[x * 3 + 2]
+            if MENU_SELECTED(*p) or MENU_UNSELECTED(*p) or MENU_RED(*p):
+                out.add((x, y))
+    return out
+
+
+def text_profile(image, x0, y0, x1, y1, bins=80):
+    """Which of BINS equal slices of a text line's width hold text: the line's
+    columns with menu text between its first and last, resampled, so that
+    the profile does not change with the line's scale."""
+    xs = sorted({x for x, _ in text_mask(image, x0, y0, x1, y1)})
+    if len(xs) < 20:
+        return None
+    first, width = xs[0], xs[-1] - xs[0] + 1
+    profile = [False] * bins
+    for x in xs:
+        profile[min(bins - 1, (x - first) * bins // width)] = True
+    return profile
+
+
+def same_text(a, b, x0, y0, x1, y1):
+    """Whether a one-line rectangle holds the same text on both pictures,
+    whatever its colour and its scale (menu lines sway): the column profiles
+    of the two agree in at least 90 per cent of their slices."""
+    pa, pb = text_profile(a, x0, y0, x1, y1), text_profile(b, x0, y0, x1, y1)
+    if pa is None or pb is None:
+        print("same text: no text line found")
+        return False
+    share = sum(1 for u, v in zip(pa, pb) if u == v) / len(pa)
+    print("same text: %.3f of the column profile agrees" % share)
+    return share >= 0.9
+
+
 def menu_rows(image, x0=250, y0=150, x1=774, y1=700):
     """The text rows of a menu page, top to bottom, as [top, bottom,
     selected pixels, unselected pixels] in picture rows (every second column
@@ -276,6 +326,22 @@ def check_play(image):
     return hud and ground and r["hero"] >= 100
 
 
+def check_level_completed(image):
+    """The level-completed page: its yellow title over the only item, and
+    no red (the intro page's "Get Ready!" is red)."""
+    yellow = count(image, 150, 120, 874, 320, TITLE_YELLOW, 2)
+    red = count(image, 150, 120, 874, 320, MENU_RED, 2)
+    print("level completed: yellow title %d, red %d" % (yellow, red))
+    return yellow >= 40 and red < 20
+
+
+def check_intro(image):
+    """A level's intro page: the level's name in cyan."""
+    cyan = count(image, 150, 120, 874, 320, lambda r, g, b: r <= 80 and g >= 200 and b >= 200, 2)
+    print("intro: cyan name %d" % cyan)
+    return cyan >= 30
+
+
 def check_moved(before, after):
     """The play area changed between two screenshots (the hero moved and dug),
     and the level is still played on the second."""
@@ -290,6 +356,13 @@ if __name__ == "__main__":
         sys.exit(0 if check_play(img) else 1)
     if sys.argv[2:3] == ["moved"]:
         sys.exit(0 if check_moved(img, load(sys.argv[3])) else 1)
+    if sys.argv[2:3] == ["intro"]:
+        sys.exit(0 if check_intro(img) else 1)
+    if sys.argv[2:3] == ["level-completed"]:
+        sys.exit(0 if check_level_completed(img) else 1)
+    if sys.argv[2:3] == ["same-text"]:
+        box = [float(v) for v in sys.argv[4:8]]
+        sys.exit(0 if same_text(img, load(sys.argv[3]), *box) else 1)
     if sys.argv[2:3] == ["menu"]:
         print("menu rows", menu_rows(img), "selection", menu_selection(img))
         sys.exit(0)

@@ -43,8 +43,9 @@ program_run_begin() {
 fail() { echo "$test_name: $*" >&2; echo "--- log.txt" >&2; cat log.txt >&2 2>/dev/null; finish; exit 1; }
 
 finish() {
-  # Keys that a closing window may have left down are released untargeted.
-  for k in grave F12 Return Escape Up Down Left Right space slash q u i t; do xdotool keyup "$k" 2>/dev/null; done
+  # Keys that a closing window may have left down are released untargeted
+  # (a test adds the further keys it presses in $extra_keys).
+  for k in grave F12 Return Escape Up Down Left Right space slash q u i t Shift_L ${extra_keys:-}; do xdotool keyup "$k" 2>/dev/null; done
   touch "$run/keeper.stop"
   for p in "${pids[@]}"; do
     wait_for 15 gone "$p" || kill "$p" 2>/dev/null
@@ -215,4 +216,155 @@ dig_and_check() {  # before
     sleep 0.3
   done
   fail "holding Up changed nothing on the screen"
+}
+
+# ---- Menus on screenshots. Every wait below polls the screen (each F12
+# waits for its own log line) up to a deadline, never for a fixed time.
+
+# The menu page on a fresh screenshot: $rows rows, row $sel selected (-1
+# while a selection fades or none is shown), the picture in $shot.
+menu_state() {
+  screenshot || fail "F12 wrote no screenshot"
+  read -r rows sel < <(python3 "$support/image_stats.py" "$shot" menu |
+    sed -n 's/.*selection (\([0-9-]*\), \([0-9-]*\))/\1 \2/p')
+  rows=${rows:-0} sel=${sel:--1}
+}
+
+# Whether the last menu_state saw a page of ROWS rows with row SEL
+# selected ("any": some row, "none": none).
+menu_is() {  # rows sel
+  [ "$rows" = "$1" ] || return 1
+  case $2 in
+    any) [ "$sel" -ge 0 ] ;;
+    none) [ "$sel" = -1 ] ;;
+    *) [ "$sel" = "$2" ] ;;
+  esac
+}
+
+# Waits until the screen shows a page of ROWS rows with row SEL selected.
+menu_wait() {  # rows sel [seconds]
+  local deadline=$((SECONDS + ${3:-60}))
+  while [ $SECONDS -lt $deadline ]; do
+    menu_state
+    menu_is "$1" "$2" && return 0
+  done
+  return 1
+}
+
+# Return on the selected row of a page of FROM rows, then a wait for the
+# page of ROWS rows with row SEL selected. A Return lost to a stall is
+# pressed again when the old page is still seen 15 s after the last one.
+menu_enter() {  # from_rows rows sel
+  local deadline=$((SECONDS + 120)) pressed=$SECONDS
+  key Return
+  while [ $SECONDS -lt $deadline ]; do
+    menu_state
+    menu_is "$2" "$3" && return 0
+    if menu_is "$1" any && [ $((SECONDS - pressed)) -ge 15 ]; then
+      key Return
+      pressed=$SECONDS
+    fi
+  done
+  fail "Return on a page of $1 rows did not lead to a page of $2 rows (last seen: $rows rows, row $sel)"
+}
+
+# Moves the selection of a page of ROWS rows to row TARGET: one Up or Down
+# at a time, each followed by a wait until the screen shows the selection
+# moved (a press lost to a stall is pressed again, one that a stall
+# repeated is corrected by the next).
+menu_select() {  # rows target
+  local deadline=$((SECONDS + 120)) last=-1
+  menu_wait "$1" any 60 || fail "no page of $1 rows with a selection (last seen: $rows rows, row $sel)"
+  while [ "$sel" != "$2" ]; do
+    [ $SECONDS -lt $deadline ] || fail "cannot select row $2 of $1 (last seen: $rows rows, row $sel)"
+    last=$sel
+    if [ "$sel" -lt "$2" ]; then key Down; else key Up; fi
+    local moved=$((SECONDS + 10))
+    while [ $SECONDS -lt $moved ]; do
+      menu_state
+      [ "$rows" = "$1" ] && [ "$sel" -ge 0 ] && [ "$sel" != "$last" ] && break
+    done
+    [ "$rows" = "$1" ] && [ "$sel" -ge 0 ] || menu_wait "$1" any 20 || true
+  done
+}
+
+# Types TEXT into the window, one key per character of the US layout,
+# holding left Shift for the characters that need it.
+type_text() {  # text
+  local text=$1 i c sym shifted
+  for ((i = 0; i < ${#text}; i++)); do
+    c=${text:i:1} shifted=0
+    case $c in
+      [a-z0-9]) sym=$c ;;
+      [A-Z]) sym=${c,,} shifted=1 ;;
+      ' ') sym=space ;;
+      "'") sym=apostrophe ;;
+      '"') sym=apostrophe shifted=1 ;;
+      '<') sym=comma shifted=1 ;;
+      '>') sym=period shifted=1 ;;
+      '&') sym=7 shifted=1 ;;
+      '-') sym=minus ;;
+      *) fail "type_text: no key for '$c'" ;;
+    esac
+    if [ $shifted = 1 ]; then
+      xdotool keydown --window "$wid" Shift_L sleep 0.06
+      key "$sym"
+      xdotool keyup --window "$wid" Shift_L sleep 0.05
+    else
+      key "$sym"
+    fi
+  done
+}
+
+# Waits until FILE holds the attribute NAME with the bytes VALUE (the XML
+# entities of the file decoded), or beginning with them after --prefix.
+await_attribute() {  # file name [--prefix] value seconds
+  local seconds=${*: -1}
+  wait_for "$seconds" python3 "$support/config_value.py" "${@:1:$#-1}"
+}
+
+# On the intro page of a level whose diamond lies on the hero's way: Press
+# Fire (Return, pressed again while the intro page is still seen), then,
+# once play is on the screen, KEY pressed and held (a press made before
+# play began belongs to the intro page, whose Press Fire clears it) until
+# the level is won: the level-completed page is seen, or its countdown
+# already ran out (the won level was cleaned up). The countdown is left to
+# run: a Return that came after it would land in the name entry. It runs
+# in game time, so it slows down with the frames of a busy machine.
+play_to_level_end() {  # key [seconds]
+  local deadline=$((SECONDS + ${2:-300})) won=0 held=0 cleaned
+  cleaned=$(grep -c "Cleaning Level" log.txt)
+  key Return
+  while [ $SECONDS -lt $deadline ]; do
+    [ "$(grep -c "Cleaning Level" log.txt)" -gt "$cleaned" ] && { won=1; break; }
+    screenshot || continue
+    if python3 "$support/image_stats.py" "$shot" level-completed >level_end.txt 2>&1; then
+      won=1
+      break
+    elif python3 "$support/image_stats.py" "$shot" intro >/dev/null 2>&1; then
+      key Return
+    elif [ $held = 0 ]; then
+      xdotool keydown --window "$wid" "$1"
+      held=1
+    fi
+  done
+  [ $held = 1 ] && xdotool keyup --window "$wid" "$1"
+  [ $won = 1 ] || fail "holding $1 did not win the level: $(cat level_end.txt 2>/dev/null)"
+}
+
+# A level of one row: the hero at the left end, the level's only diamond
+# two cells to its right, rock above and below; taking it wins the level
+# (none may be left).
+write_reach_level() {  # file
+  cat >"$1" <<'XML'
+<?xml version="1.0" encoding="windows-1251" standalone="yes" ?>
+<level>
+	<name val="Reach" />
+	<difficulty val="0" />
+	<rules goalDiamonds="0" />
+	<sizes x="5" y="3" />
+	<ground r0="xxxxx" r1="*****" r2="xxxxx" />
+	<items r0="....." r1="1.d.." r2="....." />
+</level>
+XML
 }
