@@ -2,6 +2,12 @@
 // the root element "config".
 #include "console.h"
 
+#include <string.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "consolelists.h"
 
 #include "coreservices.h"
@@ -64,19 +70,23 @@ bool Console::SaveConfig(const String& path)
         LogLine("Console:: cannot save %s err: cannot create the document", path.text());
         return false;
     }
-    for (VariableEntry* v = m_variables; v; v = v->next) {
-        if (!config.object->SetAttribute(v->variable->Name(), v->variable->GetString())) {
-            LogLine("Console:: cannot save %s err: cannot set %s", path.text(), v->variable->Name());
-            return false;
-        }
-    }
     // Pairs that no variable holds now (not registered yet, or no longer)
-    // are the player's settings too: they go back as they were.
+    // are the player's settings too: they go back as they were, in byte
+    // order among the variables.
+    std::vector<std::pair<const char*, String>> pairs;
+    for (VariableEntry* v = m_variables; v; v = v->next)
+        pairs.emplace_back(v->variable->Name(), v->variable->GetString());
     for (PendingPair* p = m_pending; p; p = p->next) {
-        if (FindVariable(p->name.text()))
-            continue;
-        if (!config.object->SetAttribute(p->name.text(), p->value.text())) {
-            LogLine("Console:: cannot save %s err: cannot set %s", path.text(), p->name.text());
+        if (!FindVariable(p->name.text()))
+            pairs.emplace_back(p->name.text(), p->value);
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const std::pair<const char*, String>& a,
+                                                   const std::pair<const char*, String>& b) {
+        return strcmp(a.first, b.first) < 0;
+    });
+    for (const auto& pair : pairs) {
+        if (!config.object->SetAttribute(pair.first, pair.second.text())) {
+            LogLine("Console:: cannot save %s err: cannot set %s", path.text(), pair.first);
             return false;
         }
     }

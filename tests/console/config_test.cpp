@@ -113,7 +113,7 @@ TEST_F(ConsoleConfig, LateRegistrationPicksUpItsPendingPair)
 
 // A save in the middle of start-up (the launcher's settings dialog) or
 // after a variable's owner went (the game at shutdown) writes back every
-// setting the file held.
+// setting the file held, in byte order of the names among the variables.
 TEST_F(ConsoleConfig, SaveKeepsThePairsOfVariablesThatAreNotRegistered)
 {
     WriteWhole(".\\cfg_a.cfg", "<config camSpeed=\"2.5\" vidWidth=\"1024\" hi0=\"Ann|300\" />");
@@ -123,7 +123,7 @@ TEST_F(ConsoleConfig, SaveKeepsThePairsOfVariablesThatAreNotRegistered)
     width.Set("800");
     ASSERT_TRUE(console->SaveConfig(".\\cfg_b.cfg"));
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\" ?>\n"
-              "<config\n\tvidWidth=\"800\"\n\tcamSpeed=\"2.5\"\n\thi0=\"Ann|300\" />\n",
+              "<config\n\tcamSpeed=\"2.5\"\n\thi0=\"Ann|300\"\n\tvidWidth=\"800\" />\n",
               ReadWhole(".\\cfg_b.cfg"));
 
     // A variable that was registered, changed and dropped again is saved

@@ -81,11 +81,13 @@ check "first run output" run1.expected run1.out
 [ -f data/config.cfg ] || { echo "FAILED: no loose data/config.cfg was saved"; exit 1; }
 cp data/config.cfg config.run1
 
-# The saved file lists the 26 engine variables in byte order of their names.
+# The saved file lists the 26 engine variables and keyUp, a pair of the file
+# that no variable of the tool holds, in byte order of their names.
 grep -o '^	[A-Za-z0-9_]*=' config.run1 | tr -d '\t=' > names.saved
 LC_ALL=C sort names.saved > names.sorted
 check "saved names in byte order" names.sorted names.saved
-[ "$(wc -l < names.saved)" -eq 26 ] || { echo "FAILED: $(wc -l < names.saved) names saved"; fail=1; }
+[ "$(wc -l < names.saved)" -eq 27 ] || { echo "FAILED: $(wc -l < names.saved) names saved"; fail=1; }
+grep -q 'keyUp="200"' config.run1 || { echo "FAILED: the pair keyUp was not kept"; fail=1; }
 
 printf '/sndVolume\n/vidWidth\n/pathToSchema\n' | "$BRINE_WINE" "$conhost" -width 1024 \
   > run2.out 2> run2.err || { echo "run 2 exit code $?"; cat run2.out run2.err; exit 1; }

@@ -42,14 +42,6 @@ await_splash() {
   fail "no X capture showed the splash screen: $(cat splash.txt 2>/dev/null)"
 }
 
-# The menu page on a fresh screenshot: $rows rows, row $sel selected.
-menu_state() {
-  screenshot || fail "F12 wrote no screenshot"
-  read -r rows sel < <(python3 "$support/image_stats.py" "$shot" menu |
-    sed -n 's/.*selection (\([0-9-]*\), \([0-9-]*\))/\1 \2/p')
-  rows=${rows:-0} sel=${sel:--1}
-}
-
 # Moves the menu selection to row TARGET of a page of ROWS rows, pressing Up
 # or Down and checking a screenshot after each press (a press that a stall
 # repeated or lost is corrected by the next one).
@@ -77,10 +69,11 @@ wait_page() {  # [not] rows [seconds]
   local deadline=$((SECONDS + ${2:-30}))
   while :; do
     menu_state
-    if [ "$sel" -ge 0 ]; then
-      [ $other = 0 ] && [ "$rows" = "$1" ] && return 0
-      [ $other = 1 ] && [ "$rows" != "$1" ] && [ "$rows" -gt 0 ] && return 0
-    fi
+    # A page of the given rows counts with a row selected; any other page
+    # counts as soon as it shows a row (the Password page's selected entry
+    # is a line of dashes, too thin to read as a row).
+    [ $other = 0 ] && [ "$sel" -ge 0 ] && [ "$rows" = "$1" ] && return 0
+    [ $other = 1 ] && [ "$rows" != "$1" ] && [ "$rows" -gt 0 ] && return 0
     [ $SECONDS -lt $deadline ] || return 1
     sleep 0.3
   done
