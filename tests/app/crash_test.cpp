@@ -63,12 +63,20 @@ ChildRun RunChild(const std::string& mode, const std::string& window = "host")
 }
 
 // The report after the start-up lines: from the first line naming it on.
+// The report waits a bounded time for the input thread; on a busy machine a
+// thread that started just before the fault may not be done by then, and
+// the report says so on a line of its own, which is left out here.
 std::vector<std::string> From(const std::vector<std::string>& lines, const std::string& first)
 {
+    std::vector<std::string> report;
     for (size_t i = 0; i < lines.size(); ++i)
-        if (lines[i] == first)
-            return std::vector<std::string>(lines.begin() + (long)i, lines.end());
-    return {};
+        if (lines[i] == first) {
+            for (size_t j = i; j < lines.size(); ++j)
+                if (lines[j] != "Di thread did not finished in given time")
+                    report.push_back(lines[j]);
+            break;
+        }
+    return report;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "process_end.h"
+
 // A crash ends the test program with a line on stderr instead of a debugger.
 static LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
 {
@@ -25,5 +27,5 @@ int main(int argc, char** argv)
     SetUnhandledExceptionFilter(ReportCrash);
     setvbuf(stdout, nullptr, _IONBF, 0);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    EndTestProcess(RUN_ALL_TESTS());
 }

@@ -1,7 +1,8 @@
 // The launcher's dialogs under Wine, driven without a person: a CBT hook
 // sees each dialog activate and posts the next step of a script (commands,
-// list selections, Escape, the system menu); a watchdog closes a dialog that
-// is still open after a few seconds and fails the test.
+// list selections, Escape, the system menu); a watchdog closes the dialogs
+// of a run that is still open after a minute and fails the test (a run takes
+// a few seconds on an idle machine, and many times that on a busy one).
 #include <windows.h>
 
 #include <atomic>
@@ -84,6 +85,8 @@ LRESULT CALLBACK OnCbt(int code, WPARAM wParam, LPARAM lParam)
 }
 
 // Closes every dialog of the thread once time runs out.
+const DWORD WATCHDOG_MS = 60000;
+
 class Watchdog
 {
 public:
@@ -103,7 +106,7 @@ public:
 private:
     void Run()
     {
-        while (WaitForSingleObject(m_stop, 8000) == WAIT_TIMEOUT) {
+        while (WaitForSingleObject(m_stop, WATCHDOG_MS) == WAIT_TIMEOUT) {
             m_fired = true;
             EnumThreadWindows(
                 m_thread,

@@ -20,6 +20,7 @@
 #include "renderdevice.h"
 #include "stringkvx.h"
 #include "text.h"
+#include "process_end.h"
 
 namespace {
 
@@ -325,5 +326,5 @@ int main(int argc, char** argv)
         printf("FAILED: a path drew no frames\n");
         return 1;
     }
-    return 0;
+    EndTestProcess(0);
 }

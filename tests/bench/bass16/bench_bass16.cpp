@@ -16,6 +16,7 @@
 #include <xmp.h>
 
 #include "soundmedia.h"
+#include "process_end.h"
 
 namespace {
 
@@ -197,5 +198,5 @@ int main(int argc, char** argv)
     printf("library: %.3f s, %.0fx real time\n", library, seconds / library);
     printf("plain loop: %.3f s, %.0fx real time (checksum %lld)\n", plain, seconds / plain, (long long)checksum);
     printf("ratio (library time / plain loop time): %.3f\n", library / plain);
-    return 0;
+    EndTestProcess(0);
 }

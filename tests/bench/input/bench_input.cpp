@@ -21,6 +21,7 @@
 #include "frametimer.h"
 #include "input_local.h"
 #include "stringkvx.h"
+#include "process_end.h"
 
 namespace {
 
@@ -216,5 +217,5 @@ int main(int argc, char** argv)
     CloseRaw();
     module->Release();
     DestroyWindow(window);
-    return 0;
+    EndTestProcess(0);
 }

@@ -48,6 +48,7 @@
 #include "renderdevice.h"
 #include "stringkvx.h"
 #include "underwater.h"
+#include "process_end.h"
 
 namespace {
 
@@ -796,5 +797,5 @@ int main(int argc, char** argv)
         printf("FAILED: the raw calls do not draw the engine's frame\n");
         return 1;
     }
-    return 0;
+    EndTestProcess(0);
 }

@@ -19,6 +19,7 @@
 #include "enginecore.h"
 #include "frametimer.h"
 #include "stringkvx.h"
+#include "process_end.h"
 
 namespace {
 
@@ -204,5 +205,5 @@ int main(int argc, char** argv)
         printf("FAILED\n");
         return 1;
     }
-    return 0;
+    EndTestProcess(0);
 }

@@ -12,6 +12,7 @@
 #include "enginecore.h"
 #include "renderdevice.h"
 #include "stringkvx.h"
+#include "process_end.h"
 
 namespace {
 
@@ -214,5 +215,5 @@ int main(int argc, char** argv)
             printf("FAILED: a path drew no frames\n");
             return 1;
         }
-    return 0;
+    EndTestProcess(0);
 }

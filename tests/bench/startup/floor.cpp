@@ -21,6 +21,7 @@
 #include "d3dx8.h"
 #include "test_window.h"
 #include "vfs.h"
+#include "process_end.h"
 
 namespace {
 
@@ -255,5 +256,5 @@ int main(int argc, char** argv)
     fflush(stdout);
     floor.Release();
     DestroyWindow(window);
-    return 0;
+    EndTestProcess(0);
 }

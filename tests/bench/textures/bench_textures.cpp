@@ -48,6 +48,7 @@
 #include "image_fixtures.h"
 #include "renderdevice.h"
 #include "stringkvx.h"
+#include "process_end.h"
 
 namespace {
 
@@ -350,5 +351,5 @@ int main(int argc, char** argv)
     if (!ratios.empty())
         printf("engine / raw per round:    min %.3f, median %.3f, max %.3f\n", ratios.front(),
                ratios[ratios.size() / 2], ratios.back());
-    return 0;
+    EndTestProcess(0);
 }

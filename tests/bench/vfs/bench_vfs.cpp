@@ -19,6 +19,7 @@
 
 #include "packwriter.h"
 #include "vfs.h"
+#include "process_end.h"
 
 namespace {
 
@@ -174,5 +175,5 @@ int main(int argc, char** argv)
     printf("VfsLoadFile: %.1f MB/s\n", mb / bestVfs);
     printf("zlib from memory: %.1f MB/s\n", mb / bestRaw);
     printf("ratio: %.3f\n", bestRaw / bestVfs);
-    return 0;
+    EndTestProcess(0);
 }
