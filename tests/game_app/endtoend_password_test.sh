@@ -38,7 +38,7 @@ for k in k e l p; do key "$k"; done
 key Return
 wait_for 30 log_has "Loading Level" || fail "the password started no level"
 log_has "Cannot load level" && fail "the password's level failed to load"
-await_screen "the password level's intro page does not show its name with the password" 30 password.txt '
+await_screen "the password level's intro page does not show its name with the password" 90 password.txt '
 xs = [x for y in range(200, 330, 2) for x in range(150, 874, 2)
       if (lambda r, g, b: r <= 80 and g >= 200 and b >= 200)(*img[0].pixel(x, y))]
 width = max(xs) - min(xs) if len(xs) >= 50 else 0

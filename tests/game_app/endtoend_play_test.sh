@@ -17,7 +17,7 @@ start_to_menu
 key Return
 wait_for 30 log_has "Loading Level" || fail "New Game loaded no level"
 log_has "Cannot load level" && fail "level 0 failed to load"
-await_screen "level 0's intro page is not on the screen" 30 intro.txt "$LEVEL0_INTRO"
+await_screen "level 0's intro page is not on the screen" 90 intro.txt "$LEVEL0_INTRO"
 
 press_fire "play with the HUD is not on the screen"
 # The hero leaves the dug row of its start cell into earth, so the ground

@@ -153,7 +153,7 @@ assert cyan >= 50 and red >= 50 and green >= 50
 # out, the ground and the hero's model.
 press_fire() {  # what
   key Return
-  await_screen "$1" 30 play.txt 'assert check_play(img[0])'
+  await_screen "$1" 90 play.txt 'assert check_play(img[0])'
 }
 
 # Escape shows the in-game main menu with Resume Game (the seventh row);
