@@ -210,8 +210,9 @@ TEST(CommandLineTest, MapArgument)
     for (auto& c : cases) {
         String base("unchanged");
         EXPECT_EQ(ParseMapArgument(c.line, base), c.found) << c.line;
-        if (c.found)
+        if (c.found) {
             EXPECT_STREQ(base.text() ? base.text() : "", c.base) << c.line;
+        }
     }
 }
 

@@ -89,8 +89,9 @@ TEST(Hero, PickupsScoreLivesAndStates)
         EXPECT_EQ(c.lives, play.world.m_lives);
         EXPECT_EQ(c.state, play.hero->m_state);
         EXPECT_EQ(0, play.CountType(c.type));  // removed by the lifetime pass
-        if (c.type == 1)
+        if (c.type == 1) {
             EXPECT_EQ(std::vector<uint32_t>{LIVES_FLASH_GAIN}, play.sink.livesFlashes);
+        }
         if (c.score > 0) {
             EXPECT_EQ(1, play.sink.scoreFlashes);
             EXPECT_EQ(std::vector<std::string>{std::to_string(c.score)}, play.sink.texts);

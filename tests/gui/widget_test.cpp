@@ -12,10 +12,6 @@
 
 namespace {
 
-// Back-buffer pixels of virtual coordinates that map exactly (x 800 / 1024).
-int PxX(float x) { return (int)(x * 800 / 1024); }
-int PxY(float y) { return (int)(y * 600 / 768); }
-
 const int KEYCHAR_LSHIFT_FLAG = 0x2000;
 
 }  // namespace

@@ -15,9 +15,7 @@ static LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
 {
     fprintf(stderr, "test program crashed: exception 0x%08lx at %p\n", info->ExceptionRecord->ExceptionCode,
             info->ExceptionRecord->ExceptionAddress);
-    fflush(stderr);
-    TerminateProcess(GetCurrentProcess(), 3);
-    return EXCEPTION_EXECUTE_HANDLER;
+    EndTestProcess(3);
 }
 
 int main(int argc, char** argv)

@@ -341,8 +341,9 @@ TEST_F(DisplayTest, RenderTargetTextureRendersAndSurvivesSetMode)
         ASSERT_EQ(width, image.width);
         ExpectColourNear(0xFF0000u, image.At(width / 4, height / 4), 2, "screen top left");
         ExpectColourNear(0xFFFFFFu, image.At(3 * width / 4, 3 * height / 4), 2, "screen bottom right");
-        if (pass == 0)
+        if (pass == 0) {
             ASSERT_TRUE(device->SetMode((HWND__*)window, 800, 600, false, 0));
+        }
     }
     device->PopCullMode();
     ASSERT_TRUE(device->SetMode((HWND__*)window, 640, 480, false, 0));

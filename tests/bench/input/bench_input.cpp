@@ -20,8 +20,8 @@
 #include "enginecore.h"
 #include "frametimer.h"
 #include "input_local.h"
-#include "stringkvx.h"
 #include "process_end.h"
+#include "stringkvx.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "packwriter.h"
-#include "vfs.h"
 #include "process_end.h"
+#include "vfs.h"
 
 namespace {
 
