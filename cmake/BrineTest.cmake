@@ -10,6 +10,10 @@
 #   brine_add_script_test(NAME n SCRIPT file [ARGS ...] [TIMEOUT s] [LABELS ...])
 #     a bash script; it finds the Wine launcher in $BRINE_WINE and the build
 #     folder in $BRINE_BUILD_DIR.
+#
+# No Wine test has a limit below 300 s, although most take seconds: on a busy
+# machine, in the first minutes of a run, when the fuzzers' native builds run
+# beside the parallel tests, a test of 5 s has taken 90 s.
 
 set(BRINE_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/harness)
 
