@@ -11,9 +11,10 @@
 #     a bash script; it finds the Wine launcher in $BRINE_WINE and the build
 #     folder in $BRINE_BUILD_DIR.
 #
-# No Wine test has a limit below 300 s, although most take seconds: on a busy
-# machine, in the first minutes of a run, when the fuzzers' native builds run
-# beside the parallel tests, a test of 5 s has taken 90 s.
+# TIMEOUT defaults to 300 s, the limit of most tests, and no Wine test has a
+# lower one, although most take seconds: on a busy machine, in the first
+# minutes of a run, when the fuzzers' native builds run beside the parallel
+# tests, a test of 5 s has taken 90 s.
 
 set(BRINE_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/harness)
 
