@@ -56,8 +56,6 @@ def may_include(user, header, rank, only):
         return True
     if user in only:
         return header in only[user]
-    if header in only:
-        return False
     return rank[header] <= rank[user]
 
 
@@ -106,15 +104,24 @@ def self_test():
         ('tonelink/c.cpp', '#include "fsound.h"\n', False),
         ('tonelink/d.cpp', '#include "stringkvx.h"\n', True),
         ('standins/bass16/e.cpp', '#include "stringkvx.h"\n', True),
-        ('game/world/f.cpp', '#include "gui.h"\n#include "renderdevice.h"\n#include "windows.h"\n', False),
+        ('game/app/f.cpp', '#include "gui.h"\n#include "renderdevice.h"\n#include "windows.h"\n', False),
         ('engine/gui/g.cpp', '#include "player.h"\n', True),
+        # The world sees only the core: not the Game, the device or bass.dll.
+        ('game/world/j.cpp', '#include "stringkvx.h"\n#include "level.h"\n', False),
+        ('game/world/k.cpp', '#include "game.h"\n', True),
+        ('game/world/l.cpp', '#include "renderdevice.h"\n', True),
+        ('game/world/m.cpp', '#include "bass.h"\n', True),
+        ('include/game/world/n.h', '#include "game.h"\n', True),
+        ('game/app/o.cpp', '#include "level.h"\n#include "renderdevice.h"\n', False),
     ]
     layers = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'layers.txt')
     failures = 0
     for path, text, should_fail in cases:
         with tempfile.TemporaryDirectory() as tree:
             for header in ('include/core/stringkvx.h', 'include/render/renderdevice.h',
-                           'standins/fmod3/include/fsound.h', 'include/gui/gui.h', 'include/game/player.h'):
+                           'standins/fmod3/include/fsound.h', 'include/gui/gui.h', 'include/game/player.h',
+                           'include/game/game.h', 'include/game/world/level.h',
+                           'standins/bass16/include/bass.h'):
                 os.makedirs(os.path.join(tree, os.path.dirname(header)), exist_ok=True)
                 open(os.path.join(tree, header), 'w').close()
             os.makedirs(os.path.join(tree, os.path.dirname(path)), exist_ok=True)

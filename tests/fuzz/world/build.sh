@@ -21,7 +21,7 @@ for f in tinystr.h tinystr.cpp tinyxml.cpp tinyxmlparser.cpp tinyxmlerror.cpp; d
 done
 perl -0pe 's/#ifndef TIXML_USE_STL\s+#define TIXML_USE_STL\s+#endif//' "$src/tinyxml.h" >"$out/tinyxml/tinyxml.h"
 san=(-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
-inc=(-I"$out/tinyxml" -I"$top/include/core" -I"$top/include/files" -I"$top/include/xml" -I"$top/include/game"
+inc=(-I"$out/tinyxml" -I"$top/include/core" -I"$top/include/files" -I"$top/include/xml" -I"$top/include/game/world"
      -I"$top/engine/xml" -I"$top/game/world")
 objs=()
 for f in tinystr tinyxml tinyxmlparser tinyxmlerror; do
