@@ -154,16 +154,7 @@ bool Application::PumpMessages()
 int Application::Run()
 {
     while (!m_exitLoop) {
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) {
-                quitReceived = 1;
-                return 1;
-            }
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-        if (quitReceived)
+        if (!PumpMessages())
             return 1;
         PollInput();
         if (m_active)

@@ -5,7 +5,7 @@
 #include "inputmodule.h"
 #include "menu.h"
 #include "screenquad.h"
-#include "bassbind.h"
+#include "gamesound.h"
 
 #include <inttypes.h>
 #include <math.h>
@@ -57,17 +57,6 @@ bool AnyJoyButton(InputModule* input)
         if (input->GetJoyButton(i))
             return true;
     return false;
-}
-
-// The listener call of bass.dll.
-struct BassListener
-{
-    int(__stdcall* Set3DPosition)(const Vector3* pos, const Vector3* vel, const Vector3* front, const Vector3* top);
-    void(__stdcall* Apply3D)();
-};
-bool BindBassListener(BassListener& t)
-{
-    return BindBassCall("BASS_Set3DPosition", &t.Set3DPosition) && BindBassCall("BASS_Apply3D", &t.Apply3D);
 }
 
 }  // namespace
@@ -167,7 +156,7 @@ void Game::OnPollInput()
     m_lookYaw = m_lookPitch = 0;
     int fire = AnyJoyButton(m_input) ? 1 : 0;
     if (fire != m_lastFire) {
-        SetActionState(ACTION_FIRE, fire, 0, 0);
+        m_actions.SetActionState(ACTION_FIRE, fire, 0, 0);
         m_lastFire = fire;
     }
 }
@@ -228,13 +217,13 @@ void Game::UpdateFreeCamera(int dt)
     m_freeMove = Vector3{0, 0, 0};
     int x, y;
     ReadAxes(m_input, x, y);
-    if (GetActionState(ACTION_UP) || y < -200)
+    if (m_actions.GetActionState(ACTION_UP) || y < -200)
         m_freeMove.z += 1;
-    if (GetActionState(ACTION_DOWN) || y > 200)
+    if (m_actions.GetActionState(ACTION_DOWN) || y > 200)
         m_freeMove.z -= 1;
-    if (GetActionState(ACTION_RIGHT) || x > 200)
+    if (m_actions.GetActionState(ACTION_RIGHT) || x > 200)
         m_freeMove.x += 1;
-    if (GetActionState(ACTION_LEFT) || x < -200)
+    if (m_actions.GetActionState(ACTION_LEFT) || x < -200)
         m_freeMove.x -= 1;
     m_freeMove = Vec3Scale(m_freeMove, m_camSpeed.GetFloat() * (float)dt);
 }
@@ -247,8 +236,8 @@ void Game::UpdatePlayControls(int dt)
     const Rules& rules = CurrentRules();
     float minDist = (float)rules.camMinDist, maxDist = (float)rules.camMaxDist;
     float accel = (float)rules.camDistAccel, velMax = (float)rules.camDistVelMax;
-    ClearActionState(ACTION_ZOOM_OUT);
-    ClearActionState(ACTION_ZOOM_IN);
+    m_actions.ClearActionState(ACTION_ZOOM_OUT);
+    m_actions.ClearActionState(ACTION_ZOOM_IN);
     bool zoomOut = false, zoomIn = false;
     if (hero->m_moving) {
         if (m_camHeight < maxDist)
@@ -257,29 +246,29 @@ void Game::UpdatePlayControls(int dt)
         zoomIn = true;
     }
     if (zoomOut)
-        SetActionState(ACTION_ZOOM_OUT, 1, 0, 0);
+        m_actions.SetActionState(ACTION_ZOOM_OUT, 1, 0, 0);
     if (zoomIn)
-        SetActionState(ACTION_ZOOM_IN, 1, 0, 0);
+        m_actions.SetActionState(ACTION_ZOOM_IN, 1, 0, 0);
     if (m_camHeight == minDist || m_camHeight == maxDist)
         m_zoomVelocity = 0;
     // The hero's step: the last request retired, the new one read unless
     // a glide runs.
     int x = 0, y = 0, moveX = 0, moveZ = 0;
     ReadAxes(m_input, x, y);
-    if (GetActionState(ACTION_UP) || y < -200)
+    if (m_actions.GetActionState(ACTION_UP) || y < -200)
         moveZ += 1;
-    if (GetActionState(ACTION_DOWN) || y > 200)
+    if (m_actions.GetActionState(ACTION_DOWN) || y > 200)
         moveZ -= 1;
-    if (GetActionState(ACTION_RIGHT) || x > 200)
+    if (m_actions.GetActionState(ACTION_RIGHT) || x > 200)
         moveX += 1;
-    if (GetActionState(ACTION_LEFT) || x < -200)
+    if (m_actions.GetActionState(ACTION_LEFT) || x < -200)
         moveX -= 1;
-    StepHero(moveX, moveZ, GetActionState(ACTION_FIRE) || AnyJoyButton(m_input));
+    StepHero(moveX, moveZ, m_actions.GetActionState(ACTION_FIRE) || AnyJoyButton(m_input));
     float s = dt * 0.001f;
     float a = 0;
-    if (GetActionState(ACTION_ZOOM_IN))
+    if (m_actions.GetActionState(ACTION_ZOOM_IN))
         a = -accel * s;
-    else if (GetActionState(ACTION_ZOOM_OUT))
+    else if (m_actions.GetActionState(ACTION_ZOOM_OUT))
         a = accel * s;
     m_zoomVelocity += a * s;
     float drag = m_zoomVelocity * m_zoomVelocity * 0.00007f;
@@ -544,7 +533,7 @@ int Game::OnModeAction(int action, int state, intptr_t p1, intptr_t p2)
         break;
     case ACTION_LEVEL_SCREEN:
         m_mode = MODE_LEVEL_SCREEN;
-        ClearActionState(action);
+        m_actions.ClearActionState(action);
         SetCapture(nullptr);
         break;
     case ACTION_FREE_CAMERA:
@@ -553,7 +542,7 @@ int Game::OnModeAction(int action, int state, intptr_t p1, intptr_t p2)
         break;
     case ACTION_MENU:
         m_mode = MODE_MAIN_MENU;
-        ClearActionState(action);
+        m_actions.ClearActionState(action);
         SetCapture(nullptr);
         PostEvent(MSG_SHOW_MENU);
         if (!m_gameRunning && !m_pendingLevelEnd)
@@ -586,8 +575,5 @@ int Game::OnMenuAction(int action, int state, intptr_t p1, intptr_t p2)
 
 void Game::SetListener(const Vector3& pos, const Vector3& velocity, const Vector3& front, const Vector3& top)
 {
-    if (const BassListener* bass = BindBassTable(&BindBassListener)) {
-        bass->Set3DPosition(&pos, &velocity, &front, &top);
-        bass->Apply3D();
-    }
+    GameSound::SetListener(pos, velocity, front, top);
 }

@@ -11,12 +11,12 @@
 
 #include <string>
 
-#include "bassbind.h"
 #include "console.h"
 #include "coreservices.h"
 #include "enginecore.h"
 #include "entityloader.h"
 #include "filestreamQMK.h"
+#include "gamesound.h"
 #include "gamelog.h"
 #include "inputmodule.h"
 #include "launcher.h"
@@ -41,16 +41,6 @@ const char* const ICON_KEYS[HUD_NAMED_ICONS] = {
     "texReloadName",  "texLifeName",     "texTeleportName",
 };
 
-// The 3-D sound calls of bass.dll the Game makes.
-struct Bass3D
-{
-    int(__stdcall* Set3DFactors)(float distance, float rolloff, float doppler);
-    void(__stdcall* Apply3D)();
-};
-bool BindBass3D(Bass3D& t)
-{
-    return BindBassCall("BASS_Set3DFactors", &t.Set3DFactors) && BindBassCall("BASS_Apply3D", &t.Apply3D);
-}
 
 // A float attribute: atof of a non-empty value; a non-finite result keeps
 // the old value.
@@ -211,7 +201,7 @@ Game::Game() : m_camSpeed("camSpeed", "1", CVAR_FLOAT), m_actions(*this)
     services.levelEnd = &Game::LevelEndThunk;
     services.levelEndContext = this;
     m_world.reset(new World(services, m_wallsScale * 100.0f));
-    ClearBindings();
+    m_actions.ClearBindings();
     // The templates live in the block; the ground rebuild reads them there.
     m_cellTemplates = new uint8_t[CELL_TEMPLATE_BYTES]();
     static_assert(alignof(CellTemplates) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "the block is aligned for the templates");
@@ -239,7 +229,7 @@ Game::~Game()
 
 bool Game::RunLauncher()
 {
-    ClearBindings();
+    m_actions.ClearBindings();
     RegisterKeyVars();
     RegisterHiscores();
     return ::RunLauncher(engineCore, GetWorkDir().c_str());
@@ -280,7 +270,7 @@ TextureHandle Game::LoadPicture(const String& name)
 bool Game::OnInit()
 {
     // 1, 2: bindings, the "level" command and camSpeed.
-    ClearBindings();
+    m_actions.ClearBindings();
     RegisterKeyVars();
     Console* console = engineCore.consolePtr;
     if (console) {
@@ -325,10 +315,7 @@ bool Game::OnInit()
         PostEvent(MSG_NEW_GAME, (intptr_t)m_mapBase.text(), 0);
     AllowConsole(strstr(CommandLine().text(), "-console") != nullptr);
     // 12: 3-D sound.
-    if (const Bass3D* bass = BindBassTable(&BindBass3D)) {
-        bass->Set3DFactors(0.1f, 1.0f, 1.0f);
-        bass->Apply3D();
-    }
+    GameSound::Set3DFactors(0.1f, 1.0f, 1.0f);
     // 13, 14: HUD icons (the eighth stays -1) and hiscores.
     for (int i = 0; i < HUD_NAMED_ICONS; ++i)
         m_hudIcons[i] = LoadPicture(m_hudIconNames[i]);
@@ -340,7 +327,7 @@ bool Game::OnInit()
         LogStartupPhase("splash screens");
     }
     for (int action = ACTION_UP; action <= ACTION_ENTER; ++action)
-        ClearActionState(action);
+        m_actions.ClearActionState(action);
     if (m_input)
         m_input->ClearKeyEvents();
     return true;
@@ -464,13 +451,13 @@ int Game::OnMessage(const Event* e)
             if (taken)
                 return taken;
         }
-        return DispatchInput(*e);
+        return m_actions.DispatchInput(*e);
     case EVENT_KEY_UP:
     case EVENT_MOUSE_MOVE:
     case EVENT_MOUSE_BUTTON0:
     case EVENT_MOUSE_BUTTON1:
     case EVENT_MOUSE_BUTTON2:
-    case EVENT_MOUSE_WHEEL: return DispatchInput(*e);
+    case EVENT_MOUSE_WHEEL: return m_actions.DispatchInput(*e);
     case MSG_START_PLAY:
         StartPlay();
         if (m_levelMenu && m_levelMenu->PageShown())
@@ -544,31 +531,12 @@ bool Game::LoadLevelFile(const String& file)
     return loaded;
 }
 
-void Game::ClearBindings() { m_actions.ClearBindings(); }
-
 void Game::RegisterKeyVars()
 {
     if (engineCore.consolePtr)
         m_actions.RegisterKeyVars(*engineCore.consolePtr);
     else
         m_actions.SetDefaultBindings();
-}
-
-void Game::SetDefaultBindings() { m_actions.SetDefaultBindings(); }
-void Game::Bind(int mode, const ImpulseSet& set, int action, ActionHandler handler)
-{
-    m_actions.Bind(mode, set, action, handler);
-}
-int Game::DispatchInput(const Event& e) { return m_actions.DispatchInput(e); }
-void Game::SetActionState(int action, int state, intptr_t p1, intptr_t p2)
-{
-    m_actions.SetActionState(action, state, p1, p2);
-}
-void Game::ClearActionState(int action) { m_actions.ClearActionState(action); }
-int Game::GetActionState(int action) const { return m_actions.GetActionState(action); }
-void Game::SetRemainingActions(const ImpulseSet& remaining, int state)
-{
-    m_actions.SetRemainingActions(remaining, state);
 }
 
 bool Game::SaveConfig()
@@ -583,10 +551,6 @@ void Game::RegisterHiscores()
         m_hiscores.Register(*engineCore.consolePtr, m_configPath);
 }
 
-String Game::HiscoreRowText(int row) const { return m_hiscores.RowText(row); }
-bool Game::IsHiscore(int score) const { return m_hiscores.IsHiscore(score); }
-int Game::InsertHiscore(int score) { return m_hiscores.Insert(score); }
-bool Game::SetHiscore(const char* name, int score, int row) { return m_hiscores.SetRow(name, score, row); }
 // An accepted password starts a new game of the level series at its level;
 // otherwise nothing happens and the text stays in the menu's field.
 int Game::CheckPassword(const char* text)

@@ -10,9 +10,8 @@
 
 #include <memory>
 
-#include "bass.h"
-#include "bassbind.h"
 #include "enginecore.h"
+#include "gamesound.h"
 #include "inputmodule.h"
 #include "levelflow.h"
 #include "menu.h"
@@ -35,35 +34,13 @@ void LoadMenuFont(TextService* text)
     text->LoadFont(&font, String("Tahoma"), 20, 1, 0);
 }
 
-struct MusicLibrary
-{
-    decltype(&BASS_MusicLoad) musicLoad;
-    decltype(&BASS_MusicFree) musicFree;
-    decltype(&BASS_MusicPlay) musicPlay;
-    decltype(&BASS_SamplePlay) samplePlay;
-    decltype(&BASS_ChannelStop) channelStop;
-    decltype(&BASS_ChannelSetAttributes) channelSetAttributes;
-};
-
-const MusicLibrary* Library()
-{
-    return BindBassTable<MusicLibrary>([](MusicLibrary& l) {
-        return BindBassCall("BASS_MusicLoad", &l.musicLoad) && BindBassCall("BASS_MusicFree", &l.musicFree) &&
-               BindBassCall("BASS_MusicPlay", &l.musicPlay) && BindBassCall("BASS_SamplePlay", &l.samplePlay) &&
-               BindBassCall("BASS_ChannelStop", &l.channelStop) &&
-               BindBassCall("BASS_ChannelSetAttributes", &l.channelSetAttributes);
-    });
-}
-
 }  // namespace
 
 class GameMenuParts : public MenuHost, public MenuPainter, public MusicBackend, public FlowHost, public SplashHost
 {
 public:
     explicit GameMenuParts(Game& game)
-        : m_game(game), m_music(*this, MusicState{game.m_musicFile, game.m_music, game.m_ambientSample,
-                                                  game.m_ambientChannel, game.m_fadeDuration, game.m_fadeRemaining,
-                                                  game.m_fadeStartVolume, game.m_fadeEndVolume}),
+        : m_game(game), m_music(*this, m_musicState.State()),
           m_flow(*this, FlowState{game.m_levelNumber, game.m_levelBase, game.m_gameRunning, game.m_pendingLevelEnd,
                                   game.m_levelEndCountdown, game.GetWorld().m_score, game.GetWorld().m_lives,
                                   game.m_finalScore, game.m_gameCompleted})
@@ -81,9 +58,9 @@ public:
     int FinalScore() const override { return m_game.m_finalScore; }
     String LevelName() const override { return m_game.GetWorld().m_level.m_name; }
     void SetLevelEndCountdown(int ms) override { m_game.m_levelEndCountdown = ms; }
-    String HiscoreRowText(int row) const override { return m_game.HiscoreRowText(row); }
-    int InsertHiscore(int score) override { return m_game.InsertHiscore(score); }
-    void SetHiscore(const char* name, int score, int row) override { m_game.SetHiscore(name, score, row); }
+    String HiscoreRowText(int row) const override { return m_game.HiscoreTable().RowText(row); }
+    int InsertHiscore(int score) override { return m_game.HiscoreTable().Insert(score); }
+    void SetHiscore(const char* name, int score, int row) override { m_game.HiscoreTable().SetRow(name, score, row); }
     void CheckPassword(const char* text) override { m_game.CheckPassword(text); }
     int MusicVolume() const override { return engineCore.musVolume.GetInt(); }
     int SoundVolume() const override { return engineCore.sndVolume.GetInt(); }
@@ -91,7 +68,7 @@ public:
     void SetSoundVolume(int volume) override { m_game.SetSoundVolume(volume); }
     int PlayKey(int index) const override { return m_game.Actions().KeyVar(index).GetInt(); }
     void SetPlayKey(int index, const char* value) override { m_game.Actions().KeyVar(index).Set(value); }
-    void SetDefaultBindings() override { m_game.SetDefaultBindings(); }
+    void SetDefaultBindings() override { m_game.Actions().SetDefaultBindings(); }
     void SaveConfig() override { m_game.SaveConfig(); }
     String KeyName(int scanCode) const override
     {
@@ -102,7 +79,7 @@ public:
         name[7] = 0;
         return String(name);
     }
-    void ClearActionState(int action) override { m_game.ClearActionState(action); }
+    void ClearActionState(int action) override { m_game.Actions().ClearActionState(action); }
     int MenuSelectTimeout() const override { return m_game.m_menuSelectTimeout; }
     uint32_t MenuSelectedColour() const override { return m_game.m_menuSelectedClr; }
     uint32_t MenuUnselectedColour() const override { return m_game.m_menuUnselectedClr; }
@@ -169,38 +146,13 @@ public:
     // MusicBackend
     uint32_t MusicLoad(const void* bytes, uint32_t length, uint32_t flags) override
     {
-        const MusicLibrary* l = Library();
-        return l ? l->musicLoad(TRUE, bytes, 0, length, flags) : 0;
+        return GameSound::MusicLoad(bytes, length, flags);
     }
-    void MusicFree(uint32_t music) override
-    {
-        if (const MusicLibrary* l = Library()) {
-            l->musicFree(music);
-        }
-    }
-    void MusicPlay(uint32_t music) override
-    {
-        if (const MusicLibrary* l = Library()) {
-            l->musicPlay(music);
-        }
-    }
-    uint32_t SamplePlay(uint32_t sample) override
-    {
-        const MusicLibrary* l = Library();
-        return l ? l->samplePlay(sample) : 0;
-    }
-    void ChannelStop(uint32_t channel) override
-    {
-        if (const MusicLibrary* l = Library()) {
-            l->channelStop(channel);
-        }
-    }
-    void ChannelSetVolume(uint32_t channel, int volume) override
-    {
-        if (const MusicLibrary* l = Library()) {
-            l->channelSetAttributes(channel, -1, volume, -1);
-        }
-    }
+    void MusicFree(uint32_t music) override { GameSound::MusicFree(music); }
+    void MusicPlay(uint32_t music) override { GameSound::MusicPlay(music); }
+    uint32_t SamplePlay(uint32_t sample) override { return GameSound::SamplePlay(sample); }
+    void ChannelStop(uint32_t channel) override { GameSound::ChannelStop(channel); }
+    void ChannelSetVolume(uint32_t channel, int volume) override { GameSound::ChannelSetVolume(channel, volume); }
     void StoreMusicVolume(int volume) override { m_game.Application::SetMusicVolume(volume); }
 
     // FlowHost
@@ -221,7 +173,7 @@ public:
     }
     float WallsScale() const override { return m_game.m_wallsScale; }
     void CleanLevel() override { m_game.CleanLevel(); }
-    bool IsHiscore(int score) const override { return m_game.IsHiscore(score); }
+    bool IsHiscore(int score) const override { return m_game.HiscoreTable().IsHiscore(score); }
     void StartNameEntry() override
     {
         if (m_game.MainMenu()) {
@@ -286,20 +238,19 @@ public:
 
 private:
     Game& m_game;
+    // The music's own state, before the player that works on it.
+    MusicStateStore m_musicState;
     GameMusic m_music;
     LevelFlow m_flow;
 };
 
-namespace {
-// The one Game's parts (one Game per process), made with its menus.
-std::unique_ptr<GameMenuParts> parts;
-}  // namespace
+void Game::PartsDeleter::operator()(GameMenuParts* parts) const { delete parts; }
 
 void Game::CreateMenus()
 {
-    parts.reset(new GameMenuParts(*this));
-    m_mainMenu = new Menu(*parts, *parts);
-    m_levelMenu = new Menu(*parts, *parts);
+    m_parts.reset(new GameMenuParts(*this));
+    m_mainMenu = new Menu(*m_parts, *m_parts);
+    m_levelMenu = new Menu(*m_parts, *m_parts);
 }
 
 void Game::DestroyMenus()
@@ -307,7 +258,7 @@ void Game::DestroyMenus()
     delete m_mainMenu;
     delete m_levelMenu;
     m_mainMenu = m_levelMenu = nullptr;
-    parts.reset();
+    m_parts.reset();
 }
 
 namespace {
@@ -332,8 +283,8 @@ private:
     TextureHandle Texture(int picture)
     {
         switch (picture) {
-        case HELP_PICTURE_OYSTRESS: return parts->HelpPicture(parts->m_oystress, m_game.m_texOystress);
-        case HELP_PICTURE_EVIL: return parts->HelpPicture(parts->m_evil, m_game.m_texEvil);
+        case HELP_PICTURE_OYSTRESS: return m_game.m_parts->HelpPicture(m_game.m_parts->m_oystress, m_game.m_texOystress);
+        case HELP_PICTURE_EVIL: return m_game.m_parts->HelpPicture(m_game.m_parts->m_evil, m_game.m_texEvil);
         case HELP_PICTURE_EXTRA_LIFE: return m_game.m_hudIcons[HUD_LIFE];
         case HELP_PICTURE_INVULNERABILITY: return m_game.m_hudIcons[HUD_INVULNERABILITY];
         case HELP_PICTURE_FREEZE: return m_game.m_hudIcons[HUD_SNOWSTAR];
@@ -357,7 +308,7 @@ void Game::DrawPicture(float x, float y, float size, uint32_t colour)
 
 void Game::DrawHelpPage(int page)
 {
-    if (!parts)
+    if (!m_parts)
         return;
     LoadMenuFont(Text());
     m_device->SetAlphaTest(32);
@@ -366,28 +317,29 @@ void Game::DrawHelpPage(int page)
     m_device->SetAlphaTest(0);
 }
 
-void Game::LoadMusic(const char* file) { parts->Player().LoadMusic(String(file ? file : "")); }
-void Game::PlayMusic() { parts->Player().PlayMusic(); }
-void Game::StopMusic() { parts->Player().StopMusic(); }
-void Game::FadeInMusic(int duration) { parts->Player().FadeInMusic(duration); }
-void Game::FadeOutMusic(int duration) { parts->Player().FadeOutMusic(duration); }
-void Game::UpdateMusicFade(int dt) { parts->Player().FadeStep(dt); }
+GameMusic& Game::Music() { return m_parts->Player(); }
+void Game::LoadMusic(const char* file) { m_parts->Player().LoadMusic(String(file ? file : "")); }
+void Game::PlayMusic() { m_parts->Player().PlayMusic(); }
+void Game::StopMusic() { m_parts->Player().StopMusic(); }
+void Game::FadeInMusic(int duration) { m_parts->Player().FadeInMusic(duration); }
+void Game::FadeOutMusic(int duration) { m_parts->Player().FadeOutMusic(duration); }
+void Game::UpdateMusicFade(int dt) { m_parts->Player().FadeStep(dt); }
 void Game::ApplyMusicVolume()
 {
-    if (parts)
-        parts->Player().ApplyVolume();
+    if (m_parts)
+        m_parts->Player().ApplyVolume();
 }
 
-void Game::StartGame(const char* base, int level) { parts->Flow().StartGame(base, level); }
-bool Game::LoadLevel(const String& base, int level) { return parts->Flow().LoadLevel(base, level); }
-void Game::FinishLevel(int won) { parts->Flow().FinishLevel(won != 0); }
-void Game::LevelLost(int phase) { parts->Flow().LevelLost(phase); }
-void Game::LevelComplete(int phase) { parts->Flow().LevelComplete(phase); }
-void Game::StartPlay() { parts->Flow().StartPlay(); }
-void Game::ResumePlay() { parts->Flow().ResumePlay(); }
-void Game::UpdateLevelEndCountdown(int dt) { parts->Flow().UpdateCountdown(dt); }
-void Game::RunSplashScreens() { ::RunSplashScreens(*parts, m_qmkBig, m_qmkPresents, m_qmkRight); }
+void Game::StartGame(const char* base, int level) { m_parts->Flow().StartGame(base, level); }
+bool Game::LoadLevel(const String& base, int level) { return m_parts->Flow().LoadLevel(base, level); }
+void Game::FinishLevel(int won) { m_parts->Flow().FinishLevel(won != 0); }
+void Game::LevelLost(int phase) { m_parts->Flow().LevelLost(phase); }
+void Game::LevelComplete(int phase) { m_parts->Flow().LevelComplete(phase); }
+void Game::StartPlay() { m_parts->Flow().StartPlay(); }
+void Game::ResumePlay() { m_parts->Flow().ResumePlay(); }
+void Game::UpdateLevelEndCountdown(int dt) { m_parts->Flow().UpdateCountdown(dt); }
+void Game::RunSplashScreens() { ::RunSplashScreens(*m_parts, m_qmkBig, m_qmkPresents, m_qmkRight); }
 void Game::ShowSplash(TextureHandle picture, TextureHandle corner, int width, int height, int duration, int fade)
 {
-    ::ShowSplash(*parts, picture, corner, width, height, duration, fade);
+    ::ShowSplash(*m_parts, picture, corner, width, height, duration, fade);
 }

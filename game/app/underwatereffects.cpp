@@ -2,10 +2,10 @@
 // and the drawing of the god rays and the bubble column.
 #include <stdlib.h>
 
-#include "bass.h"
-#include "bassbind.h"
 #include "filestreamQMK.h"
 #include "game.h"
+#include "gamesound.h"
+#include "music.h"
 #include "underwaterdraw.h"
 
 namespace {
@@ -15,21 +15,8 @@ const char* const BUBBLE_TEXTURE = "data\\fx\\bubbles.dds";
 const char* const BUBBLES_SOUND = "data\\sounds\\bubbles4.ogg";
 const int TEXTURE_FLAGS = 2;
 // At most two playbacks at once; flags 68 hold looping (4).
-const DWORD BUBBLES_MAX_PLAYBACKS = 2;
-const DWORD BUBBLES_FLAGS = 68;
-
-struct BubbleLibrary
-{
-    decltype(&BASS_SampleLoad) sampleLoad;
-    decltype(&BASS_SampleFree) sampleFree;
-};
-
-const BubbleLibrary* Library()
-{
-    return BindBassTable<BubbleLibrary>([](BubbleLibrary& l) {
-        return BindBassCall("BASS_SampleLoad", &l.sampleLoad) && BindBassCall("BASS_SampleFree", &l.sampleFree);
-    });
-}
+const int BUBBLES_MAX_PLAYBACKS = 2;
+const uint32_t BUBBLES_FLAGS = 68;
 
 }  // namespace
 
@@ -59,7 +46,7 @@ void Game::ResetUnderwaterEffects()
 {
     if (!IsUnderwaterLevel())
         return;
-    m_ambientSample = m_bubblesSample;
+    Music().SetAmbientSample(m_bubblesSample);
     BuildAntourage();
 }
 
@@ -74,10 +61,7 @@ int Game::LoadBubblesSound()
         return 1;
     unsigned read = file.Read(bytes, length);
     file.Close();
-    const BubbleLibrary* library = Library();
-    HSAMPLE sample = library && read == length
-                         ? library->sampleLoad(TRUE, bytes, 0, length, BUBBLES_MAX_PLAYBACKS, BUBBLES_FLAGS)
-                         : 0;
+    uint32_t sample = read == length ? GameSound::SampleLoad(bytes, length, BUBBLES_MAX_PLAYBACKS, BUBBLES_FLAGS) : 0;
     free(bytes);
     m_bubblesSample = sample;
     if (!sample)
@@ -88,11 +72,10 @@ int Game::LoadBubblesSound()
 void Game::FreeBubblesSound()
 {
     if (m_bubblesSample) {
-        if (const BubbleLibrary* library = Library())
-            library->sampleFree(m_bubblesSample);
+        GameSound::SampleFree(m_bubblesSample);
         // The ambient loop may be the bubbles: it does not outlive them.
-        if (m_ambientSample == m_bubblesSample)
-            m_ambientSample = 0;
+        if (Music().AmbientSample() == m_bubblesSample)
+            Music().SetAmbientSample(0);
     }
     m_bubblesSample = 0;
 }

@@ -1,38 +1,9 @@
 #include "entityloader.h"
 
-#include <windows.h>
-
 #include "animatedmodel.h"
-#include "bass.h"
-#include "bassbind.h"
+#include "gamesound.h"
 #include "particles.h"
 #include "stringkvx.h"
-
-namespace {
-
-// The calls of bass.dll the registry needs, bound once when first needed.
-struct SampleLibrary
-{
-    decltype(&BASS_SampleLoad) sampleLoad;
-    decltype(&BASS_SampleGetInfo) sampleGetInfo;
-    decltype(&BASS_SampleSetInfo) sampleSetInfo;
-    decltype(&BASS_ErrorGetCode) errorGetCode;
-};
-
-const SampleLibrary* Library()
-{
-    return BindBassTable<SampleLibrary>([](SampleLibrary& l) {
-        return BindBassCall("BASS_SampleLoad", &l.sampleLoad) && BindBassCall("BASS_SampleGetInfo", &l.sampleGetInfo) &&
-               BindBassCall("BASS_SampleSetInfo", &l.sampleSetInfo) &&
-               BindBassCall("BASS_ErrorGetCode", &l.errorGetCode);
-    });
-}
-
-static_assert(SAMPLE_FLAG_3D == BASS_SAMPLE_3D && SAMPLE_FLAG_MUTEMAX == BASS_SAMPLE_MUTEMAX &&
-                  SAMPLE_FLAG_VAM == BASS_SAMPLE_VAM,
-              "the registry's sample flags are the library's");
-
-}  // namespace
 
 DeviceEntityLoader::DeviceEntityLoader(RenderDevice* device) : m_device(device) {}
 
@@ -79,44 +50,20 @@ void DeviceEntityLoader::FreePsys(PSystem* system)
 
 uint32_t DeviceEntityLoader::SampleLoad(const void* bytes, unsigned length, int maxPlaybacks, unsigned flags)
 {
-    const SampleLibrary* library = Library();
-    return library ? library->sampleLoad(TRUE, bytes, 0, length, (DWORD)maxPlaybacks, flags) : 0;
+    return GameSound::SampleLoad(bytes, length, maxPlaybacks, flags);
 }
 
 bool DeviceEntityLoader::SampleGetSetup(uint32_t sample, SampleSetup& setup)
 {
-    const SampleLibrary* library = Library();
-    BASS_SAMPLE info;
-    if (!library || !library->sampleGetInfo(sample, &info))
-        return false;
-    setup.flags = info.flags;
-    setup.mode3d = (int)info.mode3d;
-    setup.minDist = info.mindist;
-    setup.maxDist = info.maxdist;
-    setup.vam = (int)info.vam;
-    return true;
+    return GameSound::SampleGetSetup(sample, setup);
 }
 
 bool DeviceEntityLoader::SampleSetSetup(uint32_t sample, const SampleSetup& setup)
 {
-    // The rest of the sample's information stays as the library has it.
-    const SampleLibrary* library = Library();
-    BASS_SAMPLE info;
-    if (!library || !library->sampleGetInfo(sample, &info))
-        return false;
-    info.flags = setup.flags;
-    info.mode3d = (DWORD)setup.mode3d;
-    info.mindist = setup.minDist;
-    info.maxdist = setup.maxDist;
-    info.vam = (DWORD)setup.vam;
-    return library->sampleSetInfo(sample, &info) != FALSE;
+    return GameSound::SampleSetSetup(sample, setup);
 }
 
-int DeviceEntityLoader::ErrorGetCode()
-{
-    const SampleLibrary* library = Library();
-    return library ? library->errorGetCode() : BASS_ERROR_UNKNOWN;
-}
+int DeviceEntityLoader::ErrorGetCode() { return GameSound::ErrorCode(); }
 
 void DeviceEntityLoader::ModelMeshes(AnimatedModel* model, std::vector<ModelMeshStrips>& out)
 {

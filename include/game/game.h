@@ -43,6 +43,8 @@ class ModelBufferTarget;
 class XmlDocument;
 class XmlNode;
 class ActorRenderer;
+class GameMenuParts;
+class GameMusic;
 
 #include "gamemessages.h"
 
@@ -228,26 +230,16 @@ public:
     int OnMenuAction(int action, int state, intptr_t p1, intptr_t p2) override;
     int OnMouseLook(int action, int state, intptr_t p1, intptr_t p2) override;
 
-    // ---- key bindings and action states (game_controls)
-    void ClearBindings();
+    // ---- key bindings and action states: Actions() (game_controls)
+    // The play-key variables on the console, or the default bindings
+    // without one.
     void RegisterKeyVars();
-    void SetDefaultBindings();
-    void Bind(int mode, const ImpulseSet& set, int action, ActionHandler handler);
-    int DispatchInput(const Event& e);
-    void SetActionState(int action, int state, intptr_t p1, intptr_t p2);
-    void ClearActionState(int action);
-    int GetActionState(int action) const;
-    void SetRemainingActions(const ImpulseSet& remaining, int state);
     // Saves the console's configuration now (config.cfg); false after one
     // log line from the console.
     bool SaveConfig();
 
-    // ---- hiscores and passwords
+    // ---- hiscores (HiscoreTable(), game_controls) and passwords
     void RegisterHiscores();
-    String HiscoreRowText(int row) const;
-    bool IsHiscore(int score) const;
-    int InsertHiscore(int score);
-    bool SetHiscore(const char* name, int score, int row);
     // The level a password starts, or -1 (nothing posted).
     int CheckPassword(const char* text);
 
@@ -314,6 +306,9 @@ public:
     void DestroyMenus();
     void DrawPicture(float x, float y, float size, uint32_t colour);
     void DrawHelpPage(int page);
+    // The level music and the ambient loop (valid from construction to
+    // destruction).
+    GameMusic& Music();
     void LoadMusic(const char* file);
     void PlayMusic();
     void StopMusic();
@@ -379,12 +374,7 @@ public:
     String m_levelBase;
     int m_pendingLevelEnd = 0;
     int m_levelEndCountdown = 0;
-    // 11. music
-    String m_musicFile;
-    uint32_t m_music = 0;
-    uint32_t m_ambientSample = 0;
-    uint32_t m_ambientChannel = 0;
-    int m_fadeDuration = 0, m_fadeRemaining = 0, m_fadeStartVolume = 0, m_fadeEndVolume = 0;
+    // 11. music: kept by the menu host's GameMusic (Music())
     // 12. look settings
     GameSettings m_settings;
     String m_groundTex, m_godraysTex;
@@ -406,9 +396,15 @@ public:
     TextureHandle m_texGameCompleted = -1, m_texHelp = -1;
     TextureHandle m_hudIcons[HUD_ICON_COUNT];
     HudFlash m_livesFlash, m_scoreFlash;
-    // 15. menus (made by CreateMenus)
+    // 15. menus (made by CreateMenus) and the host that serves them, the
+    // music, the level flow and the splash screens (menuhost.cpp)
     Menu* m_mainMenu = nullptr;
     Menu* m_levelMenu = nullptr;
+    struct PartsDeleter
+    {
+        void operator()(GameMenuParts* parts) const;
+    };
+    std::unique_ptr<GameMenuParts, PartsDeleter> m_parts;
     // 16. pictures
     TextureHandle m_menuBk = -1, m_qmkBig = -1, m_qmkPresents = -1, m_qmkRight = -1;
     // 17. HUD icon and help picture names

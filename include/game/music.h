@@ -93,6 +93,7 @@ public:
     void ApplyVolume();
     // The ambient loop's sample (0 = none), set by the underwater effects.
     void SetAmbientSample(uint32_t sample) { m_s.ambientSample = sample; }
+    uint32_t AmbientSample() const { return m_s.ambientSample; }
     // Frees the music (shutdown).
     void FreeMusic();
 

@@ -190,7 +190,7 @@ TEST_F(FrameCameraTest, FreeCameraMovesAlongItsViewByCamSpeedTimesTheFrame)
         camera.yaw = c.yaw;
         camera.pitch = c.pitch;
         for (int action = ACTION_UP; action <= ACTION_ENTER; ++action)
-            game.ClearActionState(action);
+            game.Actions().ClearActionState(action);
         for (int action : c.held)
             game.Actions().SetActionState(action, 1, 0, 0);
         input.joyX = c.joyX;
@@ -305,7 +305,7 @@ TEST_F(FrameCameraTest, FireButtonActsOnItsChangesOnly)
     game.OnPollInput();
     EXPECT_EQ(0, game.m_lookYaw);
     EXPECT_EQ(0, game.m_lookPitch);
-    EXPECT_EQ(0, game.GetActionState(ACTION_FIRE));
+    EXPECT_EQ(0, game.Actions().GetActionState(ACTION_FIRE));
 
     struct
     {
@@ -327,15 +327,15 @@ TEST_F(FrameCameraTest, FireButtonActsOnItsChangesOnly)
         input.joyButtons = p.buttons;
         game.OnPollInput();
         if (p.keyboardFire >= 0)
-            game.SetActionState(ACTION_FIRE, p.keyboardFire, 0, 0);
-        EXPECT_EQ(p.fire, game.GetActionState(ACTION_FIRE)) << "poll " << index;
+            game.Actions().SetActionState(ACTION_FIRE, p.keyboardFire, 0, 0);
+        EXPECT_EQ(p.fire, game.Actions().GetActionState(ACTION_FIRE)) << "poll " << index;
         ++index;
     }
 
     // In the main menu a held button activates the selected item once.
     input.joyButtons = 0;
     game.OnPollInput();
-    game.SetDefaultBindings();
+    game.Actions().SetDefaultBindings();
     game.SetMode(MODE_MAIN_MENU);
     game.MainMenu()->ShowPage(PAGE_MAIN);
     Drain();

@@ -474,7 +474,7 @@ TEST_F(GameTest, PlayControlsZoomAndRequests)
     EXPECT_EQ(game.m_camHeight, 1600);
     game.UpdatePlayControls(20);
     EXPECT_EQ(game.m_zoomVelocity, 0);
-    EXPECT_EQ(game.GetActionState(ACTION_ZOOM_OUT), 0);
+    EXPECT_EQ(game.Actions().GetActionState(ACTION_ZOOM_OUT), 0);
 
     hero->m_moving = false;
     for (int i = 0; i < 2000 && game.m_camHeight > 800; ++i) {
@@ -508,15 +508,15 @@ TEST_F(GameTest, PlayControlsZoomAndRequests)
 
 TEST_F(GameTest, FocusToTheConsoleReleasesHeldKeys)
 {
-    game.SetDefaultBindings();
+    game.Actions().SetDefaultBindings();
     game.SetMode(MODE_PLAY);
     Event down = {0, EVENT_KEY_DOWN, PackKey(0, 200), 0, 0, 0};
     game.OnMessage(&down);
-    EXPECT_EQ(game.GetActionState(ACTION_UP), 1);
+    EXPECT_EQ(game.Actions().GetActionState(ACTION_UP), 1);
     int other = 0;
     Event lost = {0, EVENT_FOCUS_LOST, (intptr_t)&other, 0, 0, 0};
     game.OnEvent(&lost);
-    EXPECT_EQ(game.GetActionState(ACTION_UP), 0);
+    EXPECT_EQ(game.Actions().GetActionState(ACTION_UP), 0);
     EXPECT_TRUE(game.Actions().Held().empty());
 }
 
@@ -525,7 +525,7 @@ TEST_F(GameTest, FocusToTheConsoleReleasesHeldKeys)
 // held it takes the old key.
 TEST_F(GameTest, MainMenuKeysStopBeforeTheBindings)
 {
-    game.SetDefaultBindings();
+    game.Actions().SetDefaultBindings();
     game.SetMode(MODE_MAIN_MENU);
     Menu& menu = *game.MainMenu();
     menu.ShowPage(PAGE_MAIN);
@@ -542,7 +542,7 @@ TEST_F(GameTest, MainMenuKeysStopBeforeTheBindings)
     Event space = {0, EVENT_KEY_DOWN, PackKey(' ', SPACE), 0, 0, 0};
     EXPECT_EQ(1, game.OnMessage(&space));
     EXPECT_TRUE(game.Actions().Held().empty());
-    EXPECT_EQ(0, game.GetActionState(ACTION_FIRE));
+    EXPECT_EQ(0, game.Actions().GetActionState(ACTION_FIRE));
     EXPECT_EQ(0, menu.CaptureRow());
     EXPECT_EQ(PAGE_CONTROLS, menu.Page());
     EXPECT_EQ(SPACE, game.Actions().KeyVar(0).GetInt());
@@ -550,18 +550,18 @@ TEST_F(GameTest, MainMenuKeysStopBeforeTheBindings)
 
     game.SetMode(MODE_PLAY);
     game.OnMessage(&space);
-    EXPECT_EQ(1, game.GetActionState(ACTION_UP));
-    EXPECT_EQ(0, game.GetActionState(ACTION_FIRE));
+    EXPECT_EQ(1, game.Actions().GetActionState(ACTION_UP));
+    EXPECT_EQ(0, game.Actions().GetActionState(ACTION_FIRE));
     Event up = {0, EVENT_KEY_DOWN, PackKey(0, UP), 0, 0, 0};
     game.OnMessage(&up);
-    EXPECT_EQ(1, game.GetActionState(ACTION_FIRE));
+    EXPECT_EQ(1, game.Actions().GetActionState(ACTION_FIRE));
 }
 
 // Focus changes run the window's own handling too; a lost focus lets the
 // held play keys go.
 TEST_F(GameTest, FocusChangesReachTheWindow)
 {
-    game.SetDefaultBindings();
+    game.Actions().SetDefaultBindings();
     game.SetMode(MODE_PLAY);
     EXPECT_TRUE(game.OnFocusGained());
     EXPECT_TRUE(game.HasFocus());

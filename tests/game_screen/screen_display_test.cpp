@@ -163,7 +163,7 @@ class ScreenGame : public Game
 public:
     bool RunLauncher() override
     {
-        ClearBindings();
+        Actions().ClearBindings();
         RegisterKeyVars();
         RegisterHiscores();
         return true;
