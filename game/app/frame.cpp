@@ -3,6 +3,7 @@
 #include "game.h"
 
 #include "inputmodule.h"
+#include "levelflow.h"
 #include "menu.h"
 #include "screenquad.h"
 #include "gamesound.h"
@@ -174,7 +175,7 @@ bool Game::UpdateFrame(int dt)
     case MODE_FREE_CAMERA: UpdateCamera(dt); break;
     case MODE_PLAY:
         UpdateCamera(dt);
-        if (m_pendingLevelEnd) {
+        if (Flow().PendingEnd()) {
             UpdateEffectsOnly(dt);
         } else {
             TickActors(dt);
@@ -184,7 +185,7 @@ bool Game::UpdateFrame(int dt)
         m_shakeTime = std::max(0, m_shakeTime - dt);
         break;
     case MODE_LEVEL_SCREEN:
-        if (m_pendingLevelEnd)
+        if (Flow().PendingEnd())
             UpdateEffectsOnly(dt);
         UpdateLevelEndCountdown(dt);
         break;
@@ -392,7 +393,7 @@ void Game::DrawFrame()
         m_device->PushSetFogEnd(level.m_fogEnd);
     }
     DrawAntourage(0);
-    if (m_gameRunning)
+    if (GameRunning())
         DrawScene();
     else
         DrawAntourage(1);
@@ -545,7 +546,7 @@ int Game::OnModeAction(int action, int state, intptr_t p1, intptr_t p2)
         m_actions.ClearActionState(action);
         SetCapture(nullptr);
         PostEvent(MSG_SHOW_MENU);
-        if (!m_gameRunning && !m_pendingLevelEnd)
+        if (!GameRunning() && !Flow().PendingEnd())
             m_world->m_level.Load("data\\menuLevel.xml", m_world->m_rules, m_world->m_itemRuleRandom);
         break;
     default: break;

@@ -20,6 +20,7 @@
 #include "gamelog.h"
 #include "inputmodule.h"
 #include "launcher.h"
+#include "levelflow.h"
 #include "actordraw.h"
 #include "menu.h"
 #include "registry.h"
@@ -479,14 +480,10 @@ int Game::OnMessage(const Event* e)
     case MSG_LEVEL_COMPLETE: LevelComplete(0); return 0;
     case MSG_SHOW_MENU:
         if (m_mainMenu)
-            m_mainMenu->ShowPage(m_gameRunning ? 1 : 0);
+            m_mainMenu->ShowPage(GameRunning() ? 1 : 0);
         return 0;
     case MSG_LOAD_LEVEL:
-        m_gameRunning = 1;
-        m_pendingLevelEnd = 0;
-        CleanLevel();
-        if (e->p1)
-            LoadLevel(*reinterpret_cast<const String*>(e->p1), -1);
+        Flow().LoadNamedLevel(reinterpret_cast<const String*>(e->p1));
         return 0;
     default: return 0;
     }

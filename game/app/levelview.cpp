@@ -8,6 +8,7 @@
 #include "game.h"
 #include "hud.h"
 #include "hudpainter.h"
+#include "levelflow.h"
 #include "levelscreen.h"
 #include "menu.h"
 #include "underwater.h"
@@ -190,7 +191,7 @@ void Game::DrawHud()
     SetHudHero(frame, m_world->m_hero, m_hudIcons);
     frame.lives = Lives();
     frame.score = Score();
-    frame.level = m_levelNumber;
+    frame.level = Flow().Level();
     frame.livesFlashStart = m_livesFlash.start;
     frame.livesFlashColour = m_livesFlash.colour;
     frame.scoreFlashStart = m_scoreFlash.start;

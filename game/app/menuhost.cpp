@@ -41,9 +41,9 @@ class GameMenuParts : public MenuHost, public MenuPainter, public MusicBackend, 
 public:
     explicit GameMenuParts(Game& game)
         : m_game(game), m_music(*this, m_musicState.State()),
-          m_flow(*this, FlowState{game.m_levelNumber, game.m_levelBase, game.m_gameRunning, game.m_pendingLevelEnd,
-                                  game.m_levelEndCountdown, game.GetWorld().m_score, game.GetWorld().m_lives,
-                                  game.m_finalScore, game.m_gameCompleted})
+          m_flow(*this, FlowState{m_flowState.level, m_flowState.base, m_flowState.running, m_flowState.pending,
+                                  m_flowState.countdown, game.GetWorld().m_score, game.GetWorld().m_lives,
+                                  m_flowState.finalScore, m_flowState.completed})
     {
     }
 
@@ -52,12 +52,12 @@ public:
 
     // MenuHost
     void PostGameMessage(int message, intptr_t p1, intptr_t p2) override { m_game.PostEvent(message, p1, p2); }
-    bool GameRunning() const override { return m_game.m_gameRunning != 0; }
-    bool GameCompleted() const override { return m_game.m_gameCompleted != 0; }
-    void ClearGameCompleted() override { m_game.m_gameCompleted = 0; }
-    int FinalScore() const override { return m_game.m_finalScore; }
+    bool GameRunning() const override { return m_flow.Running(); }
+    bool GameCompleted() const override { return m_flow.Completed(); }
+    void ClearGameCompleted() override { m_flow.ClearCompleted(); }
+    int FinalScore() const override { return m_flow.FinalScore(); }
     String LevelName() const override { return m_game.GetWorld().m_level.m_name; }
-    void SetLevelEndCountdown(int ms) override { m_game.m_levelEndCountdown = ms; }
+    void SetLevelEndCountdown(int ms) override { m_flow.SetCountdown(ms); }
     String HiscoreRowText(int row) const override { return m_game.HiscoreTable().RowText(row); }
     int InsertHiscore(int score) override { return m_game.HiscoreTable().Insert(score); }
     void SetHiscore(const char* name, int score, int row) override { m_game.HiscoreTable().SetRow(name, score, row); }
@@ -241,6 +241,9 @@ private:
     // The music's own state, before the player that works on it.
     MusicStateStore m_musicState;
     GameMusic m_music;
+    // The flow's own state (score and lives are the world's), before the
+    // flow.
+    FlowStateStore m_flowState;
     LevelFlow m_flow;
 };
 
@@ -318,6 +321,9 @@ void Game::DrawHelpPage(int page)
 }
 
 GameMusic& Game::Music() { return m_parts->Player(); }
+LevelFlow& Game::Flow() { return m_parts->Flow(); }
+const LevelFlow& Game::Flow() const { return m_parts->Flow(); }
+bool Game::GameRunning() const { return m_parts->Flow().Running(); }
 void Game::LoadMusic(const char* file) { m_parts->Player().LoadMusic(String(file ? file : "")); }
 void Game::PlayMusic() { m_parts->Player().PlayMusic(); }
 void Game::StopMusic() { m_parts->Player().StopMusic(); }

@@ -61,6 +61,16 @@ bool LevelFlow::LoadLevel(const String& base, int level)
     return true;
 }
 
+void LevelFlow::LoadNamedLevel(const String* file)
+{
+    m_s.running = 1;
+    m_s.pending = 0;
+    m_host.CleanLevel();
+    if (file) {
+        LoadLevel(*file, -1);
+    }
+}
+
 void LevelFlow::EndGameAfterFailedLoad(const String& notice)
 {
     m_host.ShowMenuNotice(notice);

@@ -45,6 +45,7 @@ class XmlNode;
 class ActorRenderer;
 class GameMenuParts;
 class GameMusic;
+class LevelFlow;
 
 #include "gamemessages.h"
 
@@ -316,6 +317,10 @@ public:
     void FadeOutMusic(int duration);
     void UpdateMusicFade(int dt);
     void ApplyMusicVolume();
+    // The run from level to level: its level, base, running flag, pending
+    // end and countdown (valid from construction to destruction).
+    LevelFlow& Flow();
+    const LevelFlow& Flow() const;
     void StartGame(const char* base, int level);
     bool LoadLevel(const String& base, int level);
     void FinishLevel(int won);
@@ -331,7 +336,7 @@ public:
     // ---- state for the parts and for tests
     int Mode() const { return m_mode; }
     void SetMode(int mode) { m_mode = mode; }
-    bool GameRunning() const { return m_gameRunning != 0; }
+    bool GameRunning() const;
     InputActions& Actions() { return m_actions; }
     Hiscores& HiscoreTable() { return m_hiscores; }
     Camera& GameCamera() { return m_camera; }
@@ -351,9 +356,8 @@ public:
     // 5. play camera height and zoom velocity
     float m_camHeight = 1200;
     float m_zoomVelocity = 0;
-    // 6. mode and game-running flag
+    // 6. mode (the game-running flag is the level flow's)
     int m_mode = MODE_PLAY;
-    int m_gameRunning = 0;
     // 7. ground-cell templates: the block the ground rebuild reads (and
     // refills on a full rebuild)
     uint8_t* m_cellTemplates = nullptr;
@@ -367,13 +371,9 @@ public:
     IndexBufferHandle m_modelIndexBuffer = -1;
     std::unique_ptr<ActorRenderer> m_actorRenderer;
     CrtRandom m_crt;
-    // 9. level flow; whether OnInit could read the rules (no level starts
-    // without them)
+    // 9. whether OnInit could read the rules (no level starts without
+    // them); the level flow keeps its own state (Flow())
     bool m_rulesRead = false;
-    int m_levelNumber = 0;
-    String m_levelBase;
-    int m_pendingLevelEnd = 0;
-    int m_levelEndCountdown = 0;
     // 11. music: kept by the menu host's GameMusic (Music())
     // 12. look settings
     GameSettings m_settings;
@@ -381,10 +381,8 @@ public:
     float m_causticsScale = 0.005f;
     float m_wallsScale = 0.5f;
     // 13. play state beyond the world
-    int m_finalScore = 0;
     int m_shakeTime = 0;
     float m_shakeForce = 0;
-    int m_gameCompleted = 0;
     // 14. decorations and effects
     TextureHandle m_glowTexture = -1;
     // What effects draw with and play through (effects.cpp).

@@ -108,11 +108,19 @@ public:
     void ResumePlay();
     // MODE_LEVEL_SCREEN's countdown: below 1 ms the pending end completes.
     void UpdateCountdown(int dt);
+    // A level file named outright (the console's "level" command, without
+    // ".xml"): a game runs from here on, no level end stays pending, and the
+    // level before is cleaned even when no name came.
+    void LoadNamedLevel(const String* file);
 
     int Level() const { return m_s.level; }
     const String& Base() const { return m_s.base; }
     bool Running() const { return m_s.running != 0; }
+    void SetRunning(bool running) { m_s.running = running ? 1 : 0; }
     int PendingEnd() const { return m_s.pending; }
+    // The level end waiting for its countdown (MSG_LEVEL_LOST,
+    // MSG_LEVEL_COMPLETE, 0 for none).
+    void SetPendingEnd(int message) { m_s.pending = message; }
     int Countdown() const { return m_s.countdown; }
     void SetCountdown(int ms) { m_s.countdown = ms; }
     int Score() const { return m_s.score; }
@@ -121,6 +129,7 @@ public:
     void SetLives(int lives) { m_s.lives = lives; }
     int FinalScore() const { return m_s.finalScore; }
     bool Completed() const { return m_s.completed != 0; }
+    void ClearCompleted() { m_s.completed = 0; }
 
 private:
     // Back to the main page, which shows notice.

@@ -13,6 +13,7 @@
 #include "coreservices.h"
 #include "game.h"
 #include "hero.h"
+#include "levelflow.h"
 #include "logcapture.h"
 #include "memorystream.h"
 #include "menu.h"
@@ -323,7 +324,7 @@ TEST_F(GameTest, MessageRouting)
     Event show = {0, MSG_SHOW_MENU, 0, 0, 0, 0};
     game.OnMessage(&show);
     EXPECT_EQ(game.MainMenu()->Page(), 0);
-    game.m_gameRunning = 1;
+    game.Flow().SetRunning(true);
     game.OnMessage(&show);
     EXPECT_EQ(game.MainMenu()->Page(), 1);
 
@@ -396,8 +397,8 @@ TEST_F(GameTest, PendingLevelEndUpdatesOnlyTheEffects)
         Effect* effect = new Effect(1);
         effect->m_timeToLive = 30;
         world.m_effects.push_back(effect);
-        game.m_pendingLevelEnd = MSG_LEVEL_LOST;
-        game.m_levelEndCountdown = 10000;
+        game.Flow().SetPendingEnd(MSG_LEVEL_LOST);
+        game.Flow().SetCountdown(10000);
         calls.clear();
         game.UpdateFrame(20);
         EXPECT_TRUE(calls.empty()) << mode;
@@ -413,7 +414,7 @@ TEST_F(GameTest, PendingLevelEndUpdatesOnlyTheEffects)
 
     // The actor pass order without a level end: others update, then move,
     // then the hero.
-    game.m_pendingLevelEnd = 0;
+    game.Flow().SetPendingEnd(0);
     AddProbe("b");
     AddProbe("h", true);
     Probe* fixed = AddProbe("s");
@@ -434,16 +435,16 @@ TEST_F(GameTest, MainMenuAndLevelScreenModes)
     // The level-end countdown completes the pending end through the level
     // flow (a lost game: the running flag went with the first phase).
     game.SetMode(MODE_LEVEL_SCREEN);
-    game.m_pendingLevelEnd = MSG_LEVEL_LOST;
-    game.m_levelEndCountdown = 60;
-    game.m_gameRunning = 0;
+    game.Flow().SetPendingEnd(MSG_LEVEL_LOST);
+    game.Flow().SetCountdown(60);
+    game.Flow().SetRunning(false);
     game.UpdateFrame(50);
-    EXPECT_EQ(game.m_levelEndCountdown, 10);
-    EXPECT_EQ(game.m_pendingLevelEnd, MSG_LEVEL_LOST);
+    EXPECT_EQ(game.Flow().Countdown(), 10);
+    EXPECT_EQ(game.Flow().PendingEnd(), MSG_LEVEL_LOST);
     EXPECT_EQ(game.Mode(), MODE_LEVEL_SCREEN);
     game.UpdateFrame(50);
-    EXPECT_EQ(game.m_levelEndCountdown, 0);
-    EXPECT_EQ(game.m_pendingLevelEnd, 0);
+    EXPECT_EQ(game.Flow().Countdown(), 0);
+    EXPECT_EQ(game.Flow().PendingEnd(), 0);
     EXPECT_FALSE(game.GameRunning());
     EXPECT_EQ(game.Mode(), MODE_MAIN_MENU);
     // Spent: later frames start nothing.
