@@ -4,43 +4,37 @@
 #include "effects.h"
 #include "game.h"
 
-namespace {
-
-// The spawner on the Game's world, canvas, sound and camera shake.
-EffectSpawner SpawnerOf(Game& game)
+EffectSpawner Game::Spawner()
 {
-    return EffectSpawner(game.GetWorld(), &game.m_effectCanvas, &game.m_effectSound, game.m_shakeTime,
-                         game.m_shakeForce);
+    return EffectSpawner(*m_world, &m_effectCanvas, &m_effectSound, m_shakeTime, m_shakeForce);
 }
-
-}  // namespace
 
 void Game::SpawnEffect(int id, const Vector3& pos, float scale)
 {
     if (m_world)
-        SpawnerOf(*this).SpawnEffect(id, pos, scale);
+        Spawner().SpawnEffect(id, pos, scale);
 }
 
 ParticleEffect* Game::CreateParticleEffect(int id)
 {
-    return m_world ? SpawnerOf(*this).CreateParticleEffect(id) : nullptr;
+    return m_world ? Spawner().CreateParticleEffect(id) : nullptr;
 }
 
-LightEffect* Game::CreateLightEffect(int id) { return m_world ? SpawnerOf(*this).CreateLightEffect(id) : nullptr; }
+LightEffect* Game::CreateLightEffect(int id) { return m_world ? Spawner().CreateLightEffect(id) : nullptr; }
 
 Effect* Game::CreateParticleEffect(int id, const Vector3& pos, int timeToLive)
 {
-    return m_world ? SpawnerOf(*this).MakeParticleEffect(id, pos, timeToLive) : nullptr;
+    return m_world ? Spawner().MakeParticleEffect(id, pos, timeToLive) : nullptr;
 }
 
 Effect* Game::CreateLightEffect(const Vector3& pos, float radius, uint32_t colour, bool flare, int timeToLive)
 {
-    return m_world ? SpawnerOf(*this).MakeLightEffect(pos, radius, colour, flare, timeToLive) : nullptr;
+    return m_world ? Spawner().MakeLightEffect(pos, radius, colour, flare, timeToLive) : nullptr;
 }
 
 Effect* Game::CreateTextEffect(const char* text, const Vector3& pos, int timeToLive, float scale, uint32_t colour)
 {
-    return m_world ? SpawnerOf(*this).MakeTextEffect(text, pos, timeToLive, scale, colour) : nullptr;
+    return m_world ? Spawner().MakeTextEffect(text, pos, timeToLive, scale, colour) : nullptr;
 }
 
 void Game::CreateGlowTexture()

@@ -5,6 +5,7 @@
 #include "inputmodule.h"
 #include "levelflow.h"
 #include "menu.h"
+#include "music.h"
 #include "screenquad.h"
 #include "gamesound.h"
 
@@ -170,7 +171,7 @@ void Game::Update()
 
 bool Game::UpdateFrame(int dt)
 {
-    UpdateMusicFade(dt);
+    Music().FadeStep(dt);
     switch (m_mode) {
     case MODE_FREE_CAMERA: UpdateCamera(dt); break;
     case MODE_PLAY:
@@ -187,7 +188,7 @@ bool Game::UpdateFrame(int dt)
     case MODE_LEVEL_SCREEN:
         if (Flow().PendingEnd())
             UpdateEffectsOnly(dt);
-        UpdateLevelEndCountdown(dt);
+        Flow().UpdateCountdown(dt);
         break;
     default: break;
     }

@@ -460,7 +460,7 @@ int Game::OnMessage(const Event* e)
     case EVENT_MOUSE_BUTTON2:
     case EVENT_MOUSE_WHEEL: return m_actions.DispatchInput(*e);
     case MSG_START_PLAY:
-        StartPlay();
+        Flow().StartPlay();
         if (m_levelMenu && m_levelMenu->PageShown())
             m_levelMenu->ResetPageTimer();
         return 0;
@@ -468,16 +468,16 @@ int Game::OnMessage(const Event* e)
     case MSG_RESUME_GAME:
     case MSG_QUIT:
         if (e->type == MSG_NEW_GAME)
-            StartGame(reinterpret_cast<const char*>(e->p1), (int)e->p2);
+            Flow().StartGame(reinterpret_cast<const char*>(e->p1), (int)e->p2);
         else if (e->type == MSG_RESUME_GAME)
-            ResumePlay();
+            Flow().ResumePlay();
         else
             PostEvent(EVENT_QUIT);
         if (m_mainMenu && m_mainMenu->PageShown())
             m_mainMenu->ResetPageTimer();
         return 0;
-    case MSG_LEVEL_LOST: LevelLost(0); return 0;
-    case MSG_LEVEL_COMPLETE: LevelComplete(0); return 0;
+    case MSG_LEVEL_LOST: Flow().LevelLost(0); return 0;
+    case MSG_LEVEL_COMPLETE: Flow().LevelComplete(0); return 0;
     case MSG_SHOW_MENU:
         if (m_mainMenu)
             m_mainMenu->ShowPage(GameRunning() ? 1 : 0);
@@ -591,4 +591,4 @@ void Game::ReleaseTexture(int handle)
 }
 
 const Rules& Game::CurrentRules() const { return m_world->m_level.m_rules; }
-void Game::LevelEndThunk(void* context, int outcome) { static_cast<Game*>(context)->FinishLevel(outcome); }
+void Game::LevelEndThunk(void* context, int outcome) { static_cast<Game*>(context)->Flow().FinishLevel(outcome != 0); }

@@ -32,10 +32,13 @@ GroundDeviceBuffers GroundBuffersOf(const VertexBufferHandle* ground, VertexBuff
 class GameLevelHooks : public LevelDrawHooks
 {
 public:
-    GameLevelHooks(Game& game, World& world, int dt) : m_game(game), m_world(world), m_dt(dt) {}
+    GameLevelHooks(Game& game, World& world, int dt, const Frustum& frustum, std::vector<Actor*>& decorations)
+        : m_game(game), m_world(world), m_dt(dt), m_frustum(frustum), m_decorations(decorations)
+    {
+    }
     void SetCausticsProjection(int stage, float strength) override { m_game.SetCausticsProjection(stage, strength); }
-    void DrawActors() override { DrawVisibleActors(m_world.m_actors, m_world.m_hero, m_game.m_frustum); }
-    void DrawDecorations() override { UpdateAndDrawList(m_game.m_antourage, m_dt); }
+    void DrawActors() override { DrawVisibleActors(m_world.m_actors, m_world.m_hero, m_frustum); }
+    void DrawDecorations() override { UpdateAndDrawList(m_decorations, m_dt); }
     void DrawHero() override
     {
         if (m_world.m_hero)
@@ -47,6 +50,8 @@ private:
     Game& m_game;
     World& m_world;
     int m_dt;
+    const Frustum& m_frustum;
+    std::vector<Actor*>& m_decorations;
 };
 
 }  // namespace
@@ -108,7 +113,7 @@ void Game::DrawLevel()
     inputs.caustics = m_causticsTexture;
     inputs.diffuseBackground = level.m_diffuseBackground;
     GroundDeviceBuffers buffers = GroundBuffersOf(m_groundBuffers, m_rockBuffer, m_quadIndexBuffer, m_nineIndexBuffer);
-    GameLevelHooks hooks(*this, *m_world, (int)GetTimer()->m_frameTime);
+    GameLevelHooks hooks(*this, *m_world, (int)GetTimer()->m_frameTime, m_frustum, m_antourage);
     DrawLevelSteps(*device, buffers, m_ground, inputs, hooks);
 }
 

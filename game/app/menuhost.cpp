@@ -230,6 +230,23 @@ public:
         return handle;
     }
     TextureHandle m_oystress = -1, m_evil = -1;
+    // The texture of a help picture: its own two, or a HUD icon.
+    TextureHandle HelpTexture(int picture)
+    {
+        switch (picture) {
+        case HELP_PICTURE_OYSTRESS: return HelpPicture(m_oystress, m_game.m_texOystress);
+        case HELP_PICTURE_EVIL: return HelpPicture(m_evil, m_game.m_texEvil);
+        case HELP_PICTURE_EXTRA_LIFE: return m_game.m_hudIcons[HUD_LIFE];
+        case HELP_PICTURE_INVULNERABILITY: return m_game.m_hudIcons[HUD_INVULNERABILITY];
+        case HELP_PICTURE_FREEZE: return m_game.m_hudIcons[HUD_SNOWSTAR];
+        case HELP_PICTURE_FAST_RELOAD: return m_game.m_hudIcons[HUD_RELOAD];
+        case HELP_PICTURE_OVERWHELM: return m_game.m_hudIcons[HUD_OVERWHELM];
+        case HELP_PICTURE_TELEPORT: return m_game.m_hudIcons[HUD_TELEPORT];
+        case HELP_PICTURE_SPEED_UP: return m_game.m_hudIcons[HUD_SPEEDUP];
+        }
+        return -1;
+    }
+
     void EndFrame() override
     {
         m_game.Device()->EndScene();
@@ -270,7 +287,7 @@ namespace {
 class GameHelpPainter : public HelpPainter
 {
 public:
-    explicit GameHelpPainter(Game& game) : m_game(game) {}
+    GameHelpPainter(Game& game, GameMenuParts& parts) : m_game(game), m_parts(parts) {}
 
     void PrintHelpText(float x, float y, const char* text, bool centred) override
     {
@@ -278,28 +295,13 @@ public:
     }
     void DrawHelpPicture(int picture, float x, float y, float size) override
     {
-        BindScreenTexture(m_game.Device(), Texture(picture));
+        BindScreenTexture(m_game.Device(), m_parts.HelpTexture(picture));
         m_game.DrawPicture(x, y, size, 0xFFFFFFFFu);
     }
 
 private:
-    TextureHandle Texture(int picture)
-    {
-        switch (picture) {
-        case HELP_PICTURE_OYSTRESS: return m_game.m_parts->HelpPicture(m_game.m_parts->m_oystress, m_game.m_texOystress);
-        case HELP_PICTURE_EVIL: return m_game.m_parts->HelpPicture(m_game.m_parts->m_evil, m_game.m_texEvil);
-        case HELP_PICTURE_EXTRA_LIFE: return m_game.m_hudIcons[HUD_LIFE];
-        case HELP_PICTURE_INVULNERABILITY: return m_game.m_hudIcons[HUD_INVULNERABILITY];
-        case HELP_PICTURE_FREEZE: return m_game.m_hudIcons[HUD_SNOWSTAR];
-        case HELP_PICTURE_FAST_RELOAD: return m_game.m_hudIcons[HUD_RELOAD];
-        case HELP_PICTURE_OVERWHELM: return m_game.m_hudIcons[HUD_OVERWHELM];
-        case HELP_PICTURE_TELEPORT: return m_game.m_hudIcons[HUD_TELEPORT];
-        case HELP_PICTURE_SPEED_UP: return m_game.m_hudIcons[HUD_SPEEDUP];
-        }
-        return -1;
-    }
-
     Game& m_game;
+    GameMenuParts& m_parts;
 };
 
 }  // namespace
@@ -315,7 +317,7 @@ void Game::DrawHelpPage(int page)
         return;
     LoadMenuFont(Text());
     m_device->SetAlphaTest(32);
-    GameHelpPainter painter(*this);
+    GameHelpPainter painter(*this, *m_parts);
     DrawHelpPageWith(painter, page);
     m_device->SetAlphaTest(0);
 }
@@ -324,26 +326,12 @@ GameMusic& Game::Music() { return m_parts->Player(); }
 LevelFlow& Game::Flow() { return m_parts->Flow(); }
 const LevelFlow& Game::Flow() const { return m_parts->Flow(); }
 bool Game::GameRunning() const { return m_parts->Flow().Running(); }
-void Game::LoadMusic(const char* file) { m_parts->Player().LoadMusic(String(file ? file : "")); }
-void Game::PlayMusic() { m_parts->Player().PlayMusic(); }
-void Game::StopMusic() { m_parts->Player().StopMusic(); }
-void Game::FadeInMusic(int duration) { m_parts->Player().FadeInMusic(duration); }
-void Game::FadeOutMusic(int duration) { m_parts->Player().FadeOutMusic(duration); }
-void Game::UpdateMusicFade(int dt) { m_parts->Player().FadeStep(dt); }
 void Game::ApplyMusicVolume()
 {
     if (m_parts)
         m_parts->Player().ApplyVolume();
 }
 
-void Game::StartGame(const char* base, int level) { m_parts->Flow().StartGame(base, level); }
-bool Game::LoadLevel(const String& base, int level) { return m_parts->Flow().LoadLevel(base, level); }
-void Game::FinishLevel(int won) { m_parts->Flow().FinishLevel(won != 0); }
-void Game::LevelLost(int phase) { m_parts->Flow().LevelLost(phase); }
-void Game::LevelComplete(int phase) { m_parts->Flow().LevelComplete(phase); }
-void Game::StartPlay() { m_parts->Flow().StartPlay(); }
-void Game::ResumePlay() { m_parts->Flow().ResumePlay(); }
-void Game::UpdateLevelEndCountdown(int dt) { m_parts->Flow().UpdateCountdown(dt); }
 void Game::RunSplashScreens() { ::RunSplashScreens(*m_parts, m_qmkBig, m_qmkPresents, m_qmkRight); }
 void Game::ShowSplash(TextureHandle picture, TextureHandle corner, int width, int height, int duration, int fade)
 {

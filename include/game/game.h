@@ -310,26 +310,12 @@ public:
     // The level music and the ambient loop (valid from construction to
     // destruction).
     GameMusic& Music();
-    void LoadMusic(const char* file);
-    void PlayMusic();
-    void StopMusic();
-    void FadeInMusic(int duration);
-    void FadeOutMusic(int duration);
-    void UpdateMusicFade(int dt);
+    // The stored music volume to the playing music (none before the menus).
     void ApplyMusicVolume();
     // The run from level to level: its level, base, running flag, pending
     // end and countdown (valid from construction to destruction).
     LevelFlow& Flow();
     const LevelFlow& Flow() const;
-    void StartGame(const char* base, int level);
-    bool LoadLevel(const String& base, int level);
-    void FinishLevel(int won);
-    void LevelLost(int phase);
-    void LevelComplete(int phase);
-    void StartPlay();
-    void ResumePlay();
-    // MODE_LEVEL_SCREEN's level-end countdown, run by the level flow.
-    void UpdateLevelEndCountdown(int dt);
     void RunSplashScreens();
     void ShowSplash(TextureHandle picture, TextureHandle corner, int width, int height, int duration, int fade);
 
@@ -344,23 +330,57 @@ public:
     Menu* LevelMenu() const { return m_levelMenu; }
     const GameSettings& Settings() const { return m_settings; }
 
+    // ---- state the Game's tests look into: the view (camera record, mouse
+    // look, play height and zoom, smoothing, shake, the listener's last
+    // place) and what OnInit made on the device
     // 1. speed of the free camera (units per ms)
     ConsoleVariable m_camSpeed;
-    // 2. bindings and action states
-    InputActions m_actions;
     // 3. camera record
     Camera m_camera;
-    // 4. mouse-look increments and the free camera's movement vector
+    // 4. mouse-look increments
     float m_lookYaw = 0, m_lookPitch = 0;
-    Vector3 m_freeMove = {0, 0, 0};
     // 5. play camera height and zoom velocity
     float m_camHeight = 1200;
     float m_zoomVelocity = 0;
-    // 6. mode (the game-running flag is the level flow's)
-    int m_mode = MODE_PLAY;
     // 7. ground-cell templates: the block the ground rebuild reads (and
     // refills on a full rebuild)
     uint8_t* m_cellTemplates = nullptr;
+    // 13. camera shake beyond the world
+    int m_shakeTime = 0;
+    float m_shakeForce = 0;
+    // 14. the glow texture, the menu item colours, the HUD icons and the
+    // help page's first picture
+    TextureHandle m_glowTexture = -1;
+    uint32_t m_menuSelectedClr = 0xff00ff00u, m_menuUnselectedClr = 0xff707070u;
+    TextureHandle m_hudIcons[HUD_ICON_COUNT];
+    String m_texOystress;
+    // 19. level-drawing buffers
+    int m_groundBufferIndex = 0;
+    VertexBufferHandle m_groundBuffers[2] = {-1, -1};
+    VertexBufferHandle m_rockBuffer = -1;
+    // The level on screen's ground and its textures.
+    Ground m_ground;
+    TextureHandle m_causticsTexture = -1, m_godraysTexture = -1, m_groundTexture = -1;
+    // The frame's smoothed eye and target and the listener's last place.
+    Vector3 m_smoothEye = {0, 0, 0}, m_smoothTarget = {0, 0, 0};
+    Vector3 m_lastListener = {0, 0, 0};
+    Vector3 m_listenerVelocity = {0, 0, 0};
+
+private:
+    // The Game's own parts, in its own files: the host of the menus, music,
+    // level flow and splash screens, and the actors' drawing on the device.
+    friend class GameMenuParts;
+    friend class DeviceActorRenderer;
+
+    // The spawner on the Game's world, canvas, sound and camera shake.
+    EffectSpawner Spawner();
+
+    // 2. bindings and action states
+    InputActions m_actions;
+    // 4. the free camera's movement vector
+    Vector3 m_freeMove = {0, 0, 0};
+    // 6. mode (the game-running flag is the level flow's)
+    int m_mode = MODE_PLAY;
     // 8, 10, 13. the world: level and cell map, rules, hero, spawner, score,
     // lives, actor and effect lists
     std::unique_ptr<EntityLoader> m_entityLoader;
@@ -380,19 +400,14 @@ public:
     String m_groundTex, m_godraysTex;
     float m_causticsScale = 0.005f;
     float m_wallsScale = 0.5f;
-    // 13. play state beyond the world
-    int m_shakeTime = 0;
-    float m_shakeForce = 0;
-    // 14. decorations and effects
-    TextureHandle m_glowTexture = -1;
-    // What effects draw with and play through (effects.cpp).
+    // 14. decorations and effects: what effects draw with and play through
+    // (effecthost.cpp)
     DeviceEffectCanvas m_effectCanvas;
     BassEffectSound m_effectSound;
     std::vector<Actor*> m_antourage;
     int m_menuSelectTimeout = 800;
-    uint32_t m_menuSelectedClr = 0xff00ff00u, m_menuUnselectedClr = 0xff707070u, m_menuAmbientClr = 0xff404040u;
+    uint32_t m_menuAmbientClr = 0xff404040u;
     TextureHandle m_texGameCompleted = -1, m_texHelp = -1;
-    TextureHandle m_hudIcons[HUD_ICON_COUNT];
     HudFlash m_livesFlash, m_scoreFlash;
     // 15. menus (made by CreateMenus) and the host that serves them, the
     // music, the level flow and the splash screens (menuhost.cpp)
@@ -407,38 +422,30 @@ public:
     TextureHandle m_menuBk = -1, m_qmkBig = -1, m_qmkPresents = -1, m_qmkRight = -1;
     // 17. HUD icon and help picture names
     String m_hudIconNames[HUD_NAMED_ICONS];
-    String m_texOystress, m_texEvil;
+    String m_texEvil;
     // 18. hiscore rows
     Hiscores m_hiscores;
-    // 19. level-drawing buffers
+    // 19. level-drawing index buffers
     IndexBufferHandle m_nineIndexBuffer = -1, m_quadIndexBuffer = -1;
-    int m_groundBufferIndex = 0;
-    VertexBufferHandle m_groundBuffers[2] = {-1, -1};
-    VertexBufferHandle m_rockBuffer = -1;
     // 20. cursor
     Cursor m_cursor;
 
     // The level on screen's own state.
-    Ground m_ground;
     // The view volume of this frame, built by DrawFrame; the level drawing
     // draws only the actors it accepts.
     Frustum m_frustum;
     bool m_groundDirty[2] = {false, false};
     int m_groundBase[2] = {0, 0};
-    TextureHandle m_causticsTexture = -1, m_godraysTexture = -1, m_bubbleTexture = -1;
+    TextureHandle m_bubbleTexture = -1;
     bool m_bubbleTextureTried = false;
-    // The decorations' backdrop under the level and its ground texture.
+    // The decorations' backdrop under the level.
     VertexBufferHandle m_backdropVertices = -1;
     IndexBufferHandle m_backdropIndices = -1;
     int m_backdropIndexCount = 0;
-    TextureHandle m_groundTexture = -1;
     uint32_t m_bubblesSample = 0;
 
     // The frame's own state.
-    Vector3 m_smoothEye = {0, 0, 0}, m_smoothTarget = {0, 0, 0};
     bool m_smoothStarted = false;
-    Vector3 m_lastListener = {0, 0, 0};
-    Vector3 m_listenerVelocity = {0, 0, 0};
     bool m_listenerPlaced = false;
     int m_lastFire = 0;
     int m_framesDrawn = 0;
