@@ -357,7 +357,7 @@ const HelpText* HelpPageTexts(int page, int* count);
 const HelpPictureSpot* HelpPagePictures(int page, int* count);
 // "^2Page n/4" (drawn with its top-left corner at 890, 10).
 String HelpPageNumberText(int page);
-// The web-site line, centred at (532, 740).
+// The web-site line, centred at (160, 740) beside the page's menu lines.
 extern const char* const HELP_SITE_LINE;
 
 // What DrawHelpPage asks of the Game.
