@@ -446,14 +446,22 @@ bool Game::GetCursor(Cursor* out)
 int Game::OnMessage(const Event* e)
 {
     switch (e->type) {
-    case EVENT_KEY_DOWN:
-        if (m_mode == MODE_MAIN_MENU && m_mainMenu) {
-            int taken = m_mainMenu->OnKey(EventKeyChar(e), EventScanCode(e));
-            if (taken)
-                return taken;
-        }
-        return m_actions.DispatchInput(*e);
-    case EVENT_KEY_UP:
+    case EVENT_KEY_DOWN: {
+        // A held key comes again as the same key-down (the input module's
+        // auto-repeat); what its first press took decides whether it acts.
+        int scanCode = EventScanCode(e);
+        bool repeat = m_actions.KeyDown(scanCode);
+        if (repeat && m_actions.RepeatDropped(scanCode))
+            return 1;
+        MenuKeyUse use = MENU_KEY_OTHER;
+        int taken = 0;
+        if (m_mode == MODE_MAIN_MENU && m_mainMenu)
+            taken = m_mainMenu->OnKey(EventKeyChar(e), scanCode, &use);
+        if (!repeat)
+            m_actions.FirstPress(scanCode, use == MENU_KEY_TEXT, use == MENU_KEY_CAPTURE);
+        return taken ? taken : m_actions.DispatchInput(*e);
+    }
+    case EVENT_KEY_UP: m_actions.KeyUp(EventScanCode(e)); return m_actions.DispatchInput(*e);
     case EVENT_MOUSE_MOVE:
     case EVENT_MOUSE_BUTTON0:
     case EVENT_MOUSE_BUTTON1:

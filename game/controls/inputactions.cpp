@@ -32,6 +32,14 @@ const int kMenuKeys[6][2] = {
     {kRight, ACTION_RIGHT}, {kSpace, ACTION_FIRE}, {kEnter, ACTION_ENTER},
 };
 
+// A key's state for its auto-repeats.
+enum : unsigned char
+{
+    KEY_STATE_UP = 0,
+    KEY_STATE_REPEATS,
+    KEY_STATE_ONCE,
+};
+
 // Shift, Alt, Ctrl: left and right scan codes and the folded impulse.
 const int kModifierPairs[3][3] = {
     {42, 54, IMPULSE_SHIFT},
@@ -53,6 +61,7 @@ InputActions::InputActions(ActionTarget& target) : m_target(target)
     memset(m_states, 0, sizeof(m_states));
     memset(m_sideHeld, 0, sizeof(m_sideHeld));
     memset(m_combined, 0, sizeof(m_combined));
+    memset(m_keysDown, KEY_STATE_UP, sizeof(m_keysDown));
     for (int i = 0; i < 5; ++i)
         m_keyVars[i] = new ConsoleVariable(kKeyVars[i].name, kKeyVars[i].text, CVAR_INT);
     ClearBindings();
@@ -255,9 +264,32 @@ int InputActions::GetActionState(int action) const
     return (action >= 0 && action < ACTION_COUNT) ? m_states[action] : 0;
 }
 
+bool InputActions::KeyDown(int scanCode)
+{
+    unsigned char& key = m_keysDown[scanCode & 0xFF];
+    if (key != KEY_STATE_UP)
+        return true;
+    key = KEY_STATE_REPEATS;
+    return false;
+}
+
+void InputActions::KeyUp(int scanCode) { m_keysDown[scanCode & 0xFF] = KEY_STATE_UP; }
+
+void InputActions::FirstPress(int scanCode, bool typed, bool captured)
+{
+    scanCode &= 0xFF;
+    if (m_keysDown[scanCode] == KEY_STATE_UP)
+        return;
+    bool pageKey = scanCode == kEscape || scanCode == kEnter || (scanCode == kSpace && !typed);
+    m_keysDown[scanCode] = pageKey || captured ? KEY_STATE_ONCE : KEY_STATE_REPEATS;
+}
+
+bool InputActions::RepeatDropped(int scanCode) const { return m_keysDown[scanCode & 0xFF] == KEY_STATE_ONCE; }
+
 void InputActions::ReleaseHeld()
 {
     m_held.clear();
+    memset(m_keysDown, KEY_STATE_UP, sizeof(m_keysDown));
     for (int action = ACTION_UP; action <= ACTION_ENTER; ++action)
         m_states[action] = 0;
 }

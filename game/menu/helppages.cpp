@@ -3,17 +3,17 @@
 
 #include <stddef.h>
 
-const char* const HELP_SITE_LINE = "More levels and tips: ^3www.brinedelver.example^7";
+const char* const HELP_SITE_LINE = "^3brinedelver.example";
 
 namespace {
 
-// The site line's centre. Every frame draws the corner picture over
-// (768, 736)-(1024, 768); the line stands high enough that its box (half a
-// line height, and the drop shadow, below the centre) ends above the
-// picture whatever the line's width, and below the pages' lowest texts and
-// pictures (y 560).
-const float SITE_LINE_X = 532;
-const float SITE_LINE_Y = 704;
+// The site line's centre, in the bottom-left corner beside the page's menu
+// lines: centred on x 512 at y 600..700, the selected "To Main Menu" reaches
+// out to about x 325 and down to y 731, and every frame draws the corner
+// picture over (768, 736)-(1024, 768). A line this short, centred here, ends
+// left of both (and stays below the pages' lowest texts and pictures, y 560).
+const float SITE_LINE_X = 160;
+const float SITE_LINE_Y = 740;
 
 const HelpText PAGE0[] = {
     {532, 80, "Welcome to the realm of ^3Neptune^7,"},

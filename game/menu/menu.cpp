@@ -470,16 +470,25 @@ bool Menu::OnNameKey(unsigned c)
     return true;
 }
 
-int Menu::OnKey(unsigned keyChar, int scanCode)
+int Menu::OnKey(unsigned keyChar, int scanCode, MenuKeyUse* use)
 {
     bool taken = false;
+    MenuKeyUse how = MENU_KEY_OTHER;
+    // Enter (4) ends either entry, and Up and Down (27, 28) leave the name
+    // as it is: every other key an entry takes is text.
     if (SelectedId() == ITEM_PASSWORD_FIELD) {
         taken = OnPasswordKey(keyChar);
+        how = taken && keyChar != 4 ? MENU_KEY_TEXT : MENU_KEY_OTHER;
     } else if (m_captureRow != 0 && scanCode != 28) {
         OnCaptureKey(scanCode);
         taken = true;
+        how = MENU_KEY_CAPTURE;
     } else if (m_nameEntry && m_nameRow >= 0) {
         taken = OnNameKey(keyChar);
+        how = taken && keyChar != 4 && keyChar != 27 && keyChar != 28 ? MENU_KEY_TEXT : MENU_KEY_OTHER;
+    }
+    if (use) {
+        *use = how;
     }
     if (taken) {
         return 1;

@@ -175,9 +175,27 @@ public:
     void SetRemainingActions(ImpulseSet remaining, int state);
 
     // Keys held while the keyboard goes elsewhere (focus lost, console
-    // opened) never send their key-up here: the held set empties and the
-    // states of ACTION_UP..ACTION_ENTER clear, without handler calls.
+    // opened) never send their key-up here: the held set and the keys down
+    // empty and the states of ACTION_UP..ACTION_ENTER clear, without handler
+    // calls.
     void ReleaseHeld();
+
+    // Auto-repeats. The input module repeats the last key held as further
+    // key-downs that look just like its first one, so a key-down of a key
+    // already down is a repeat. KeyDown records scanCode (0..255) as down and
+    // returns true for a repeat; KeyUp lets it go; ReleaseHeld lets every
+    // key go.
+    bool KeyDown(int scanCode);
+    void KeyUp(int scanCode);
+    // At a key's first press, what took it: typed, a text entry as text;
+    // captured, the key capture. Escape, Enter and Space change a page or
+    // take a choice (Space unless typed), and a captured key is the
+    // capture's answer: the repeats of those are dropped until the key goes
+    // up, since they would act again on the page that press led to. Every
+    // other key (the arrows, typed text) keeps repeating.
+    void FirstPress(int scanCode, bool typed, bool captured);
+    // True while scanCode is down with its repeats dropped.
+    bool RepeatDropped(int scanCode) const;
 
     const ImpulseSet& Held() const { return m_held; }
     ComboMap& Map(int mode) { return m_maps[mode]; }
@@ -197,6 +215,9 @@ private:
     ImpulseSet m_held;
     unsigned char m_sideHeld[6];
     unsigned char m_combined[3];
+    // Per scan code: up, down with its repeats acting, or down with them
+    // dropped.
+    unsigned char m_keysDown[256];
     ConsoleVariable* m_keyVars[5];
     // Where the key variables are listed; they leave it with this object.
     Console* m_console = nullptr;

@@ -92,6 +92,14 @@ enum MenuItemId
 // literal 0.0004f gives (0x39D1B717).
 const float MENU_SWAY_RATE = 0x1.a36e3p-12f;
 
+// What took a key handed to Menu::OnKey.
+enum MenuKeyUse
+{
+    MENU_KEY_OTHER = 0,
+    MENU_KEY_TEXT,
+    MENU_KEY_CAPTURE,
+};
+
 // The series "New Game" starts (text that lives as long as the program).
 extern const char* const NEW_GAME_SERIES;
 
@@ -233,8 +241,11 @@ public:
     void Back();
     void PushPage(int page, int id);
     int OnAction(int action, int state, intptr_t p1, intptr_t p2);
-    // Non-zero when the key was taken.
-    int OnKey(unsigned keyChar, int scanCode);
+    // Non-zero when the key was taken. *use (may be null) says what took
+    // it: a text entry as text (a character or a deletion), the key capture
+    // (its answer, Escape or a refused modifier), or anything else, also
+    // when the key was not taken.
+    int OnKey(unsigned keyChar, int scanCode, MenuKeyUse* use = nullptr);
     void Activate(int id);
     void UpdateVolumeTexts(bool fade);
     void UpdateControlRows();
@@ -346,7 +357,7 @@ const HelpText* HelpPageTexts(int page, int* count);
 const HelpPictureSpot* HelpPagePictures(int page, int* count);
 // "^2Page n/4" (drawn with its top-left corner at 890, 10).
 String HelpPageNumberText(int page);
-// The web-site line, centred at (532, 740).
+// The web-site line, centred at (160, 740) beside the page's menu lines.
 extern const char* const HELP_SITE_LINE;
 
 // What DrawHelpPage asks of the Game.

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -548,6 +549,8 @@ TEST_F(GameTest, MainMenuKeysStopBeforeTheBindings)
     EXPECT_EQ(PAGE_CONTROLS, menu.Page());
     EXPECT_EQ(SPACE, game.Actions().KeyVar(0).GetInt());
     EXPECT_EQ(UP, game.Actions().KeyVar(4).GetInt());
+    Event spaceUp = {0, EVENT_KEY_UP, PackKey(' ', SPACE), 0, 0, 0};
+    game.OnMessage(&spaceUp);
 
     game.SetMode(MODE_PLAY);
     game.OnMessage(&space);
@@ -556,6 +559,198 @@ TEST_F(GameTest, MainMenuKeysStopBeforeTheBindings)
     Event up = {0, EVENT_KEY_DOWN, PackKey(0, UP), 0, 0, 0};
     game.OnMessage(&up);
     EXPECT_EQ(1, game.Actions().GetActionState(ACTION_FIRE));
+}
+
+// A held key: the input module repeats it as the same key-down again, with
+// no key-up between. The repeat of a key whose press changed a page or took
+// a choice must not act again on the page that press led to; the arrows and
+// typed text go on repeating.
+class KeyRepeatBench
+{
+public:
+    KeyRepeatBench()
+    {
+        game.Actions().SetDefaultBindings();
+        game.SetMode(MODE_MAIN_MENU);
+        menu().ShowPage(PAGE_MAIN);
+    }
+    std::vector<Event> Drain() { return TakeQueuedEvents(game); }
+    Menu& menu() { return *game.MainMenu(); }
+    void Key(int type, int keyChar, int scanCode)
+    {
+        Event e = {0, type, PackKey(keyChar, scanCode), 0, 0, 0};
+        game.OnMessage(&e);
+    }
+    void ToControls(int row)
+    {
+        menu().Activate(ITEM_OPTIONS);
+        menu().Activate(ITEM_CONTROLS);
+        menu().SetSelection(row);
+    }
+    // What the Game posted, delivered as the main loop does, by name.
+    std::string Pump()
+    {
+        std::string names;
+        for (int round = 0; round < 4; ++round) {
+            for (const Event& e : Drain()) {
+                switch (e.type) {
+                case MSG_SHOW_MENU: names += " +show"; break;
+                case MSG_RESUME_GAME: names += " +resume"; break;
+                case MSG_START_PLAY: names += " +start"; break;
+                case MSG_NEW_GAME: names += " +new"; break;
+                default: names += " +" + std::to_string(e.type); break;
+                }
+                game.OnMessage(&e);
+            }
+        }
+        return names;
+    }
+    std::string Look()
+    {
+        Menu& m = menu();
+        std::string s = "mode " + std::to_string(game.Mode()) + " page " + std::to_string(m.Page());
+        if (m.Page() == PAGE_HELP)
+            s += " help " + std::to_string(m.HelpPage());
+        s += " item " + std::to_string(m.SelectedId());
+        if (m.CaptureRow())
+            s += " capture " + std::to_string(m.CaptureRow());
+        if (!m.Password().empty())
+            s += " password '" + std::string(m.Password().text()) + "'";
+        std::string keys;
+        for (int k = 0; k < 5; ++k)
+            keys += " " + std::to_string(game.Actions().KeyVar(k).GetInt());
+        if (keys != " 200 208 203 205 57")
+            s += " keys" + keys;
+        if (game.Mode() == MODE_LEVEL_SCREEN)
+            s += " level page " + std::to_string(game.LevelMenu()->Page()) + " item " +
+                 std::to_string(game.LevelMenu()->SelectedId());
+        return s;
+    }
+
+    TestGame game;
+};
+
+TEST(KeyRepeatTest, ARepeatActsOnlyWhereItShould)
+{
+    const int ESCAPE = 1, ENTER = 28, SPACE = 57, BACKSPACE = 14, A = 30, DOWN = 208, RIGHT = 205;
+    struct Case
+    {
+        const char* name;
+        std::function<void(KeyRepeatBench&)> setUp;
+        int keyChar, scanCode;
+        // What happens between the press and its repeat; null: the Game's
+        // messages are delivered.
+        std::function<std::string(KeyRepeatBench&)> between;
+        const char* afterPress;
+        const char* afterRepeat;
+    } cases[] = {
+        {"Escape in play opens the in-game page",
+         [](KeyRepeatBench& t) {
+             t.game.Flow().SetRunning(true);
+             t.game.SetMode(MODE_PLAY);
+         },
+         1, ESCAPE, nullptr, "mode 3 page 1 item 0 +show", "mode 3 page 1 item 0"},
+        {"Escape on Options during a game backs out one page",
+         [](KeyRepeatBench& t) {
+             t.game.Flow().SetRunning(true);
+             t.menu().ShowPage(PAGE_IN_GAME);
+             t.menu().SetSelection(ITEM_OPTIONS);
+             t.menu().Activate(ITEM_OPTIONS);
+         },
+         1, ESCAPE, nullptr, "mode 3 page 1 item 4", "mode 3 page 1 item 4"},
+        {"Space on a control row starts one capture", [](KeyRepeatBench& t) { t.ToControls(ITEM_FIRST_CONTROL); }, ' ',
+         SPACE, nullptr, "mode 3 page 5 item 19 capture 19", "mode 3 page 5 item 19 capture 19"},
+        {"Enter after a right password leaves Get Ready! on the screen",
+         [](KeyRepeatBench& t) {
+             t.menu().Activate(ITEM_PASSWORD);
+             for (const char* c = "anchor"; *c; ++c)
+                 t.menu().OnKey((unsigned char)*c, 0);
+         },
+         4, ENTER,
+         [](KeyRepeatBench& t) {
+             // The new game's intro, as a level with rules would show it.
+             std::vector<Event> events = t.Drain();
+             EXPECT_EQ(1u, events.size());
+             if (events.size() != 1 || events[0].type != MSG_NEW_GAME || events[0].p2 != 9)
+                 return std::string(" (no new game at level 9)");
+             t.game.SetMode(MODE_LEVEL_SCREEN);
+             t.game.LevelMenu()->ShowPage(PAGE_LEVEL_INTRO);
+             return std::string(" +new");
+         },
+         "mode 2 page 3 item 18 password 'anchor' level page 7 item 8 +new",
+         "mode 2 page 3 item 18 password 'anchor' level page 7 item 8"},
+        {"Space on Password opens the page and types nothing",
+         [](KeyRepeatBench& t) { t.menu().SetSelection(ITEM_PASSWORD); }, ' ', SPACE, nullptr, "mode 3 page 3 item 18",
+         "mode 3 page 3 item 18"},
+        {"Space taken by the capture does not start it again",
+         [](KeyRepeatBench& t) {
+             t.ToControls(ITEM_FIRST_CONTROL);
+             t.menu().Activate(ITEM_FIRST_CONTROL);
+         },
+         ' ', SPACE, nullptr, "mode 3 page 5 item 19 keys 57 208 203 205 200",
+         "mode 3 page 5 item 19 keys 57 208 203 205 200"},
+        {"Down taken by the capture does not move the selection",
+         [](KeyRepeatBench& t) {
+             t.ToControls(ITEM_FIRST_CONTROL);
+             t.menu().Activate(ITEM_FIRST_CONTROL);
+         },
+         28, DOWN, nullptr, "mode 3 page 5 item 19 keys 208 200 203 205 57",
+         "mode 3 page 5 item 19 keys 208 200 203 205 57"},
+        // The repeats that go on.
+        {"Right on a help page turns one page a repeat",
+         [](KeyRepeatBench& t) {
+             t.menu().SetSelection(ITEM_HELP);
+             t.menu().Activate(ITEM_HELP);
+         },
+         26, RIGHT, nullptr, "mode 3 page 11 help 1 item 36", "mode 3 page 11 help 2 item 36"},
+        {"A letter in the password field", [](KeyRepeatBench& t) { t.menu().Activate(ITEM_PASSWORD); }, 'a', A, nullptr,
+         "mode 3 page 3 item 18 password 'a'", "mode 3 page 3 item 18 password 'aa'"},
+        {"Space typed in the password field", [](KeyRepeatBench& t) { t.menu().Activate(ITEM_PASSWORD); }, ' ', SPACE,
+         nullptr, "mode 3 page 3 item 18 password ' '", "mode 3 page 3 item 18 password '  '"},
+        {"Backspace in the password field",
+         [](KeyRepeatBench& t) {
+             t.menu().Activate(ITEM_PASSWORD);
+             for (const char* c = "abc"; *c; ++c)
+                 t.menu().OnKey((unsigned char)*c, 0);
+         },
+         2, BACKSPACE, nullptr, "mode 3 page 3 item 18 password 'ab'", "mode 3 page 3 item 18 password 'a'"},
+    };
+    for (const Case& c : cases) {
+        KeyRepeatBench t;
+        c.setUp(t);
+        t.Drain();
+        t.Key(EVENT_KEY_DOWN, c.keyChar, c.scanCode);
+        std::string posted = c.between ? c.between(t) : t.Pump();
+        EXPECT_EQ(c.afterPress, t.Look() + posted) << c.name;
+        t.Key(EVENT_KEY_DOWN, c.keyChar, c.scanCode);
+        EXPECT_EQ(c.afterRepeat, t.Look() + t.Pump()) << c.name << " (repeat)";
+    }
+}
+
+// A key pressed again after its key-up is no repeat, nor is a key pressed
+// after the keyboard went elsewhere (its key-up went there too).
+TEST(KeyRepeatTest, APressAfterTheKeyUpOrAFocusLossActs)
+{
+    const int ESCAPE = 1;
+    KeyRepeatBench t;
+    t.game.Flow().SetRunning(true);
+    t.menu().ShowPage(PAGE_IN_GAME);
+    t.menu().SetSelection(ITEM_OPTIONS);
+    t.menu().Activate(ITEM_OPTIONS);
+    t.Key(EVENT_KEY_DOWN, 1, ESCAPE);
+    EXPECT_EQ("mode 3 page 1 item 4", t.Look() + t.Pump());
+    t.Key(EVENT_KEY_UP, 1, ESCAPE);
+    t.Key(EVENT_KEY_DOWN, 1, ESCAPE);
+    EXPECT_EQ("mode 1 page 1 item 4 +resume", t.Look() + t.Pump());
+    t.Key(EVENT_KEY_UP, 1, ESCAPE);
+
+    t.Key(EVENT_KEY_DOWN, 1, ESCAPE);
+    EXPECT_EQ("mode 3 page 1 item 0 +show", t.Look() + t.Pump());
+    int console = 0;
+    Event lost = {0, EVENT_FOCUS_LOST, (intptr_t)&console, 0, 0, 0};
+    t.game.OnEvent(&lost);
+    t.Key(EVENT_KEY_DOWN, 1, ESCAPE);
+    EXPECT_EQ("mode 1 page 1 item 0 +resume", t.Look() + t.Pump());
 }
 
 // Focus changes run the window's own handling too; a lost focus lets the

@@ -267,6 +267,67 @@ TEST_F(MenuTest, NameEntryStoresIntoTheInsertedRow)
     EXPECT_EQ(PAGE_MAIN, menu.Page());
 }
 
+// What took a key: the Game lets the repeats of typed text go on and drops
+// those of a key the capture took.
+TEST(MenuKeyUseTest, OnKeyTellsWhatTookTheKey)
+{
+    enum Setting
+    {
+        MAIN,
+        PASSWORD,
+        CAPTURE,
+        NAME
+    };
+    struct Case
+    {
+        Setting setting;
+        unsigned keyChar;
+        int scanCode;
+        int taken;
+        MenuKeyUse use;
+    } cases[] = {
+        {MAIN, 0, SCAN_ESCAPE, 1, MENU_KEY_OTHER},
+        {MAIN, ' ', 57, 0, MENU_KEY_OTHER},
+        {MAIN, 'a', SCAN_A, 0, MENU_KEY_OTHER},
+        {PASSWORD, 'a', SCAN_A, 1, MENU_KEY_TEXT},
+        {PASSWORD, ' ', 57, 1, MENU_KEY_TEXT},
+        {PASSWORD, KEY_BACKSPACE, 14, 1, MENU_KEY_TEXT},
+        {PASSWORD, KEY_ENTER, SCAN_ENTER, 1, MENU_KEY_OTHER},
+        {PASSWORD, 0, SCAN_ESCAPE, 1, MENU_KEY_OTHER},
+        {CAPTURE, 'x', 45, 1, MENU_KEY_CAPTURE},
+        {CAPTURE, KEY_DOWN, 208, 1, MENU_KEY_CAPTURE},
+        {CAPTURE, 0, 42, 1, MENU_KEY_CAPTURE},  // Shift: refused, the capture goes on
+        {CAPTURE, 0, SCAN_ESCAPE, 1, MENU_KEY_CAPTURE},
+        {CAPTURE, KEY_ENTER, SCAN_ENTER, 0, MENU_KEY_OTHER},
+        {NAME, 'b', 48, 1, MENU_KEY_TEXT},
+        {NAME, 'B' | SHIFT, 48, 1, MENU_KEY_TEXT},
+        {NAME, KEY_BACKSPACE, 14, 1, MENU_KEY_TEXT},
+        {NAME, KEY_UP, 200, 1, MENU_KEY_OTHER},
+        {NAME, KEY_ENTER, SCAN_ENTER, 1, MENU_KEY_OTHER},
+    };
+    for (const Case& c : cases) {
+        FakeMenuHost host;
+        FakePainter painter;
+        Menu menu{host, painter};
+        host.insertRow = 3;
+        if (c.setting == NAME) {
+            menu.SetNameEntryPending();
+        }
+        menu.ShowPage(PAGE_MAIN);
+        if (c.setting == PASSWORD) {
+            menu.Activate(ITEM_PASSWORD);
+        } else if (c.setting == CAPTURE) {
+            menu.Activate(ITEM_OPTIONS);
+            menu.Activate(ITEM_CONTROLS);
+            menu.Activate(ITEM_FIRST_CONTROL);
+        }
+        // Preset to a use the case does not expect, so the answer shows.
+        MenuKeyUse use = c.use == MENU_KEY_CAPTURE ? MENU_KEY_TEXT : MENU_KEY_CAPTURE;
+        EXPECT_EQ(c.taken, menu.OnKey(c.keyChar, c.scanCode, &use)) << c.setting << " " << c.scanCode;
+        EXPECT_EQ(c.use, use) << c.setting << " " << c.scanCode;
+    }
+}
+
 TEST_F(MenuTest, NoNameEntryWithoutARow)
 {
     host.insertRow = -1;

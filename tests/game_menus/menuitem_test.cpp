@@ -5,7 +5,11 @@
 #include <math.h>
 #include <string.h>
 
+#include <windows.h>
+
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "menu_fakes.h"
@@ -147,8 +151,8 @@ TEST(HelpPageTest, TextsPositionsAndPictures)
         EXPECT_FLOAT_EQ(890, help.lines[0].x);
         EXPECT_FLOAT_EQ(10, help.lines[0].y);
         EXPECT_FALSE(help.lines[0].centred);
-        EXPECT_FLOAT_EQ(532, help.lines[1].x);
-        EXPECT_FLOAT_EQ(704, help.lines[1].y);
+        EXPECT_FLOAT_EQ(160, help.lines[1].x);
+        EXPECT_FLOAT_EQ(740, help.lines[1].y);
         EXPECT_TRUE(help.lines[1].centred);
         EXPECT_EQ((size_t)pictureCounts[page], help.pictures.size());
     }
@@ -178,31 +182,134 @@ TEST(HelpPageTest, TextsPositionsAndPictures)
     EXPECT_TRUE(none.lines.empty());
 }
 
-// The corner picture covers (768, 736)-(1024, 768) of every frame. The
-// help font (Tahoma 20 bold) has no glyph wider than 20 or taller than 40
-// virtual units, and the drop shadow reaches a tenth of a glyph further:
-// every centred line's box by those bounds stays clear of the picture.
-TEST(HelpPageTest, NoLineRunsUnderTheCornerPicture)
+// The help font as the text service makes it (Tahoma bold, 20 points at the
+// display's pixels per inch, character set 0): each glyph's width and the
+// line height are its GDI extents, as the service's glyph table keeps them.
+class HelpFontMetrics
 {
-    const float GLYPH_WIDTH = 20, GLYPH_HEIGHT = 40, SHADOW = 1.1f;
-    const float CORNER_LEFT = 768, CORNER_TOP = 736;
+public:
+    HelpFontMetrics()
+    {
+        HDC dc = CreateCompatibleDC(nullptr);
+        int height = -(GetDeviceCaps(dc, LOGPIXELSY) * 20 / 72);
+        HFONT font = CreateFontA(height, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                 DEFAULT_QUALITY, VARIABLE_PITCH, "Tahoma");
+        HGDIOBJ old = SelectObject(dc, font);
+        for (int c = 32; c < 127; ++c) {
+            char ch = (char)c;
+            SIZE extent = {0, 0};
+            GetTextExtentPoint32A(dc, &ch, 1, &extent);
+            m_width[c] = (float)extent.cx;
+            m_widest = m_widest > extent.cx ? m_widest : (float)extent.cx;
+            m_height = m_height > extent.cy ? m_height : (float)extent.cy;
+        }
+        SelectObject(dc, old);
+        DeleteObject(font);
+        DeleteDC(dc);
+    }
+
+    struct Box
+    {
+        float left, top, right, bottom;
+        bool Overlaps(const Box& o) const
+        {
+            return left < o.right && o.left < right && top < o.bottom && o.top < bottom;
+        }
+        void Add(const Box& o)
+        {
+            left = std::min(left, o.left);
+            top = std::min(top, o.top);
+            right = std::max(right, o.right);
+            bottom = std::max(bottom, o.bottom);
+        }
+    };
+
+    // Where a printed text can reach: centring measures a space as an "A"
+    // (wider than the space drawn), the drop shadow reaches a tenth of a
+    // glyph further right and down, and glyph quads start half a unit early.
+    Box TextBox(float x, float y, const std::string& text, float scale, bool centred) const
+    {
+        float width = 0;
+        for (size_t k = 0; k < text.size(); ++k) {
+            unsigned char c = (unsigned char)text[k];
+            if (c == '^')
+                ++k;
+            else if (c >= 32 && c < 127)
+                width += m_width[c == ' ' ? 'A' : c];
+        }
+        float w = width * scale, h = m_height * scale;
+        float left = centred ? x - w / 2 : x, top = centred ? y - h / 2 : y;
+        return Box{left - 0.5f, top - 0.5f, left + w + 0.1f * m_widest * scale, top + h * 1.1f};
+    }
+    float Height() const { return m_height; }
+
+private:
+    float m_width[127] = {};
+    float m_widest = 0, m_height = 0;
+};
+
+std::string Describe(const HelpFontMetrics::Box& b)
+{
+    return "(" + std::to_string(b.left) + ", " + std::to_string(b.top) + ")-(" + std::to_string(b.right) + ", " +
+           std::to_string(b.bottom) + ")";
+}
+
+// Every box a help page's menu line takes while each of its items is
+// selected in turn, over a whole period of the sway (the selected line grows
+// to one and a half and sways by up to 4 units and a tenth of its size).
+std::vector<std::pair<std::string, HelpFontMetrics::Box>> HelpItemBoxes(int helpPage, const HelpFontMetrics& font)
+{
+    FakeMenuHost host;
+    FakePainter painter;
+    Menu menu{host, painter};
+    menu.ShowPage(PAGE_MAIN);
+    menu.Activate(ITEM_HELP);
+    for (int i = 0; i < helpPage; ++i)
+        menu.Activate(ITEM_HELP_NEXT);
+    std::vector<std::pair<std::string, HelpFontMetrics::Box>> boxes;
+    host.dt = 40;
+    for (int index = 0; index < menu.VisibleCount(); ++index) {
+        menu.SetSelection(menu.VisibleId(index));
+        for (int t = 0; t < 16000; t += host.dt) {
+            host.now = 1000 + (unsigned)t;
+            painter.Clear();
+            menu.Render();
+            for (const DrawnText& drawn : painter.texts) {
+                HelpFontMetrics::Box box = font.TextBox(drawn.x, drawn.y, drawn.text, drawn.scale, true);
+                auto known =
+                    std::find_if(boxes.begin(), boxes.end(), [&](const auto& b) { return b.first == drawn.text; });
+                if (known == boxes.end())
+                    boxes.push_back({drawn.text, box});
+                else
+                    known->second.Add(box);
+            }
+        }
+    }
+    return boxes;
+}
+
+// The corner picture covers (768, 736)-(1024, 768) of every frame, and the
+// help page's menu lines ("<<<<", ">>>>", "To Main Menu") stand below its
+// texts: no text of a page, the site line among them, runs under either,
+// whichever line is selected.
+TEST(HelpPageTest, NoLineRunsUnderTheCornerPictureOrTheMenuLines)
+{
+    HelpFontMetrics font;
+    ASSERT_GT(font.Height(), 0) << "no help font";
+    const HelpFontMetrics::Box corner = {768, 736, 1024, 768};
     for (int page = 0; page < 4; ++page) {
         RecordingHelp help;
         DrawHelpPageWith(help, page);
+        std::vector<std::pair<std::string, HelpFontMetrics::Box>> items = HelpItemBoxes(page, font);
+        ASSERT_EQ(page == 0 || page == 3 ? 2u : 3u, items.size()) << "page " << page + 1;
         for (const RecordingHelp::Line& line : help.lines) {
-            if (!line.centred)
-                continue;
-            int glyphs = 0;
-            for (size_t k = 0; k < line.text.size(); ++k) {
-                if (line.text[k] == '^')
-                    ++k;
-                else
-                    ++glyphs;
-            }
-            float right = line.x + glyphs * GLYPH_WIDTH * SHADOW / 2;
-            float bottom = line.y + GLYPH_HEIGHT * SHADOW / 2;
-            EXPECT_TRUE(right < CORNER_LEFT || bottom < CORNER_TOP)
-                << "page " << page + 1 << ": \"" << line.text << "\" reaches " << right << "," << bottom;
+            HelpFontMetrics::Box box = font.TextBox(line.x, line.y, line.text, 1.0f, line.centred);
+            EXPECT_FALSE(box.Overlaps(corner))
+                << "page " << page + 1 << ": \"" << line.text << "\" at " << Describe(box);
+            for (const auto& item : items)
+                EXPECT_FALSE(box.Overlaps(item.second))
+                    << "page " << page + 1 << ": \"" << line.text << "\" at " << Describe(box) << " under \""
+                    << item.first << "\" at " << Describe(item.second);
         }
     }
 }
