@@ -48,6 +48,15 @@ void AssertHook(const String& file, const String& expression)
 
 void NoDeviceEvent() {}
 
+// A module's line, written while the Application exists and dropped after:
+// appPtr is read under the lock that the destructor clears it under.
+void LogThroughApp(const String& line)
+{
+    std::lock_guard<std::recursive_mutex> hold(logMutex);
+    if (appPtr)
+        appPtr->Log(line.text());
+}
+
 String CurrentDirectory()
 {
     char buffer[1024];
@@ -85,6 +94,13 @@ Application::Application()
 
 Application::~Application()
 {
+    {
+        // The input thread can outlive the Application (its module gives up
+        // on a worker that does not stop): its lines from now on go nowhere.
+        std::lock_guard<std::recursive_mutex> hold(logMutex);
+        if (appPtr == this)
+            appPtr = nullptr;
+    }
     if (m_filterInstalled)
         SetUnhandledExceptionFilter(previousExceptionFilter);
     m_filterInstalled = false;
@@ -161,17 +177,9 @@ void Application::LogStartupPhase(const char* phase)
     m_phaseStartMs = now;
 }
 
-void Application::DeviceLogCallback(const String& text)
-{
-    if (appPtr)
-        appPtr->Log(("d3d: " + text).text());
-}
+void Application::DeviceLogCallback(const String& text) { LogThroughApp("d3d: " + text); }
 
-void Application::InputLogCallback(const String& text)
-{
-    if (appPtr)
-        appPtr->Log(("input: " + text).text());
-}
+void Application::InputLogCallback(const String& text) { LogThroughApp("input: " + text); }
 
 void Application::ReportPack()
 {

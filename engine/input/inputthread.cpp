@@ -110,6 +110,14 @@ private:
     // making an event takes no lock but the ring's.
     void Push(int scan, int pressed, const uint8_t state[256]);
     void Fatal(const char* text);
+    // A set-up step failed: reported as Fatal, unless Release has asked the
+    // worker to stop meanwhile (the window may be gone by then), which makes
+    // the failure part of leaving.
+    void SetUpFailed(const char* text);
+    // Release may give up on a slow set-up and return while this thread
+    // still runs: between its steps the set-up looks for the shutdown
+    // request and, when it came, cleans up and leaves without the rest.
+    bool LeftOnShutdown();
     // Unacquires and releases the devices and closes the wait handles; the
     // DirectInput object and the controller stay with the module once stored.
     void CleanUp();
@@ -146,37 +154,54 @@ void InputWorker::Fatal(const char* text)
     CleanUp();
 }
 
+void InputWorker::SetUpFailed(const char* text)
+{
+    if (!LeftOnShutdown())
+        Fatal(text);
+}
+
+bool InputWorker::LeftOnShutdown()
+{
+    if (!ShutdownSignalled())
+        return false;
+    CleanUp();
+    m->Log("Di thread leaving by command");
+    return true;
+}
+
 bool InputWorker::SetUp()
 {
     HRESULT hr = m->m_seams.create(GetModuleHandleA(nullptr), 0x0800, IID_IDirectInput8A,
                                    reinterpret_cast<void**>(&m_di), nullptr);
     if (FAILED(hr) || !m_di) {
         m_di = nullptr;
-        Fatal("Cant create di8");
+        SetUpFailed("Cant create di8");
         return false;
     }
     HANDLE self = GetCurrentProcess();
     if (!DuplicateHandle(self, m->m_eventShutdown, self, &m_waits[SLOT_SHUTDOWN], 0, FALSE, DUPLICATE_SAME_ACCESS)) {
         m_waits[SLOT_SHUTDOWN] = nullptr;
-        Fatal("Cant duplicate handle 1");
+        SetUpFailed("Cant duplicate handle 1");
         return false;
     }
     if (!DuplicateHandle(self, m->m_eventActivate, self, &m_waits[SLOT_ACTIVATE], 0, FALSE, DUPLICATE_SAME_ACCESS)) {
         m_waits[SLOT_ACTIVATE] = nullptr;
-        Fatal("Cant duplicate handle 2");
+        SetUpFailed("Cant duplicate handle 2");
         return false;
     }
+    if (LeftOnShutdown())
+        return false;
     static const char* const kKeyboardTexts[6] = {"Cant create device", "Cant set dtf",    "Cant set coop level",
                                                   "Cant create event",  "Cant set notify", "Cant set kbd buffersize"};
     static const char* const kMouseTexts[6] = {"Cant create mouse",    "Cant set ms dtf",   "Cant set ms coop level",
                                                "Cant create ms event", "Cant set ms notfi", "Cant set ms buffersize"};
     if (!SetUpDevice(&m_keyboard, GUID_SysKeyboard, &c_dfDIKeyboard, &m_waits[SLOT_KEYBOARD], kKeyboardTexts) ||
-        !AcquireAtStart(m_keyboard, "kbd"))
+        !AcquireAtStart(m_keyboard, "kbd") || LeftOnShutdown())
         return false;
     if (!SetUpDevice(&m_mouse, GUID_SysMouse, &c_dfDIMouse2, &m_waits[SLOT_MOUSE], kMouseTexts) ||
-        !AcquireAtStart(m_mouse, "mouse"))
+        !AcquireAtStart(m_mouse, "mouse") || LeftOnShutdown())
         return false;
-    return SetUpJoystick();
+    return SetUpJoystick() && !LeftOnShutdown();
 }
 
 bool InputWorker::SetUpDevice(IDirectInputDevice8A** device, REFGUID guid, LPCDIDATAFORMAT format, HANDLE* event,
@@ -184,25 +209,25 @@ bool InputWorker::SetUpDevice(IDirectInputDevice8A** device, REFGUID guid, LPCDI
 {
     if (FAILED(m_di->CreateDevice(guid, device, nullptr)) || !*device) {
         *device = nullptr;
-        Fatal(texts[0]);
+        SetUpFailed(texts[0]);
         return false;
     }
     IDirectInputDevice8A* d = *device;
     if (FAILED(d->SetDataFormat(format))) {
-        Fatal(texts[1]);
+        SetUpFailed(texts[1]);
         return false;
     }
     if (FAILED(d->SetCooperativeLevel(m->m_mainWnd, DISCL_EXCLUSIVE | DISCL_FOREGROUND))) {
-        Fatal(texts[2]);
+        SetUpFailed(texts[2]);
         return false;
     }
     *event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
     if (!*event) {
-        Fatal(texts[3]);
+        SetUpFailed(texts[3]);
         return false;
     }
     if (FAILED(d->SetEventNotification(*event))) {
-        Fatal(texts[4]);
+        SetUpFailed(texts[4]);
         return false;
     }
     DIPROPDWORD size;
@@ -212,7 +237,7 @@ bool InputWorker::SetUpDevice(IDirectInputDevice8A** device, REFGUID guid, LPCDI
     size.diph.dwHow = DIPH_DEVICE;
     size.dwData = kBufferSize;
     if (FAILED(d->SetProperty(DIPROP_BUFFERSIZE, &size.diph))) {
-        Fatal(texts[5]);
+        SetUpFailed(texts[5]);
         return false;
     }
     return true;
@@ -275,7 +300,13 @@ bool InputWorker::SetUpJoystick()
     return true;
 }
 
-bool InputWorker::ShutdownSignalled() { return WaitForSingleObject(m_waits[SLOT_SHUTDOWN], 0) == WAIT_OBJECT_0; }
+// Before the worker has its own duplicate it tests the module's event, which
+// Release keeps open for as long as this thread may run.
+bool InputWorker::ShutdownSignalled()
+{
+    HANDLE shutdown = m_waits[SLOT_SHUTDOWN] ? m_waits[SLOT_SHUTDOWN] : m->m_eventShutdown;
+    return WaitForSingleObject(shutdown, 0) == WAIT_OBJECT_0;
+}
 
 ReadResult InputWorker::Read(IDirectInputDevice8A* device, DWORD size, void* data, const char* fatalText)
 {

@@ -5,7 +5,8 @@
 // operations (OnInit, OnShutdown, Render, Update, OnPollInput, OnMessage).
 //
 // Rules:
-// - One Application per process; its constructor publishes it in appPtr.
+// - One Application per process; its constructor publishes it in appPtr and
+//   its destructor clears it.
 // - Calling order: constructor, Init; only when Init returned true Run and
 //   Shutdown; destructor. A failed Init leaves the log open; the destructor
 //   then puts the previous crash filter back.
@@ -194,6 +195,11 @@ public:
     void LogStartupPhase(const char* phase);
     // Milliseconds since the process was created (0 when unknown).
     static uint64_t MillisecondsSinceStart();
+    // The LogCallbacks of the render device and the input module: one line
+    // "d3d: " or "input: " + text, from any thread; once the Application is
+    // destroyed they write nothing (the input thread may outlive it).
+    static void DeviceLogCallback(const String& text);
+    static void InputLogCallback(const String& text);
 
     // Read-only state for the game and for tests.
     RenderDevice* Device() const { return m_device; }
@@ -264,8 +270,6 @@ private:
     void ReleaseCritical();
     void CommandVideoMode(const CommandArgs& args);
     void ReportPack();
-    static void DeviceLogCallback(const String& text);
-    static void InputLogCallback(const String& text);
 
     bool StartFails(const String& what);
 
@@ -288,7 +292,7 @@ private:
 // over; both parameters are 0 and mean nothing.
 const unsigned REPORT_WAKE_MESSAGE = 0x8000 + 0x301;  // WM_APP + 0x301
 
-// The one Application; set by its constructor, never cleared.
+// The one Application; set by its constructor, cleared by its destructor.
 extern Application* appPtr;
 // How many SetVideoMode calls are in progress.
 extern int videoModeDepth;

@@ -66,6 +66,8 @@ KeyChar KeyCharOf(KeyCode code);
 // file name and a static text as the expression (e.g. "Sick shit"); when
 // the hook returns, the worker ends and the module delivers nothing more.
 // A hook that hands the report to another thread must not wait for it.
+// A set-up step that fails after Release asked the worker to stop is not
+// reported: the worker leaves as on the stop request.
 
 class InputModule : public RefInterface
 {
@@ -73,7 +75,9 @@ public:
     // Lifetime (Release, AddRef and Query come first, from RefInterface).
     // At count 0: stops the worker (bounded wait), closes the handles and
     // frees the module. If the worker does not end, the module, its ring and
-    // its locks stay allocated and one log line says so.
+    // its locks stay allocated and one log line says so. A worker still in
+    // its device set-up sees the stop request between the set-up steps and
+    // leaves without the remaining ones.
     void Release() override = 0;
 
     // Asserts that cfg->m_mainWnd is a window, stores cfg and log and starts

@@ -266,3 +266,24 @@ TEST_F(AppTest, LogTakesLongLinesWholeAndDropsLinesOnceClosed)
     EXPECT_EQ(lines, ReadLog("log.txt"));
     EXPECT_EQ("Log end", lines.back());
 }
+
+// The input thread may outlive the Application and log through its callback:
+// once the Application is destroyed, both callbacks write nothing.
+TEST_F(AppTest, LogCallbacksWriteNothingOnceTheApplicationIsGone)
+{
+    // A failed start leaves the log open, where a late line could still land.
+    DeleteFileA("data\\config.cfg");
+    EXPECT_FALSE(Start());
+    Application::InputLogCallback(String("while alive"));
+    // Destroyed in place with its storage kept: a callback that still went
+    // through the object would find the open log there.
+    app->~TestApp();
+    EXPECT_EQ(nullptr, appPtr);
+    Application::InputLogCallback(String("after the end"));
+    Application::DeviceLogCallback(String("after the end"));
+    new (app) TestApp;
+    std::vector<std::string> lines = ReadLog("log.txt");
+    EXPECT_TRUE(HasLine(lines, "input: while alive"));
+    EXPECT_FALSE(HasLine(lines, "input: after the end"));
+    EXPECT_FALSE(HasLine(lines, "d3d: after the end"));
+}

@@ -15,6 +15,7 @@ public:
 
     HRESULT Result(const char* method)
     {
+        fakeInput.Pass(std::string(kKindNames[m_kind]) + "." + method);
         return fakeInput.Fails(std::string(kKindNames[m_kind]) + "." + method) ? E_FAIL : DI_OK;
     }
 
@@ -68,6 +69,7 @@ public:
     }
     STDMETHOD(Acquire)() override
     {
+        fakeInput.Pass(std::string(kKindNames[m_kind]) + ".Acquire");
         ++m_script.acquires;
         std::lock_guard<std::mutex> guard(fakeInput.lock);
         if (m_script.acquireFailures == 0)
@@ -166,6 +168,8 @@ public:
                         : IsEqualGUID(guid, GUID_SysMouse)  ? FAKE_MOUSE
                                                             : FAKE_JOYSTICK;
         *out = nullptr;
+        fakeInput.Pass(std::string(kKindNames[kind]) + ".Create");
+        ++fakeInput.Script(kind).creates;
         if (fakeInput.Fails(std::string(kKindNames[kind]) + ".Create"))
             return E_FAIL;
         *out = new FakeDevice(kind);
@@ -173,6 +177,8 @@ public:
     }
     STDMETHOD(EnumDevices)(DWORD, LPDIENUMDEVICESCALLBACKA callback, LPVOID context, DWORD) override
     {
+        fakeInput.Pass("enum");
+        ++fakeInput.enumerations;
         if (!fakeInput.joystickAttached)
             return DI_OK;
         DIDEVICEINSTANCEA instance;
@@ -206,11 +212,13 @@ void FakeDirectInput::Reset()
 {
     std::lock_guard<std::mutex> guard(lock);
     m_failures.clear();
+    m_gates.clear();
     for (FakeDeviceScript& s : m_scripts) {
         s.acquireFailures = 0;
         s.readErrors.clear();
         s.pollFails = false;
         s.unacquireGate = nullptr;
+        s.creates = 0;
         s.acquires = 0;
         s.unacquires = 0;
         s.releases = 0;
@@ -223,6 +231,8 @@ void FakeDirectInput::Reset()
     ranges.clear();
     keyboardBufferSize = 0;
     cooperativeFlags = 0;
+    enumerations = 0;
+    blockedCalls = 0;
     memset(keys, 0, sizeof(keys));
     memset(&mouse, 0, sizeof(mouse));
 }
@@ -231,6 +241,15 @@ bool FakeDirectInput::Fails(const std::string& call) const
 {
     auto it = m_failures.find(call);
     return it != m_failures.end() && it->second;
+}
+
+void FakeDirectInput::Pass(const std::string& call)
+{
+    auto it = m_gates.find(call);
+    if (it == m_gates.end())
+        return;
+    ++blockedCalls;
+    WaitForSingleObject(it->second, 20000);
 }
 
 void FakeDirectInput::SetKeys(const std::vector<int>& down, bool notify)
@@ -262,6 +281,7 @@ void FakeDirectInput::MoveMouse(int dx, int dy, int dz, uint8_t buttons)
 HRESULT WINAPI FakeDirectInput8Create(HINSTANCE, DWORD version, REFIID, LPVOID* out, LPUNKNOWN)
 {
     *out = nullptr;
+    fakeInput.Pass("create");
     if (version != 0x0800 || fakeInput.Fails("create"))
         return DIERR_OLDDIRECTINPUTVERSION;
     *out = static_cast<IDirectInput8A*>(new FakeDI8());

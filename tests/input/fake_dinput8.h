@@ -34,6 +34,7 @@ struct FakeDeviceScript
     bool pollFails = false;
     // Unacquire blocks on this event (up to 10 s) while it is set.
     HANDLE unacquireGate = nullptr;
+    std::atomic<int> creates{0};
     std::atomic<int> acquires{0};
     std::atomic<int> unacquires{0};
     std::atomic<int> releases{0};
@@ -51,6 +52,13 @@ public:
     // "joystick.GetCapabilities", "create" for the factory) fails.
     void Fail(const std::string& call) { m_failures[call] = true; }
     bool Fails(const std::string& call) const;
+    // The named call (the names of Fail, "enum" for the controller scan)
+    // first waits for gate, up to 20 s: a set-up step that takes long.
+    // Set before Start; the gate stays the test's.
+    void Block(const std::string& call, HANDLE gate) { m_gates[call] = gate; }
+    std::atomic<int> blockedCalls{0};  // calls that have come to their gate
+    // What each faked call does first.
+    void Pass(const std::string& call);
 
     // The keyboard's state is the given keys down; its notification event
     // is signalled when notify is set.
@@ -68,6 +76,7 @@ public:
     std::vector<std::pair<LONG, LONG>> ranges;
     DWORD keyboardBufferSize = 0;
     DWORD cooperativeFlags = 0;
+    std::atomic<int> enumerations{0};  // controller scans
 
     std::mutex lock;  // guards the states and the script queues
     uint8_t keys[256] = {};
@@ -75,6 +84,7 @@ public:
 
 private:
     std::map<std::string, bool> m_failures;
+    std::map<std::string, HANDLE> m_gates;
     FakeDeviceScript m_scripts[3];
 };
 

@@ -114,11 +114,13 @@ void InputFixture::TearDown()
 
 DiInputModule* InputFixture::Start(bool waitForLoop)
 {
+    int before = waitEntries.load();
     module = static_cast<DiInputModule*>(CreateInputModule());
     EXPECT_NE(module, nullptr);
     EXPECT_EQ(module->Init(&engineCore, RecordLine), 1);
     if (waitForLoop) {
-        EXPECT_TRUE(WaitUntil([] { return waitEntries.load() >= 1; }, 5000)) << "worker never reached its wait";
+        EXPECT_TRUE(WaitUntil([before] { return waitEntries.load() > before; }, 5000))
+            << "worker never reached its wait";
     }
     return module;
 }
@@ -157,6 +159,8 @@ std::vector<std::string> InputFixture::LogLines()
     std::lock_guard<std::mutex> guard(logLock);
     return logLines;
 }
+
+int InputFixture::WaitCount() { return waitEntries.load(); }
 
 bool InputFixture::WaitLogged(const std::string& text, int ms)
 {

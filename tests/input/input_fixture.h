@@ -59,6 +59,8 @@ protected:
     bool WorkerEnded(int ms = 5000);
 
     static std::vector<std::string> LogLines();
+    // How often the worker has entered its wait (0: never reached its loop).
+    static int WaitCount();
 
     DiInputModule* module = nullptr;
     HWND window = nullptr;

@@ -5,8 +5,11 @@
 
 #include <stdio.h>
 
+#include <algorithm>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <vector>
 
 #include "logfile.h"
 #include "stringkvx.h"
@@ -317,6 +320,103 @@ TEST_F(InputFixture, ReleaseLeavesTheModuleToAWorkerThatDoesNotEnd)
     remove("input_release.log");
 }
 
+// The blocks handed back through the services' Free while a test runs.
+std::mutex freedLock;
+std::vector<void*> freedBlocks;
+
+void RecordingFree(void* block)
+{
+    {
+        std::lock_guard<std::mutex> guard(freedLock);
+        freedBlocks.push_back(block);
+    }
+    CoreFree(block);
+}
+
+bool WasFreed(void* block)
+{
+    std::lock_guard<std::mutex> guard(freedLock);
+    return std::find(freedBlocks.begin(), freedBlocks.end(), block) != freedBlocks.end();
+}
+
+// A set-up step that outlasts Release's bounded join: Release gives up and
+// returns, leaving the module allocated; the worker, once the step returns,
+// sees the stop request and leaves without the remaining steps (and without
+// reporting a step that fails because the program is already going away).
+TEST_F(InputFixture, ReleaseGivesUpOnASlowSetUpWhoseWorkerThenLeavesAtOnce)
+{
+    struct Case
+    {
+        const char* blocked;     // the set-up call that takes long
+        const char* failsAfter;  // a call that fails once Release returned, or null
+        int keyboards, mice, scans;
+    } cases[] = {
+        {"create", nullptr, 0, 0, 0},
+        {"keyboard.Create", "keyboard.SetCooperativeLevel", 1, 0, 0},
+        {"keyboard.Acquire", nullptr, 1, 0, 0},
+        {"mouse.Acquire", nullptr, 1, 1, 0},
+        {"enum", nullptr, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocked);
+        TearDown();
+        SetUp();
+        LogFile* log = new LogFile("input_slow_setup.log");
+        LogFile* savedLog = logFilePtr;
+        logFilePtr = log;
+        HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        fakeInput.Block(c.blocked, gate);
+        {
+            std::lock_guard<std::mutex> guard(freedLock);
+            freedBlocks.clear();
+        }
+        void (*savedFree)(void*) = engineCore.m_services.Free;
+        engineCore.m_services.Free = RecordingFree;
+        Start(false);
+        for (int waited = 0; fakeInput.blockedCalls.load() == 0 && waited < 10000; ++waited)
+            Sleep(1);
+        ASSERT_EQ(fakeInput.blockedCalls.load(), 1) << "the set-up never came to its slow step";
+        void* block = module;
+        void* ring = module->m_keyEvents;
+        HANDLE thread = nullptr;
+        DuplicateHandle(GetCurrentProcess(), module->m_threadH, GetCurrentProcess(), &thread, 0, FALSE,
+                        DUPLICATE_SAME_ACCESS);
+        DWORD start = GetTickCount();
+        module->Release();
+        DWORD spent = GetTickCount() - start;
+        module = nullptr;
+        // Two joins of 1000 ms and nothing more, with room for a busy machine.
+        EXPECT_GE(spent, 1900u);
+        EXPECT_LT(spent, 5000u);
+        EXPECT_EQ(WaitForSingleObject(thread, 0), (DWORD)WAIT_TIMEOUT) << "the worker should still be in its set-up";
+        if (c.failsAfter)
+            fakeInput.Fail(c.failsAfter);
+        SetEvent(gate);
+        EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+        CloseHandle(thread);
+        engineCore.m_services.Free = savedFree;
+        EXPECT_FALSE(WasFreed(block)) << "the module was freed under its worker";
+        EXPECT_FALSE(WasFreed(ring)) << "the ring was freed under its worker";
+        EXPECT_EQ(CountLogged("Di thread leaving by command"), 1);
+        EXPECT_EQ(WaitFatal(0), "");
+        EXPECT_EQ(WaitCount(), 0) << "the worker went on into its loop";
+        EXPECT_EQ(fakeInput.Script(FAKE_KEYBOARD).creates.load(), c.keyboards);
+        EXPECT_EQ(fakeInput.Script(FAKE_MOUSE).creates.load(), c.mice);
+        EXPECT_EQ(fakeInput.enumerations.load(), c.scans);
+        // What the worker had created it released on its way out.
+        EXPECT_EQ(fakeInput.Script(FAKE_KEYBOARD).releases.load(), c.keyboards);
+        EXPECT_EQ(fakeInput.Script(FAKE_MOUSE).releases.load(), c.mice);
+        logFilePtr = savedLog;
+        delete log;
+        std::string text = ReadLog("input_slow_setup.log");
+        EXPECT_NE(text.find("Di thread did not finished in given time\n"), std::string::npos) << text;
+        EXPECT_NE(text.find("input: worker thread still running, input module left allocated\n"), std::string::npos)
+            << text;
+        CloseHandle(gate);
+        remove("input_slow_setup.log");
+    }
+}
+
 TEST_F(InputFixture, HundredStartStopCyclesJoinEveryWorker)
 {
     LogFile* log = new LogFile("input_cycles.log");
@@ -335,8 +435,12 @@ TEST_F(InputFixture, HundredStartStopCyclesJoinEveryWorker)
     logFilePtr = savedLog;
     delete log;
     EXPECT_EQ(ReadLog("input_cycles.log").find("did not finished"), std::string::npos);
-    EXPECT_EQ(fakeInput.Script(FAKE_KEYBOARD).releases.load(), 100);
-    EXPECT_EQ(fakeInput.Script(FAKE_MOUSE).releases.load(), 100);
+    // Every device a worker created it released; a Release that comes while
+    // the set-up still runs ends it before the remaining devices, so only the
+    // 50 workers that reached their loop surely made both.
+    EXPECT_EQ(fakeInput.Script(FAKE_KEYBOARD).releases.load(), fakeInput.Script(FAKE_KEYBOARD).creates.load());
+    EXPECT_EQ(fakeInput.Script(FAKE_MOUSE).releases.load(), fakeInput.Script(FAKE_MOUSE).creates.load());
+    EXPECT_GE(fakeInput.Script(FAKE_MOUSE).creates.load(), 50);
     remove("input_cycles.log");
 }
 
