@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "actordraw.h"
+#include "effectids.h"
 #include "registry.h"
 #include "world.h"
 
@@ -119,7 +120,7 @@ void Actor::SetModifier(MotionModifier* modifier)
 Item::Item(int type, float floorHeight) : Actor(floorHeight)
 {
     m_type = type;
-    if (type == 0)
+    if (type == EFFECT_DIAMOND)
         m_radius = 0.4f;
 }
 

@@ -2,11 +2,13 @@
 
 #include <math.h>
 
+#include "effectids.h"
+
 DecorationClass DecorationClassOf(int id, int height)
 {
-    if (id >= 12 && id <= 20)
+    if (id >= EFFECT_FIRST_FISH && id <= EFFECT_LAST_FISH)
         return {DECORATION_FISH, 3, 25.0f * height + 120.0f};
-    if ((id >= 21 && id <= 66) || (id >= 68 && id <= 71))
+    if ((id >= EFFECT_FIRST_STILL && id <= EFFECT_LAST_STILL) || (id >= EFFECT_FIRST_ARCH && id <= EFFECT_LAST_ARCH))
         return {DECORATION_STATIC, 0, -90.0f};
     return {DECORATION_NONE, 0, 0.0f};
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "actor.h"
+#include "effectids.h"
 #include "world.h"
 
 namespace {
@@ -97,7 +98,7 @@ void Actor::MoveOnGrid(int dt)
     }
     m_transformDirty = true;
     // No step while a hero or a pirate turns about.
-    if ((m_type == 9 || m_type == 11) && Opposite(m_facing, m_targetFacing) && m_turnLeft > 0)
+    if ((m_type == EFFECT_HERO || m_type == EFFECT_PIRATE) && Opposite(m_facing, m_targetFacing) && m_turnLeft > 0)
         return;
 
     Vector3 s = ComputeStep(dt);
@@ -182,7 +183,7 @@ Vector3 Actor::ComputeStep(int dt)
             if (fabsf(d) < 4.0f * ALIGN_TOLERANCE)
                 dx = fabsf(d) < 0.5f * ALIGN_TOLERANCE ? -d : -0.25f * d;
         }
-    } else if (m_type == 72 || m_type == 73 || m_type == 74) {
+    } else if (m_type == EFFECT_BAG_RESTING || m_type == EFFECT_BAG_ABOUT_TO_FALL || m_type == EFFECT_BAG_FALLING) {
         Vector3 d = Vec3Subtract(m_pos, m_anchor);
         if (sqrtf(Vec3Dot(d, d)) > 100.0f) {
             m_anchor = Vector3{CellCentreCoordinate(m_pos.x), m_pos.y, CellCentreCoordinate(m_pos.z)};
@@ -200,7 +201,7 @@ Vector3 Actor::ComputeStep(int dt)
     float pz = m_pos.z + dz;
     bool nearZ = fabsf(CentreOffset(pz)) < 4.0f * ALIGN_TOLERANCE;
     bool nearX = fabsf(CentreOffset(px)) < 4.0f * ALIGN_TOLERANCE;
-    if (m_type == 76 || (nearX && nearZ)) {
+    if (m_type == EFFECT_BULLET || (nearX && nearZ)) {
         dx += sx;
         dz += sz;
         m_cornering = false;
@@ -260,7 +261,7 @@ void Actor::DigAhead()
     if (!m_game->IsInside(leadCell) || leadCell == prevCell || !m_game->IsCellOpen(leadCell))
         return;
     if (m_game->DigPassage(prevCell, leadCell) && m_game->m_services.sink)
-        m_game->m_services.sink->SpawnEffect(79, m_game->CellCentre(leadCell), 1.0f);
+        m_game->m_services.sink->SpawnEffect(EFFECT_CELL_EATEN, m_game->CellCentre(leadCell), 1.0f);
 }
 
 void Actor::AdvanceModifier(const ModifierFrame& frame)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "effectids.h"
 #include "registry.h"
 
 namespace {
@@ -113,7 +114,7 @@ CellPos World::FindFreeCell()
         CellPos cell = actor->Cell();
         if (Inside(m_level, cell))
             taken[cell.x][cell.y] = true;
-        if (actor->m_type >= 0 && actor->m_type <= 7) {
+        if (IsItemKind(actor->m_type)) {
             const Item* item = static_cast<const Item*>(actor);
             if (item->m_flyMode != 0 && Inside(m_level, item->m_flyCell))
                 taken[item->m_flyCell.x][item->m_flyCell.y] = true;
