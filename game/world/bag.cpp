@@ -10,7 +10,7 @@ namespace {
 const int PUSH_SETTLE_FRAMES = 8;
 // A falling bag crushes only what stands under it: lower down, and within
 // half a cell of its own column line.
-const float CRUSH_REACH = 50.0f;
+const float CRUSH_REACH = HALF_CELL;
 
 bool StandsUnder(const Actor& other, const Actor& bag)
 {
@@ -113,13 +113,13 @@ bool Bag::CanEnterCell(const CellPos&, const CellPos& to, bool outsideOrRock)
         return false;
     }
     float fallen = m_fallStart.z - m_pos.z;
-    if (fallen < 50.0f)
+    if (fallen < HALF_CELL)
         return true;
     if (m_game->Cell(to) == CELL_EARTH) {
         Land();
         return false;
     }
-    if (fallen > 100.0f)
+    if (fallen > CELL_SIZE)
         SpawnWorldEffect(*m_game, EFFECT_SHAKE_MINOR, m_pos, 1.0f);
     return true;
 }
@@ -138,11 +138,11 @@ void Bag::Land()
     m_digs = false;
     Vector3 fall = Vec3Subtract(m_pos, m_fallStart);
     float d = sqrtf(Vec3Dot(fall, fall));
-    int cells = (int)floorf(d / 100.0f + 0.5f);
+    int cells = (int)floorf(d / CELL_SIZE + 0.5f);
     if (cells < CurrentRules(*m_game).bagHeightToBreak) {
         m_type = EFFECT_BAG_RESTING;
         m_moving = false;
-        if (d > 50.0f) {
+        if (d > HALF_CELL) {
             SpawnWorldEffect(*m_game, EFFECT_BAG_DROP, m_pos, 1.0f);
             SpawnWorldEffect(*m_game, EFFECT_BUBBLES, m_pos, 3.0f);
         }

@@ -144,8 +144,8 @@ Item* SpawnItem(World& world, int kind, int timeToLive)
     item->m_cellTime = 1500.0f;
     int rx = crt ? crt->Rand() : 0;
     int rz = crt ? crt->Rand() : 0;
-    item->m_flyStart = Vector3{(float)RandomScale((int64_t)world.m_level.m_width * 100, rx), 2000.0f,
-                               (float)RandomScale((int64_t)world.m_level.m_height * 100, rz)};
+    item->m_flyStart = Vector3{(float)RandomScale((int64_t)world.m_level.m_width * (int64_t)CELL_SIZE, rx), 2000.0f,
+                               (float)RandomScale((int64_t)world.m_level.m_height * (int64_t)CELL_SIZE, rz)};
     item->m_timeToLive = timeToLive;
     item->Move(1);
     if (world.m_services.sink) {
