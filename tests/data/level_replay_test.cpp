@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "effectids.h"
 #include "level_data.h"
 #include "level_paths.h"
 #include "play_fixture.h"

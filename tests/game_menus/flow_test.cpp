@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "effectids.h"
 #include "gamelog.h"
 #include "inputactions.h"
 #include "levelflow.h"

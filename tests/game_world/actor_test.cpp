@@ -2,6 +2,7 @@
 // near the end of a life, and the two proximity queries.
 #include <math.h>
 
+#include "effectids.h"
 #include "registry.h"
 #include "world.h"
 #include "world_fixture.h"

@@ -4,6 +4,7 @@
 // end).
 #include <math.h>
 
+#include "effectids.h"
 #include "play_fixture.h"
 
 namespace {

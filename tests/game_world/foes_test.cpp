@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "effectids.h"
 #include "foes.h"
 #include "hero.h"
 #include "frametimer.h"

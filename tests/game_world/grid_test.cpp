@@ -1,5 +1,6 @@
 // The cell map: codes from ASCII levels, passages, digging and the pick of
 // a free cell.
+#include "effectids.h"
 #include "world.h"
 #include "world_fixture.h"
 

@@ -2,6 +2,7 @@
 // contacts, meeting pirates, death and rebirth, teleports, scoring and the
 // once-per-level outcome, the level's placements, the control step and the
 // order of the actor pass.
+#include "effectids.h"
 #include "play_fixture.h"
 
 namespace {

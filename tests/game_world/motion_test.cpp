@@ -3,6 +3,7 @@
 // digging ahead and the modifiers advanced without drawing.
 #include <math.h>
 
+#include "effectids.h"
 #include "world.h"
 #include "world_fixture.h"
 

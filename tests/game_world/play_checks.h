@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "actor.h"
+#include "effectids.h"
 #include "world.h"
 
 class PlayChecks
