@@ -234,10 +234,10 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
         return StartFails("Cannot create device");
     }
     Console* console = engineCore.consolePtr;
-    console->RegisterCommand("quit", 0, this);
-    console->RegisterCommand("exit", 0, this);
-    console->RegisterCommand("benchmark", 1, this);
-    console->RegisterCommand("videomode", 2, this);
+    console->RegisterCommand("quit", APP_COMMAND_QUIT, this);
+    console->RegisterCommand("exit", APP_COMMAND_QUIT, this);
+    console->RegisterCommand("benchmark", APP_COMMAND_BENCHMARK, this);
+    console->RegisterCommand("videomode", APP_COMMAND_VIDEO_MODE, this);
 
     engineCore.m_mainWnd = external;
     if (!external && !CreateMainWindow(instance, icon)) {

@@ -11,6 +11,16 @@
 
 class Application;
 
+// The ids of the Application's built-in console commands: Init registers
+// them with the Application as handler and OnCommand answers them. A
+// subclass registers its own commands with ids outside these.
+enum AppCommand
+{
+    APP_COMMAND_QUIT = 0,        // "quit" and "exit"
+    APP_COMMAND_BENCHMARK = 1,   // "benchmark"
+    APP_COMMAND_VIDEO_MODE = 2,  // "videomode"
+};
+
 // Hands the quad batch the Application's dynamic buffer of this frame.
 class AppQuadBuffers : public QuadBufferSource
 {

@@ -109,9 +109,9 @@ void Application::SetCodepage()
 void Application::OnCommand(int id, const CommandArgs& args)
 {
     switch (id) {
-    case 0: PostEvent(EVENT_QUIT); break;
-    case 1: RunBenchmarkCommand(); break;
-    case 2: CommandVideoMode(args); break;
+    case APP_COMMAND_QUIT: PostEvent(EVENT_QUIT); break;
+    case APP_COMMAND_BENCHMARK: RunBenchmarkCommand(); break;
+    case APP_COMMAND_VIDEO_MODE: CommandVideoMode(args); break;
     default: break;
     }
 }

@@ -1,15 +1,11 @@
 #include "effects.h"
 
+#include "effectids.h"
 #include "enginecore.h"
 #include "registry.h"
 #include "world.h"
 
 namespace {
-
-const int EFFECT_BUBBLES = 77;
-const int EFFECT_BUBBLES0 = 78;
-const int EFFECT_BAG_BREAK = 93;
-const int EFFECT_BAG_DROP = 94;
 
 // The seven bubble columns of "bubbles": the position, x +- 50 and the four
 // corners (x +- 50, y +- 50).
@@ -25,12 +21,12 @@ EffectSpawner::EffectSpawner(World& world, EffectCanvas* canvas, EffectSound* so
 const char* EffectSpawner::SpecialText(int id)
 {
     switch (id) {
-    case 81: return "+Life";
-    case 83: return "Freeze";
-    case 84: return "Haste";
-    case 85: return "Invulnerable";
-    case 87: return "Angry";
-    case 88: return "Reload";
+    case EFFECT_LIFE_EATEN: return "+Life";
+    case EFFECT_FREEZE_EATEN: return "Freeze";
+    case EFFECT_SPEED_UP_EATEN: return "Haste";
+    case EFFECT_INVULNERABILITY_EATEN: return "Invulnerable";
+    case EFFECT_OVERWHELM_EATEN: return "Angry";
+    case EFFECT_FAST_RELOAD_EATEN: return "Reload";
     default: return nullptr;
     }
 }
@@ -96,7 +92,8 @@ void EffectSpawner::SpawnEffect(int id, const Vector3& position, float scale)
     const Rules& rules = m_world.m_level.m_rules;
     if (id == EFFECT_BUBBLES) {
         for (const float* offset : BUBBLE_OFFSETS)
-            SpawnEffect(EFFECT_BUBBLES0, Vector3{position.x + offset[0], position.y + offset[1], position.z}, scale);
+            SpawnEffect(EFFECT_BUBBLE_COLUMN, Vector3{position.x + offset[0], position.y + offset[1], position.z},
+                        scale);
     }
     if (id == EFFECT_BAG_BREAK || id == EFFECT_BAG_DROP)
         SpawnEffect(EFFECT_SHAKE_MAJOR, position, 1.0f);

@@ -97,7 +97,7 @@ void LevelFlow::LevelLost(int phase)
 {
     if (phase == 0) {
         m_s.running = 0;
-        m_host.SpawnEffect(FLOW_EFFECT_LEVEL_LOST, 50.0f, m_host.WallsScale() * 100.0f, 50.0f, 1.0f);
+        m_host.SpawnEffect(EFFECT_LEVEL_LOST, 50.0f, m_host.WallsScale() * 100.0f, 50.0f, 1.0f);
         m_s.pending = MSG_LEVEL_LOST;
         m_s.countdown = FLOW_LEVEL_END_MS;
         m_host.ShowLevelScreenPage(PAGE_GAME_END);
@@ -118,7 +118,7 @@ void LevelFlow::LevelLost(int phase)
 void LevelFlow::LevelComplete(int phase)
 {
     if (phase == 0) {
-        m_host.SpawnEffect(FLOW_EFFECT_LEVEL_COMPLETE, 50.0f, m_host.WallsScale() * 100.0f, 50.0f, 1.0f);
+        m_host.SpawnEffect(EFFECT_LEVEL_COMPLETE, 50.0f, m_host.WallsScale() * 100.0f, 50.0f, 1.0f);
         m_s.pending = MSG_LEVEL_COMPLETE;
         m_s.countdown = FLOW_LEVEL_END_MS;
         m_host.ShowLevelScreenPage(PAGE_LEVEL_COMPLETED);

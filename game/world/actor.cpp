@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "actordraw.h"
+#include "effectids.h"
 #include "registry.h"
 #include "world.h"
 
@@ -15,7 +16,7 @@ void CopyIntPair(CellPos& out, const CellPos& in)
     out.y = in.y;
 }
 
-int CellOfCoordinate(float c) { return (int)floorf((c - 50.0f) / 100.0f + 0.5f); }
+int CellOfCoordinate(float c) { return (int)floorf((c - HALF_CELL) / CELL_SIZE + 0.5f); }
 
 Quaternion FacingRotation(const ModelEntity* model, int direction)
 {
@@ -47,7 +48,7 @@ Effect::~Effect()
 
 Actor::Actor(float floorHeight)
 {
-    m_pos = Vector3{50.0f, floorHeight, 50.0f};
+    m_pos = Vector3{HALF_CELL, floorHeight, HALF_CELL};
     m_prevPos = m_pos;
     m_anchor = m_pos;
     memset(&m_world, 0, sizeof(m_world));
@@ -119,7 +120,7 @@ void Actor::SetModifier(MotionModifier* modifier)
 Item::Item(int type, float floorHeight) : Actor(floorHeight)
 {
     m_type = type;
-    if (type == 0)
+    if (type == EFFECT_DIAMOND)
         m_radius = 0.4f;
 }
 

@@ -10,7 +10,7 @@ namespace {
 const int PUSH_SETTLE_FRAMES = 8;
 // A falling bag crushes only what stands under it: lower down, and within
 // half a cell of its own column line.
-const float CRUSH_REACH = 50.0f;
+const float CRUSH_REACH = HALF_CELL;
 
 bool StandsUnder(const Actor& other, const Actor& bag)
 {
@@ -22,15 +22,15 @@ bool StandsUnder(const Actor& other, const Actor& bag)
 Bag::Bag(World& world) : Actor(world.m_floorHeight)
 {
     m_game = &world;
-    m_type = TYPE_BAG;
+    m_type = EFFECT_BAG_RESTING;
     m_digs = false;
     m_radius = 0.45f;
-    Attach(TYPE_BAG);
+    Attach(EFFECT_BAG_RESTING);
 }
 
 bool Bag::Push(Actor*, int direction)
 {
-    if (m_type != TYPE_BAG)
+    if (m_type != EFFECT_BAG_RESTING)
         return false;
     int request = m_pushRequest + direction;
     m_pushRequest = request < -1 ? -1 : (request > 1 ? 1 : request);
@@ -44,21 +44,21 @@ void Bag::Update(int dt)
 {
     const Rules& rules = CurrentRules(*m_game);
     switch (m_type) {
-    case TYPE_BAG: CheckFall(); break;
-    case TYPE_BAG_SHAKING:
+    case EFFECT_BAG_RESTING: CheckFall(); break;
+    case EFFECT_BAG_ABOUT_TO_FALL:
         m_digs = false;
         m_fallTimer -= dt;
         if (m_fallTimer <= 0) {
             m_fallStart = m_pos;
             m_fallTimer = 0;
-            m_type = TYPE_BAG_FALLING;
+            m_type = EFFECT_BAG_FALLING;
             m_moving = true;
             m_cellTime = (float)rules.bagStartFallSpeed;
             m_radius = 0.45f;
             SetModifier(nullptr);
         }
         break;
-    case TYPE_BAG_FALLING:
+    case EFFECT_BAG_FALLING:
         m_digs = true;
         m_move[0] = 0;
         m_move[1] = -1;
@@ -89,10 +89,10 @@ void Bag::CheckFall()
         return;
     CellPos below{cell.x, cell.y - 1};
     uint32_t code = m_game->Cell(below);
-    static const std::vector<int> restingBags = {TYPE_BAG, TYPE_BAG_SHAKING};
+    static const std::vector<int> restingBags = {EFFECT_BAG_RESTING, EFFECT_BAG_ABOUT_TO_FALL};
     if (m_game->IsActorNearCell(below, restingBags, this) || code == CELL_EARTH || (code & CELL_ROCK))
         return;
-    m_type = TYPE_BAG_SHAKING;
+    m_type = EFFECT_BAG_ABOUT_TO_FALL;
     if (code & CELL_SIDE_NEXT_ROW) {
         m_fallTimer = 0;
     } else {
@@ -103,7 +103,7 @@ void Bag::CheckFall()
 
 bool Bag::CanEnterCell(const CellPos&, const CellPos& to, bool outsideOrRock)
 {
-    if (m_type != TYPE_BAG_FALLING)
+    if (m_type != EFFECT_BAG_FALLING)
         return true;
     // Rock and the level's edge refuse the step whatever is answered here,
     // so they end a fall however short it was: a bag left falling in front
@@ -113,20 +113,20 @@ bool Bag::CanEnterCell(const CellPos&, const CellPos& to, bool outsideOrRock)
         return false;
     }
     float fallen = m_fallStart.z - m_pos.z;
-    if (fallen < 50.0f)
+    if (fallen < HALF_CELL)
         return true;
     if (m_game->Cell(to) == CELL_EARTH) {
         Land();
         return false;
     }
-    if (fallen > 100.0f)
-        SpawnWorldEffect(*m_game, EVENT_SHAKE_MINOR, m_pos, 1.0f);
+    if (fallen > CELL_SIZE)
+        SpawnWorldEffect(*m_game, EFFECT_SHAKE_MINOR, m_pos, 1.0f);
     return true;
 }
 
 bool Bag::OnBlocked(Actor*)
 {
-    if (m_type != TYPE_BAG_FALLING)
+    if (m_type != EFFECT_BAG_FALLING)
         return false;
     Land();
     return true;
@@ -138,21 +138,21 @@ void Bag::Land()
     m_digs = false;
     Vector3 fall = Vec3Subtract(m_pos, m_fallStart);
     float d = sqrtf(Vec3Dot(fall, fall));
-    int cells = (int)floorf(d / 100.0f + 0.5f);
+    int cells = (int)floorf(d / CELL_SIZE + 0.5f);
     if (cells < CurrentRules(*m_game).bagHeightToBreak) {
-        m_type = TYPE_BAG;
+        m_type = EFFECT_BAG_RESTING;
         m_moving = false;
-        if (d > 50.0f) {
-            SpawnWorldEffect(*m_game, EVENT_BAG_DROP, m_pos, 1.0f);
-            SpawnWorldEffect(*m_game, EVENT_BUBBLES, m_pos, 3.0f);
+        if (d > HALF_CELL) {
+            SpawnWorldEffect(*m_game, EFFECT_BAG_DROP, m_pos, 1.0f);
+            SpawnWorldEffect(*m_game, EFFECT_BUBBLES, m_pos, 3.0f);
         }
     } else {
-        m_type = TYPE_GOLD_PILE;
+        m_type = EFFECT_GOLD_PILE;
         m_stationary = true;
-        Attach(TYPE_GOLD_PILE);
+        Attach(EFFECT_GOLD_PILE);
         SetModifier(new SpinModifier());
-        SpawnWorldEffect(*m_game, EVENT_BAG_BREAK, m_pos, 1.0f);
-        SpawnWorldEffect(*m_game, EVENT_BUBBLES, m_pos, 3.0f);
+        SpawnWorldEffect(*m_game, EFFECT_BAG_BREAK, m_pos, 1.0f);
+        SpawnWorldEffect(*m_game, EFFECT_BUBBLES, m_pos, 3.0f);
     }
     Vector3 centre = CellCentreAt(m_pos);
     m_pos.x = centre.x;
@@ -163,17 +163,17 @@ int Bag::Touch(Actor* other)
 {
     int type = other->m_type;
     switch (m_type) {
-    case TYPE_BAG:
-    case TYPE_BAG_SHAKING:
-        if (type == TYPE_HERO || type == TYPE_PIRATE || type == TYPE_BAG_SHAKING)
+    case EFFECT_BAG_RESTING:
+    case EFFECT_BAG_ABOUT_TO_FALL:
+        if (type == EFFECT_HERO || type == EFFECT_PIRATE || type == EFFECT_BAG_ABOUT_TO_FALL)
             return 1;
-        if (type == TYPE_BAG && m_move[0] != 0)
+        if (type == EFFECT_BAG_RESTING && m_move[0] != 0)
             return other->Push(this, m_move[0]) ? 0 : 1;
         return 0;
-    case TYPE_BAG_FALLING:
-        if (type == TYPE_BAG || type == TYPE_BAG_SHAKING || type == TYPE_BAG_FALLING)
+    case EFFECT_BAG_FALLING:
+        if (type == EFFECT_BAG_RESTING || type == EFFECT_BAG_ABOUT_TO_FALL || type == EFFECT_BAG_FALLING)
             return 1;
-        if ((type == TYPE_HERO || type == TYPE_PIRATE) && StandsUnder(*other, *this))
+        if ((type == EFFECT_HERO || type == EFFECT_PIRATE) && StandsUnder(*other, *this))
             Crush(other);
         return 0;
     default: return 0;
@@ -183,10 +183,10 @@ int Bag::Touch(Actor* other)
 void Bag::Crush(Actor* victim)
 {
     World& world = *m_game;
-    if (victim->m_type == TYPE_HERO) {
+    if (victim->m_type == EFFECT_HERO) {
         if (HeroStateOf(world) != HERO_REBORN) {
             KillActor(world, this, victim);
-            SpawnWorldEffect(world, EVENT_HERO_SMASHED, victim->m_pos, 1.0f);
+            SpawnWorldEffect(world, EFFECT_HERO_SMASHED, victim->m_pos, 1.0f);
         }
         CellPos above{CellOfCoordinate(m_pos.x), CellOfCoordinate(m_pos.z + 70.0f)};
         if (world.IsInside(above) && world.IsCellOpen(above)) {
@@ -197,9 +197,9 @@ void Bag::Crush(Actor* victim)
         // crushed.
         victim->SetModifier(new HopModifier(700));
     } else {
-        SpawnWorldEffect(world, EVENT_PIRATE_SMASHED, victim->m_pos, 1.0f);
+        SpawnWorldEffect(world, EFFECT_PIRATE_SMASHED, victim->m_pos, 1.0f);
         AddScore(world, CurrentRules(world).itemPirateEatenScore);
         KillActor(world, this, victim);
     }
-    SpawnWorldEffect(world, EVENT_BUBBLES, victim->m_pos, 3.0f);
+    SpawnWorldEffect(world, EFFECT_BUBBLES, victim->m_pos, 3.0f);
 }

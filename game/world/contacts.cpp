@@ -4,16 +4,20 @@
 
 #include <stdio.h>
 
+#include "effectids.h"
 #include "foes.h"
 #include "frametimer.h"
 #include "world.h"
 
 int EatenEvent(int itemType)
 {
-    static const int events[8] = {80, 81, 84, 85, 83, 86, 87, 88};
-    if (itemType >= 0 && itemType < 8)
+    // By item kind.
+    static const int events[ITEM_RULE_COUNT] = {
+        EFFECT_DIAMOND_EATEN, EFFECT_LIFE_EATEN,     EFFECT_SPEED_UP_EATEN,  EFFECT_INVULNERABILITY_EATEN,
+        EFFECT_FREEZE_EATEN,  EFFECT_TELEPORT_EATEN, EFFECT_OVERWHELM_EATEN, EFFECT_FAST_RELOAD_EATEN};
+    if (IsItemKind(itemType))
         return events[itemType];
-    return itemType == 75 ? 82 : -1;
+    return itemType == EFFECT_GOLD_PILE ? EFFECT_GOLD_PILE_EATEN : -1;
 }
 
 Delver* WorldHero(const World& world) { return dynamic_cast<Delver*>(world.m_hero); }
@@ -36,7 +40,7 @@ ModifierFrame WorldModifierFrame(World& world, int dt)
 
 namespace {
 
-bool IsItem(int type) { return (type >= 0 && type <= 7) || type == 75; }
+bool IsItem(int type) { return IsItemKind(type) || type == EFFECT_GOLD_PILE; }
 
 void KillHero(World& world, Actor* by, Actor* victim)
 {
@@ -44,8 +48,8 @@ void KillHero(World& world, Actor* by, Actor* victim)
     if (LevelEnded(world))
         return;
     Delver* hero = dynamic_cast<Delver*>(victim);
-    if (by && by->m_type == 74)
-        SpawnWorldEffect(world, 91, victim->m_pos, 1.0f);
+    if (by && by->m_type == EFFECT_BAG_FALLING)
+        SpawnWorldEffect(world, EFFECT_HERO_SMASHED, victim->m_pos, 1.0f);
     if (!hero || hero->m_state != HERO_INVULNERABLE)
         LoseLife(world);
     if (world.m_lives <= 0) {
@@ -75,11 +79,11 @@ void KillActor(World& world, Actor* by, Actor* victim)
         SpawnWorldEffect(world, EatenEvent(victim->m_type), victim->m_pos, 1.0f);
         victim->m_timeToLive = 0;
         victim->m_intangible = true;
-    } else if (victim->m_type == 9) {
+    } else if (victim->m_type == EFFECT_HERO) {
         KillHero(world, by, victim);
-    } else if (victim->m_type == 11) {
-        if (by && by->m_type == 74)
-            SpawnWorldEffect(world, 92, victim->m_pos, 1.0f);
+    } else if (victim->m_type == EFFECT_PIRATE) {
+        if (by && by->m_type == EFFECT_BAG_FALLING)
+            SpawnWorldEffect(world, EFFECT_PIRATE_SMASHED, victim->m_pos, 1.0f);
         victim->m_timeToLive = 0;
         victim->m_intangible = true;
     }
@@ -99,11 +103,11 @@ void HeroMeetsPirate(World& world, Actor* hero, Actor* pirate)
         return;
     if (state == HERO_OVERWHELM) {
         KillActor(world, hero, pirate);
-        SpawnWorldEffect(world, 98, pirate->m_pos, 1.0f);
+        SpawnWorldEffect(world, EFFECT_BULLET_HIT_ACTOR, pirate->m_pos, 1.0f);
         AddScore(world, world.m_level.m_rules.itemPirateEatenScore);
     } else {
         KillActor(world, pirate, hero);
-        SpawnWorldEffect(world, 98, hero->m_pos, 1.0f);
+        SpawnWorldEffect(world, EFFECT_BULLET_HIT_ACTOR, hero->m_pos, 1.0f);
     }
 }
 
@@ -140,12 +144,12 @@ Item* SpawnItem(World& world, int kind, int timeToLive)
     item->m_cellTime = 1500.0f;
     int rx = crt ? crt->Rand() : 0;
     int rz = crt ? crt->Rand() : 0;
-    item->m_flyStart = Vector3{(float)RandomScale((int64_t)world.m_level.m_width * 100, rx), 2000.0f,
-                               (float)RandomScale((int64_t)world.m_level.m_height * 100, rz)};
+    item->m_flyStart = Vector3{(float)RandomScale((int64_t)world.m_level.m_width * (int64_t)CELL_SIZE, rx), 2000.0f,
+                               (float)RandomScale((int64_t)world.m_level.m_height * (int64_t)CELL_SIZE, rz)};
     item->m_timeToLive = timeToLive;
     item->Move(1);
     if (world.m_services.sink) {
-        Effect* flyby = world.m_services.sink->CreateParticleEffect(89, item->m_flyStart, 100000);
+        Effect* flyby = world.m_services.sink->CreateParticleEffect(EFFECT_ITEM_FLYBY, item->m_flyStart, 100000);
         if (flyby) {
             world.AddEffect(flyby);
             item->AttachEffect(flyby);
@@ -227,7 +231,7 @@ void TickActors(World& world, int dt)
     // Nothing joins or leaves the list during the pass (AddActor waits).
     std::vector<Actor*>& actors = world.m_actors;
     auto skipped = [&](const Actor* actor) {
-        return actor == hero || actor == world.m_spawner || (frozen && actor->m_type == 11);
+        return actor == hero || actor == world.m_spawner || (frozen && actor->m_type == EFFECT_PIRATE);
     };
     for (size_t i = 0; i < actors.size(); ++i) {
         if (!skipped(actors[i]))

@@ -2,11 +2,13 @@
 
 #include <math.h>
 
+#include "effectids.h"
+
 DecorationClass DecorationClassOf(int id, int height)
 {
-    if (id >= 12 && id <= 20)
+    if (id >= EFFECT_FIRST_FISH && id <= EFFECT_LAST_FISH)
         return {DECORATION_FISH, 3, 25.0f * height + 120.0f};
-    if ((id >= 21 && id <= 66) || (id >= 68 && id <= 71))
+    if ((id >= EFFECT_FIRST_STILL && id <= EFFECT_LAST_STILL) || (id >= EFFECT_FIRST_ARCH && id <= EFFECT_LAST_ARCH))
         return {DECORATION_STATIC, 0, -90.0f};
     return {DECORATION_NONE, 0, 0.0f};
 }
@@ -15,14 +17,16 @@ bool PlaceDecoration(const AntItem& item, int width, float height, Vector3* posi
 {
     if (item.x < 0 || item.x > 3 * width - 1 || item.y < 0 || item.y > (3 * width) / 2)
         return false;
-    *position = Vec3Set(100.0f * item.x - 100.0f * width, height, 100.0f * item.y - 150.0f * width - 50.0f);
+    *position = Vec3Set(CELL_SIZE * item.x - CELL_SIZE * width, height,
+                        CELL_SIZE * item.y - 1.5f * CELL_SIZE * width - HALF_CELL);
     return true;
 }
 
 void BuildBackdropVertices(GroundVertex* out, int width)
 {
     const float w = (float)width;
-    const float xs[4] = {-100 * w - 2500, -100 * w - 1500, 200 * w + 1500, 200 * w + 2500};
+    const float xs[4] = {-CELL_SIZE * w - 2500, -CELL_SIZE * w - 1500, 2 * CELL_SIZE * w + 1500,
+                         2 * CELL_SIZE * w + 2500};
     const float ys[4] = {1500, 500, -3000, -3500};
     const float zs[4][4] = {
         {-150, -150, -150, -150}, {5000, -100, -90, 5000}, {5000, -80, -110, 5000}, {5000, 5000, 5000, 5000}};
@@ -65,8 +69,8 @@ FishLeg PlanFishLeg(FishGenerators& generators, const Vector3& start, int width,
         float s = generators.direction.Next() * 0.2f / 32767.0f - 0.1f;
         float u = RandomRange(generators.direction, -1.0f, 1.0f);
         leg.target = Vec3Set(start.x + u * t, start.y, start.z + s * t);
-        leg.target.x = Clamp(leg.target.x, 0.0f, (3.0f * width - 1.0f) * 50.0f);
-        leg.target.z = Clamp(leg.target.z, 25.0f * height + 200.0f, 100.0f * height + 200.0f);
+        leg.target.x = Clamp(leg.target.x, 0.0f, (3.0f * width - 1.0f) * HALF_CELL);
+        leg.target.z = Clamp(leg.target.z, 25.0f * height + 200.0f, CELL_SIZE * height + 200.0f);
         leg.tries = attempt;
         if (fabsf(leg.target.z - start.z) < 500.0f && fabsf(leg.target.x - start.x) > 1000.0f)
             break;

@@ -8,9 +8,9 @@
 
 namespace {
 
-float CentreOffset(float c) { return c - 50.0f - 100.0f * (float)CellOfCoordinate(c); }
+float CentreOffset(float c) { return c - HALF_CELL - CELL_SIZE * (float)CellOfCoordinate(c); }
 
-bool OnCentre(float c) { return fabsf(CentreOffset(c)) <= 5.0f; }
+bool OnCentre(float c) { return fabsf(CentreOffset(c)) <= CELL_EPSILON; }
 
 }  // namespace
 

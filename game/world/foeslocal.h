@@ -13,5 +13,6 @@ void SpawnSparkle(World& world, const Vector3& pos, uint32_t colour);
 // The centre of the cell holding a point, at that point's height.
 inline Vector3 CellCentreAt(const Vector3& p)
 {
-    return Vector3{(float)CellOfCoordinate(p.x) * 100.0f + 50.0f, p.y, (float)CellOfCoordinate(p.z) * 100.0f + 50.0f};
+    return Vector3{(float)CellOfCoordinate(p.x) * CELL_SIZE + HALF_CELL, p.y,
+                   (float)CellOfCoordinate(p.z) * CELL_SIZE + HALF_CELL};
 }

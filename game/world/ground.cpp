@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "units.h"
+
 int StripIndexCount(int n) { return n < 1 ? 0 : 2 * n * (n + 2); }
 
 int BuildStripIndices(uint16_t* out, int n, int patches)
@@ -61,29 +63,29 @@ void BuildCellTemplates(CellTemplates* block, int width, int height)
     CellTemplateVertex* top = block->v[SIDE_TOP];
     for (int zi = 0; zi < 2; ++zi)
         for (int xi = 0; xi < 2; ++xi) {
-            float x = 100.0f * xi, z = 100.0f * zi;
-            SetTemplateVertex(top[zi * 2 + xi], x, 100.0f, z, x / (w * 100.0f), 1.0f - z / (h * 100.0f));
+            float x = CELL_SIZE * xi, z = CELL_SIZE * zi;
+            SetTemplateVertex(top[zi * 2 + xi], x, CELL_SIZE, z, x / (w * CELL_SIZE), 1.0f - z / (h * CELL_SIZE));
         }
     const float bulge = 5.0f + 5.0f / 3.0f;
     BuildWall(block->v[SIDE_LEFT], true, [&](int i, int d, float& x, float& y, float& z) {
         x = (i == 1 && d == 1) ? bulge : 0.0f;
-        y = 50.0f * d + 0.1f;
-        z = 50.0f * i + 0.1f;
+        y = INNER_HALF_CELL * d + 0.1f;
+        z = HALF_CELL * i + 0.1f;
     });
     BuildWall(block->v[SIDE_RIGHT], false, [&](int i, int j, float& x, float& y, float& z) {
-        x = (i == 1 && j == 1) ? 100.0f - bulge : 100.0f;
-        y = 50.0f * j + 0.1f;
-        z = 50.0f * i + 0.1f;
+        x = (i == 1 && j == 1) ? CELL_SIZE - bulge : CELL_SIZE;
+        y = INNER_HALF_CELL * j + 0.1f;
+        z = HALF_CELL * i + 0.1f;
     });
     BuildWall(block->v[SIDE_LOWER], true, [&](int i, int d, float& x, float& y, float& z) {
-        x = 50.0f * d + 0.05f;
-        y = 50.0f * i + 0.05f;
+        x = INNER_HALF_CELL * d + 0.05f;
+        y = HALF_CELL * i + 0.05f;
         z = (i == 1 && d == 1) ? bulge : 0.0f;
     });
     BuildWall(block->v[SIDE_UPPER], false, [&](int i, int j, float& x, float& y, float& z) {
-        x = 50.0f * j;
-        y = 50.0f * i;
-        z = (i == 1 && j == 1) ? 100.0f - bulge : 100.0f;
+        x = INNER_HALF_CELL * j;
+        y = HALF_CELL * i;
+        z = (i == 1 && j == 1) ? CELL_SIZE - bulge : CELL_SIZE;
     });
 }
 
@@ -150,13 +152,13 @@ int WriteGroundVertices(const std::vector<uint32_t>& pieces, const CellTemplates
         if (side >= GROUND_TEMPLATE_COUNT || written + perPiece > capacity)
             break;
         float c = (float)PieceColumn(code), r = (float)PieceRow(code);
-        float lift = PieceKind(code) == PIECE_ROCK ? 100.0f * wallsScale : 0.0f;
+        float lift = PieceKind(code) == PIECE_ROCK ? CELL_SIZE * wallsScale : 0.0f;
         for (int i = 0; i < perPiece; ++i) {
             const CellTemplateVertex& p = templates.v[side][i];
             GroundVertex& v = out[written++];
-            v.x = 100.0f * c + p.x;
+            v.x = CELL_SIZE * c + p.x;
             v.y = lift + wallsScale * p.y;
-            v.z = 100.0f * r + p.z;
+            v.z = CELL_SIZE * r + p.z;
             v.colour = colour;
             v.u = v.u2 = c / width + p.u;
             v.v = v.v2 = p.v - r / height;
@@ -173,7 +175,8 @@ void WriteFloorQuad(GroundVertex* out, int width, int height, uint32_t colour)
         sv = h / w;
     else if (width < height)
         su = w / h;
-    const float corner[4][4] = {{0, 0, 0, 1}, {100 * w, 0, 1, 1}, {0, 100 * h, 0, 0}, {100 * w, 100 * h, 1, 0}};
+    const float corner[4][4] = {
+        {0, 0, 0, 1}, {CELL_SIZE * w, 0, 1, 1}, {0, CELL_SIZE * h, 0, 0}, {CELL_SIZE * w, CELL_SIZE * h, 1, 0}};
     for (int i = 0; i < 4; ++i) {
         GroundVertex& v = out[i];
         v.x = corner[i][0];

@@ -5,16 +5,17 @@
 #include <string.h>
 
 #include "contacts.h"
+#include "effectids.h"
 #include "foes.h"
 #include "world.h"
 
 Delver::Delver(World& world) : Actor(world.m_floorHeight)
 {
     m_game = &world;
-    m_type = 9;
+    m_type = EFFECT_HERO;
     m_digs = true;
     m_alignsToCells = true;
-    Attach(9);
+    Attach(EFFECT_HERO);
 }
 
 void Delver::LeaveState()
@@ -83,7 +84,7 @@ void Delver::Update(int dt)
 bool Delver::Shoot()
 {
     World& world = *m_game;
-    SpawnWorldEffect(world, 95, m_pos, 1.0f);
+    SpawnWorldEffect(world, EFFECT_MUZZLE_FLASH, m_pos, 1.0f);
     Bullet* bullet = new Bullet(world);
     bullet->m_facing = m_facing;
     bullet->m_targetFacing = m_facing;
@@ -95,7 +96,7 @@ bool Delver::Shoot()
     bullet->m_timeToLive = -1;
     bullet->m_transformDirty = true;
     if (world.m_services.sink) {
-        Effect* flyby = world.m_services.sink->CreateParticleEffect(96, m_pos, -1);
+        Effect* flyby = world.m_services.sink->CreateParticleEffect(EFFECT_BULLET_FLYBY, m_pos, -1);
         if (flyby) {
             world.AddEffect(flyby);
             bullet->AttachEffect(flyby);
@@ -106,28 +107,28 @@ bool Delver::Shoot()
     return true;
 }
 
-bool Delver::IgnoresOverlap(Actor* other) { return other && other->m_type == 72; }
+bool Delver::IgnoresOverlap(Actor* other) { return other && other->m_type == EFFECT_BAG_RESTING; }
 
 int Delver::Touch(Actor* other)
 {
     World& world = *m_game;
     const Rules& rules = world.m_level.m_rules;
     switch (other->m_type) {
-    case 0: AddScore(world, rules.itemDiamondScore); break;
-    case 1: GainLife(world); break;
-    case 2: SetState(HERO_SPEED_UP); break;
-    case 3: SetState(HERO_INVULNERABLE); break;
-    case 4: SetState(HERO_FREEZE); break;
-    case 5:
+    case EFFECT_DIAMOND: AddScore(world, rules.itemDiamondScore); break;
+    case EFFECT_EXTRA_LIFE: GainLife(world); break;
+    case EFFECT_SPEED_UP: SetState(HERO_SPEED_UP); break;
+    case EFFECT_INVULNERABILITY: SetState(HERO_INVULNERABLE); break;
+    case EFFECT_FREEZE: SetState(HERO_FREEZE); break;
+    case EFFECT_TELEPORT:
         // Teleport takes the item itself.
         Teleport(world, this, other);
         return 0;
-    case 6: SetState(HERO_OVERWHELM); break;
-    case 7: SetState(HERO_FAST_RELOAD); break;
-    case 75: AddScore(world, rules.itemGoldenPileScore); break;
-    case 11: HeroMeetsPirate(world, this, other); return 0;
-    case 72: return BagContact(this, other);
-    case 73: return 1;
+    case EFFECT_OVERWHELM: SetState(HERO_OVERWHELM); break;
+    case EFFECT_FAST_RELOAD: SetState(HERO_FAST_RELOAD); break;
+    case EFFECT_GOLD_PILE: AddScore(world, rules.itemGoldenPileScore); break;
+    case EFFECT_PIRATE: HeroMeetsPirate(world, this, other); return 0;
+    case EFFECT_BAG_RESTING: return BagContact(this, other);
+    case EFFECT_BAG_ABOUT_TO_FALL: return 1;
     default: return 0;
     }
     KillActor(world, this, other);

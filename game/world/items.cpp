@@ -55,17 +55,17 @@ void Item::Move(int dt)
         }
         m_pos = target;
         m_cellTime = 0.0f;
-        SpawnWorldEffect(world, EVENT_SHAKE_MINOR, world.CellCentre(CellPos{0, 0}), 1.0f);
+        SpawnWorldEffect(world, EFFECT_SHAKE_MINOR, world.CellCentre(CellPos{0, 0}), 1.0f);
         m_stationary = true;
     }
     m_orientation = FacingRotationOf(DIR_UP);
     m_transformDirty = true;
 }
 
-Diamond::Diamond(World& world) : Item(TYPE_DIAMOND, world.m_floorHeight)
+Diamond::Diamond(World& world) : Item(EFFECT_DIAMOND, world.m_floorHeight)
 {
     m_game = &world;
-    Attach(TYPE_DIAMOND);
+    Attach(EFFECT_DIAMOND);
     m_sparkleTimer = (int)RandomScale(10000, world.m_diamondRandom.Next());
     int tint = world.m_diamondRandom.Next() / GAME_RANDOM_MAX;
     m_tint = tint < DIAMOND_PALETTE_SIZE - 1 ? tint : DIAMOND_PALETTE_SIZE - 1;
@@ -91,8 +91,8 @@ void Diamond::Update(int dt)
 Bullet::Bullet(World& world) : Actor(world.m_floorHeight)
 {
     m_game = &world;
-    m_type = TYPE_BULLET;
-    Attach(TYPE_BULLET);
+    m_type = EFFECT_BULLET;
+    Attach(EFFECT_BULLET);
     m_drawOffset = Vector3{0, 0, 0};
     m_stationary = false;
     m_digs = false;
@@ -133,19 +133,19 @@ void Bullet::Update(int)
 bool Bullet::CanEnterCell(const CellPos&, const CellPos&, bool)
 {
     m_timeToLive = 0;
-    SpawnWorldEffect(*m_game, EVENT_BULLET_HIT_WALL, m_pos, 1.0f);
+    SpawnWorldEffect(*m_game, EFFECT_BULLET_HIT_WALL, m_pos, 1.0f);
     return false;
 }
 
 int Bullet::Touch(Actor* other)
 {
-    if (other == m_owner || (other->m_type != TYPE_HERO && other->m_type != TYPE_PIRATE))
+    if (other == m_owner || (other->m_type != EFFECT_HERO && other->m_type != EFFECT_PIRATE))
         return 0;
     World& world = *m_game;
     KillActor(world, this, other);
-    if (m_owner && m_owner == world.m_hero && other->m_type == TYPE_PIRATE)
+    if (m_owner && m_owner == world.m_hero && other->m_type == EFFECT_PIRATE)
         AddScore(world, CurrentRules(world).itemPirateEatenScore);
     m_timeToLive = 0;
-    SpawnWorldEffect(world, EVENT_BULLET_HIT_ACTOR, other->m_pos, 1.0f);
+    SpawnWorldEffect(world, EFFECT_BULLET_HIT_ACTOR, other->m_pos, 1.0f);
     return 1;
 }

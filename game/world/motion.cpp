@@ -6,17 +6,18 @@
 #include <vector>
 
 #include "actor.h"
+#include "effectids.h"
 #include "world.h"
 
 namespace {
 
 const float PI = 3.14159265358979f;
-const float ALIGN_TOLERANCE = 5.0f;
+const float ALIGN_TOLERANCE = CELL_EPSILON;
 
 // Offset of a coordinate from its nearest cell centre line.
-float CentreOffset(float c) { return c - 50.0f - 100.0f * (float)CellOfCoordinate(c); }
+float CentreOffset(float c) { return c - HALF_CELL - CELL_SIZE * (float)CellOfCoordinate(c); }
 
-float CellCentreCoordinate(float c) { return (float)CellOfCoordinate(c) * 100.0f + 50.0f; }
+float CellCentreCoordinate(float c) { return (float)CellOfCoordinate(c) * CELL_SIZE + HALF_CELL; }
 
 float Sign(float v) { return v < 0.0f ? -1.0f : 1.0f; }
 
@@ -97,7 +98,7 @@ void Actor::MoveOnGrid(int dt)
     }
     m_transformDirty = true;
     // No step while a hero or a pirate turns about.
-    if ((m_type == 9 || m_type == 11) && Opposite(m_facing, m_targetFacing) && m_turnLeft > 0)
+    if ((m_type == EFFECT_HERO || m_type == EFFECT_PIRATE) && Opposite(m_facing, m_targetFacing) && m_turnLeft > 0)
         return;
 
     Vector3 s = ComputeStep(dt);
@@ -108,8 +109,8 @@ void Actor::MoveOnGrid(int dt)
     } else {
         m_moving = true;
         CellPos from{CellOfCoordinate(m_prevPos.x), CellOfCoordinate(m_prevPos.z)};
-        float leadX = m_pos.x + s.x + Sign(s.x) * 100.0f * m_radius;
-        float leadZ = m_pos.z + s.z + Sign(s.z) * 100.0f * m_radius;
+        float leadX = m_pos.x + s.x + Sign(s.x) * CELL_SIZE * m_radius;
+        float leadZ = m_pos.z + s.z + Sign(s.z) * CELL_SIZE * m_radius;
         CellPos to{CellOfCoordinate(leadX), CellOfCoordinate(leadZ)};
         bool free = StepAllowed(*this, *m_game, from, to);
         if (free) {
@@ -117,8 +118,8 @@ void Actor::MoveOnGrid(int dt)
             // so an actor off a centre line can test the diagonal cell while
             // it walks into the one beside it: the step must be allowed into
             // that cell as well, by the same rules.
-            float aheadX = m_pos.x + s.x + (s.x != 0.0f ? Sign(s.x) * 100.0f * m_radius : 0.0f);
-            float aheadZ = m_pos.z + s.z + (s.z != 0.0f ? Sign(s.z) * 100.0f * m_radius : 0.0f);
+            float aheadX = m_pos.x + s.x + (s.x != 0.0f ? Sign(s.x) * CELL_SIZE * m_radius : 0.0f);
+            float aheadZ = m_pos.z + s.z + (s.z != 0.0f ? Sign(s.z) * CELL_SIZE * m_radius : 0.0f);
             CellPos ahead{CellOfCoordinate(aheadX), CellOfCoordinate(aheadZ)};
             if (ahead != to)
                 free = StepAllowed(*this, *m_game, from, ahead);
@@ -182,9 +183,9 @@ Vector3 Actor::ComputeStep(int dt)
             if (fabsf(d) < 4.0f * ALIGN_TOLERANCE)
                 dx = fabsf(d) < 0.5f * ALIGN_TOLERANCE ? -d : -0.25f * d;
         }
-    } else if (m_type == 72 || m_type == 73 || m_type == 74) {
+    } else if (m_type == EFFECT_BAG_RESTING || m_type == EFFECT_BAG_ABOUT_TO_FALL || m_type == EFFECT_BAG_FALLING) {
         Vector3 d = Vec3Subtract(m_pos, m_anchor);
-        if (sqrtf(Vec3Dot(d, d)) > 100.0f) {
+        if (sqrtf(Vec3Dot(d, d)) > CELL_SIZE) {
             m_anchor = Vector3{CellCentreCoordinate(m_pos.x), m_pos.y, CellCentreCoordinate(m_pos.z)};
             dx = m_anchor.x - m_pos.x;
             dz = m_anchor.z - m_pos.z;
@@ -192,15 +193,15 @@ Vector3 Actor::ComputeStep(int dt)
     }
     if ((m_move[0] == 0 && m_move[1] == 0) || m_cellTime <= 0.0f)
         return Vector3{dx, 0.0f, dz};
-    float sx = (float)m_move[0] * (float)dt * 100.0f / m_cellTime;
-    float sz = (float)m_move[1] * (float)dt * 100.0f / m_cellTime;
-    sx = sx < -50.0f ? -50.0f : (sx > 50.0f ? 50.0f : sx);
-    sz = sz < -50.0f ? -50.0f : (sz > 50.0f ? 50.0f : sz);
+    float sx = (float)m_move[0] * (float)dt * CELL_SIZE / m_cellTime;
+    float sz = (float)m_move[1] * (float)dt * CELL_SIZE / m_cellTime;
+    sx = sx < -HALF_CELL ? -HALF_CELL : (sx > HALF_CELL ? HALF_CELL : sx);
+    sz = sz < -HALF_CELL ? -HALF_CELL : (sz > HALF_CELL ? HALF_CELL : sz);
     float px = m_pos.x + dx;
     float pz = m_pos.z + dz;
     bool nearZ = fabsf(CentreOffset(pz)) < 4.0f * ALIGN_TOLERANCE;
     bool nearX = fabsf(CentreOffset(px)) < 4.0f * ALIGN_TOLERANCE;
-    if (m_type == 76 || (nearX && nearZ)) {
+    if (m_type == EFFECT_BULLET || (nearX && nearZ)) {
         dx += sx;
         dz += sz;
         m_cornering = false;
@@ -254,13 +255,13 @@ void Actor::DigAhead()
         u = Vector3{0, 0, 0};
     else
         u = Vec3Scale(u, 1.0f / sqrtf(lengthSq));
-    Vector3 lead = Vec3Add(m_pos, Vec3Scale(u, 100.0f * m_radius));
+    Vector3 lead = Vec3Add(m_pos, Vec3Scale(u, CELL_SIZE * m_radius));
     CellPos leadCell{CellOfCoordinate(lead.x), CellOfCoordinate(lead.z)};
     CellPos prevCell{CellOfCoordinate(m_prevPos.x), CellOfCoordinate(m_prevPos.z)};
     if (!m_game->IsInside(leadCell) || leadCell == prevCell || !m_game->IsCellOpen(leadCell))
         return;
     if (m_game->DigPassage(prevCell, leadCell) && m_game->m_services.sink)
-        m_game->m_services.sink->SpawnEffect(79, m_game->CellCentre(leadCell), 1.0f);
+        m_game->m_services.sink->SpawnEffect(EFFECT_CELL_EATEN, m_game->CellCentre(leadCell), 1.0f);
 }
 
 void Actor::AdvanceModifier(const ModifierFrame& frame)

@@ -17,9 +17,9 @@ bool PiratesFlee(int heroState)
 Pirate::Pirate(World& world) : Actor(world.m_floorHeight)
 {
     m_game = &world;
-    m_type = TYPE_PIRATE;
+    m_type = EFFECT_PIRATE;
     m_alignsToCells = true;
-    Attach(TYPE_PIRATE);
+    Attach(EFFECT_PIRATE);
     m_drawOffset = Vector3{0, 0, 0};
 }
 
@@ -80,20 +80,20 @@ bool Pirate::CanEnterCell(const CellPos&, const CellPos&, bool)
 
 bool Pirate::OnBlocked(Actor* other)
 {
-    if (other->m_type == TYPE_BAG)
+    if (other->m_type == EFFECT_BAG_RESTING)
         m_decisionTimer = ChooseDirection(true);
     return false;
 }
 
-bool Pirate::IgnoresOverlap(Actor* other) { return other->m_type == TYPE_BAG; }
+bool Pirate::IgnoresOverlap(Actor* other) { return other->m_type == EFFECT_BAG_RESTING; }
 
 int Pirate::Touch(Actor* other)
 {
     switch (other->m_type) {
-    case TYPE_TELEPORT: Teleport(*m_game, this, other); return 0;
-    case TYPE_HERO: HeroMeetsPirate(*m_game, other, this); return 0;
-    case TYPE_BAG: return BagContact(this, other);
-    case TYPE_BAG_SHAKING: return 1;
+    case EFFECT_TELEPORT: Teleport(*m_game, this, other); return 0;
+    case EFFECT_HERO: HeroMeetsPirate(*m_game, other, this); return 0;
+    case EFFECT_BAG_RESTING: return BagContact(this, other);
+    case EFFECT_BAG_ABOUT_TO_FALL: return 1;
     default: return 0;
     }
 }

@@ -5,7 +5,7 @@
 EnemySpawn::EnemySpawn(World& world) : Actor(world.m_floorHeight)
 {
     m_game = &world;
-    m_type = TYPE_SPAWNER;
+    m_type = EFFECT_SPAWNER;
 }
 
 void EnemySpawn::CountActors()
@@ -14,9 +14,9 @@ void EnemySpawn::CountActors()
     for (int& count : m_itemCounts)
         count = 0;
     for (const Actor* actor : m_game->m_actors) {
-        if (actor->m_type == TYPE_PIRATE)
+        if (actor->m_type == EFFECT_PIRATE)
             ++m_pirateCount;
-        else if (actor->m_type == TYPE_DIAMOND || actor->m_type == TYPE_EXTRA_LIFE)
+        else if (actor->m_type == EFFECT_DIAMOND || actor->m_type == EFFECT_EXTRA_LIFE)
             ++m_itemCounts[actor->m_type];
     }
 }
@@ -26,7 +26,7 @@ void EnemySpawn::SpawnPirateAt(const CellPos& cell)
     Pirate* pirate = new Pirate(*m_game);
     pirate->SetPosition(m_game->CellCentre(cell), DIR_LEFT);
     m_game->AddActor(pirate);
-    SpawnWorldEffect(*m_game, EVENT_PIRATE_SPAWN, pirate->m_pos, 1.0f);
+    SpawnWorldEffect(*m_game, EFFECT_PIRATE_SPAWN, pirate->m_pos, 1.0f);
 }
 
 void EnemySpawn::SpawnPirates()
@@ -68,7 +68,7 @@ void EnemySpawn::Update(int dt)
 {
     CountActors();
     const Rules& rules = CurrentRules(*m_game);
-    if (rules.goalDiamonds >= 0 && m_itemCounts[TYPE_DIAMOND] <= rules.goalDiamonds) {
+    if (rules.goalDiamonds >= 0 && m_itemCounts[EFFECT_DIAMOND] <= rules.goalDiamonds) {
         FinishLevel(*m_game, LEVEL_OUTCOME_WON);
         return;
     }

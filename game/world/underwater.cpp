@@ -27,8 +27,8 @@ Matrix4 WobbleSway(uint32_t now, int width, int height)
 {
     double a = now * 0.0002;
     float s = (float)sin(a * PI);
-    Matrix4 t = MatrixTranslation(-50.0f * width, 0.0f, -50.0f * height);
-    Matrix4 back = MatrixTranslation(50.0f * width, 0.0f, 50.0f * height);
+    Matrix4 t = MatrixTranslation(-HALF_CELL * width, 0.0f, -HALF_CELL * height);
+    Matrix4 back = MatrixTranslation(HALF_CELL * width, 0.0f, HALF_CELL * height);
     Matrix4 r = MatrixRotationY(s * PI / 180.0f);
     return MatrixMultiply(MatrixMultiply(t, r), back);
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "effectids.h"
 #include "registry.h"
 
 namespace {
@@ -113,7 +114,7 @@ CellPos World::FindFreeCell()
         CellPos cell = actor->Cell();
         if (Inside(m_level, cell))
             taken[cell.x][cell.y] = true;
-        if (actor->m_type >= 0 && actor->m_type <= 7) {
+        if (IsItemKind(actor->m_type)) {
             const Item* item = static_cast<const Item*>(actor);
             if (item->m_flyMode != 0 && Inside(m_level, item->m_flyCell))
                 taken[item->m_flyCell.x][item->m_flyCell.y] = true;
@@ -224,7 +225,7 @@ void World::CollectActorsNear(std::vector<Actor*>& out, const Vector3& point, co
             continue;
         float dx = actor->m_pos.x - point.x;
         float dz = actor->m_pos.z - point.z;
-        if (sqrtf(dx * dx + dz * dz) <= (actor->m_radius + selfRadius) * 100.0f * factor)
+        if (sqrtf(dx * dx + dz * dz) <= (actor->m_radius + selfRadius) * CELL_SIZE * factor)
             out.push_back(actor);
     }
 }
@@ -237,7 +238,7 @@ bool World::IsActorNearCell(const CellPos& cell, const std::vector<int>& types, 
         if (actor == self || std::find(types.begin(), types.end(), actor->m_type) == types.end())
             continue;
         Vector3 d = Vec3Subtract(actor->m_pos, centre);
-        if (sqrtf(Vec3Dot(d, d)) / 100.0f < actor->m_radius + selfRadius)
+        if (sqrtf(Vec3Dot(d, d)) / CELL_SIZE < actor->m_radius + selfRadius)
             return true;
     }
     return false;
@@ -245,5 +246,5 @@ bool World::IsActorNearCell(const CellPos& cell, const std::vector<int>& types, 
 
 Vector3 World::CellCentre(const CellPos& cell) const
 {
-    return Vector3{(cell.x + 0.5f) * 100.0f, m_floorHeight, (cell.y + 0.5f) * 100.0f};
+    return Vector3{(cell.x + 0.5f) * CELL_SIZE, m_floorHeight, (cell.y + 0.5f) * CELL_SIZE};
 }

@@ -19,6 +19,7 @@
 
 #include <stdint.h>
 
+#include "effectids.h"
 #include "stringkvx.h"
 
 class GameMusic;
@@ -30,8 +31,6 @@ enum
     FLOW_LEVEL_END_MS = 10000,
     FLOW_MUSIC_FADE_IN_MS = 2000,
     FLOW_MUSIC_FADE_OUT_MS = 10000,
-    FLOW_EFFECT_LEVEL_COMPLETE = 99,
-    FLOW_EFFECT_LEVEL_LOST = 100,
 };
 
 class FlowHost

@@ -2,6 +2,7 @@
 // volumes and the processor clock.
 #include "app_fixture.h"
 
+#include "appprivate.h"
 #include "console.h"
 #include "enginecore.h"
 
@@ -167,7 +168,7 @@ TEST_F(AppTest, VideoModeCommandArguments)
     };
     for (const Case& c : cases) {
         CommandArgs args(c.line);
-        app->OnCommand(2, args);
+        app->OnCommand(APP_COMMAND_VIDEO_MODE, args);
         EXPECT_EQ(c.width, engineCore.vidWidth.GetInt()) << c.line;
         EXPECT_EQ(c.height, engineCore.vidHeight.GetInt()) << c.line;
         EXPECT_EQ(c.fullScreen, engineCore.vidFullScreen.GetInt()) << c.line;
@@ -176,7 +177,7 @@ TEST_F(AppTest, VideoModeCommandArguments)
     // Too few arguments: the usage text, nothing changes.
     app->events.clear();
     CommandArgs shortArgs("videomode 800");
-    app->OnCommand(2, shortArgs);
+    app->OnCommand(APP_COMMAND_VIDEO_MODE, shortArgs);
     EXPECT_EQ(0, VideoModeEvents(app));
     EXPECT_NE(std::string::npos, std::string(engineCore.consolePtr->GetText().text())
                                      .find("Usage: /videomode <width> <heigth> [<fullscreen> <refresh>]"));
@@ -188,9 +189,9 @@ TEST_F(AppTest, QuitAndExitQueueOneQuitEvent)
     ASSERT_TRUE(Start());
     EXPECT_EQ(0, QueuedQuits(app));
     CommandArgs quit("quit"), exitArgs("exit");
-    app->OnCommand(0, quit);
+    app->OnCommand(APP_COMMAND_QUIT, quit);
     EXPECT_EQ(1, QueuedQuits(app));
-    app->OnCommand(0, exitArgs);
+    app->OnCommand(APP_COMMAND_QUIT, exitArgs);
     app->OnCommand(7, exitArgs);
     EXPECT_EQ(1, QueuedQuits(app));
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "effectids.h"
 #include "level_data.h"
 #include "level_paths.h"
 #include "play_fixture.h"
@@ -90,8 +91,8 @@ std::vector<GridCell> PlanPath(const World& world, const GridCell& from)
 {
     const GameLevel& level = world.m_level;
     int w = level.m_width, h = level.m_height;
-    std::vector<GridCell> bags = CellsOf(world, {TYPE_BAG, TYPE_BAG_SHAKING, TYPE_BAG_FALLING});
-    std::vector<GridCell> diamonds = CellsOf(world, {TYPE_DIAMOND});
+    std::vector<GridCell> bags = CellsOf(world, {EFFECT_BAG_RESTING, EFFECT_BAG_ABOUT_TO_FALL, EFFECT_BAG_FALLING});
+    std::vector<GridCell> diamonds = CellsOf(world, {EFFECT_DIAMOND});
     auto isBag = [&](int x, int y) { return std::count(bags.begin(), bags.end(), GridCell{x, y}) > 0; };
     for (bool avoidUnder : {true, false}) {
         std::vector<int> dist = GridDistances(w, h, from.first, from.second, [&](int x, int y) {
@@ -133,7 +134,7 @@ std::string PlayOpening(PlayWorld& play, int& pirates)
     pirates = 0;
     for (int t = 0; t < OPENING_MS && play.outcomes.empty(); t += FRAME_MS) {
         play.Frame(HeroRequest(), FRAME_MS);
-        pirates = std::max(pirates, (int)CellsOf(world, {TYPE_PIRATE}).size());
+        pirates = std::max(pirates, (int)CellsOf(world, {EFFECT_PIRATE}).size());
         if (!world.m_hero || world.m_lives < lives)
             return "a life lost " + std::to_string(t + FRAME_MS) + " ms after the start with no key pressed";
     }
@@ -172,10 +173,10 @@ Replay PlayLevel(PlayWorld& play, const std::string& file, const std::vector<Rul
         item.ttl = 0;
     play.spawner->m_spawnCells.clear();
     for (Actor* actor : world.m_actors)
-        if (actor->m_type == TYPE_PIRATE)
+        if (actor->m_type == EFFECT_PIRATE)
             actor->m_timeToLive = 0;
     int goal = std::max(0, current.goalDiamonds);
-    int start = (int)CellsOf(world, {TYPE_DIAMOND}).size();
+    int start = (int)CellsOf(world, {EFFECT_DIAMOND}).size();
     r.needed = start - goal;
     tour = TourLength(world.m_level, r.needed);
     if (tour < 0) {
@@ -207,7 +208,7 @@ Replay PlayLevel(PlayWorld& play, const std::string& file, const std::vector<Rul
         r.deaths += world.m_lives < lives;
         lives = world.m_lives;
     }
-    r.collected = start - (int)CellsOf(world, {TYPE_DIAMOND}).size();
+    r.collected = start - (int)CellsOf(world, {EFFECT_DIAMOND}).size();
     r.won = play.outcomes.size() == 1 && play.outcomes[0] == LEVEL_OUTCOME_WON;
     if (r.failure.empty() && !r.won)
         r.failure = play.outcomes.empty() ? "not complete within " + std::to_string(bound) + " ms" : "lost";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "effectids.h"
 #include "gamelog.h"
 #include "inputactions.h"
 #include "levelflow.h"
@@ -155,7 +156,7 @@ TEST_F(FlowTest, CompletedLevelGoesOnAfterTenSecondsOrPressFire)
     EXPECT_EQ(std::vector<int>{MSG_LEVEL_COMPLETE}, host.posted);
     Deliver();
     ASSERT_EQ(1u, host.effects.size());
-    EXPECT_EQ(FLOW_EFFECT_LEVEL_COMPLETE, host.effects[0].effect);
+    EXPECT_EQ(EFFECT_LEVEL_COMPLETE, host.effects[0].effect);
     EXPECT_FLOAT_EQ(50, host.effects[0].x);
     EXPECT_FLOAT_EQ(50, host.effects[0].y);
     EXPECT_FLOAT_EQ(50, host.effects[0].z);
@@ -201,7 +202,7 @@ TEST_F(FlowTest, LastLifeLostEndsTheGame)
     Deliver();
     EXPECT_FALSE(flow.Running());
     EXPECT_FALSE(flow.Completed());
-    EXPECT_EQ(FLOW_EFFECT_LEVEL_LOST, host.effects.back().effect);
+    EXPECT_EQ(EFFECT_LEVEL_LOST, host.effects.back().effect);
     EXPECT_EQ(PAGE_GAME_END, host.pages.back());
     EXPECT_EQ(ACTION_LEVEL_SCREEN, host.modes.back());
     EXPECT_EQ(10000, flow.Countdown());

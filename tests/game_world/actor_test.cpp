@@ -2,6 +2,7 @@
 // near the end of a life, and the two proximity queries.
 #include <math.h>
 
+#include "effectids.h"
 #include "registry.h"
 #include "world.h"
 #include "world_fixture.h"
@@ -112,10 +113,10 @@ TEST(ActorBasics, ProximityQueries)
         world.AddActor(actor);
         return actor;
     };
-    Actor* self = place(9, 150, 150, 0.45f);
-    Actor* close = place(11, 150 + 90, 150, 0.45f);  // exactly at 0.9 cells
-    Actor* far = place(11, 150, 150 + 91, 0.45f);    // just outside
-    Actor* high = place(72, 150, 150, 0.45f);
+    Actor* self = place(EFFECT_HERO, 150, 150, 0.45f);
+    Actor* close = place(EFFECT_PIRATE, 150 + 90, 150, 0.45f);  // exactly at 0.9 cells
+    Actor* far = place(EFFECT_PIRATE, 150, 150 + 91, 0.45f);    // just outside
+    Actor* high = place(EFFECT_BAG_RESTING, 150, 150, 0.45f);
     high->m_pos.y = 1000;  // above: horizontal distance 0
     world.UpdateLifetimes(0);
     std::vector<Actor*> near;
@@ -124,11 +125,11 @@ TEST(ActorBasics, ProximityQueries)
     near.clear();
     world.CollectActorsNear(near, self->m_pos, self, 0.99f);
     EXPECT_EQ((std::vector<Actor*>{high}), near);
-    EXPECT_TRUE(world.IsActorNearCell(CellPos{2, 1}, {11}, self));   // close sits 10 from (250, 150)
-    EXPECT_FALSE(world.IsActorNearCell(CellPos{1, 1}, {72}, self));  // 3-D distance 10 cells
-    EXPECT_FALSE(world.IsActorNearCell(CellPos{1, 1}, {9}, self));   // self is skipped
-    EXPECT_FALSE(world.IsActorNearCell(CellPos{1, 3}, {11}, self));
-    EXPECT_TRUE(world.IsActorNearCell(CellPos{1, 2}, {11, 72}, nullptr));
+    EXPECT_TRUE(world.IsActorNearCell(CellPos{2, 1}, {EFFECT_PIRATE}, self));        // close sits 10 from (250, 150)
+    EXPECT_FALSE(world.IsActorNearCell(CellPos{1, 1}, {EFFECT_BAG_RESTING}, self));  // 3-D distance 10 cells
+    EXPECT_FALSE(world.IsActorNearCell(CellPos{1, 1}, {EFFECT_HERO}, self));         // self is skipped
+    EXPECT_FALSE(world.IsActorNearCell(CellPos{1, 3}, {EFFECT_PIRATE}, self));
+    EXPECT_TRUE(world.IsActorNearCell(CellPos{1, 2}, {EFFECT_PIRATE, EFFECT_BAG_RESTING}, nullptr));
     (void)far;
 }
 

@@ -4,6 +4,7 @@
 // end).
 #include <math.h>
 
+#include "effectids.h"
 #include "play_fixture.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST_F(Drawing, HeroDrawsWithItsMaterialAndAHiddenBlinkPhaseDrawsNothing)
     EXPECT_EQ(0.5f, play.renderer.draws.back().material.diffuse[2]);
     // A bag with little life left, in a hidden phase of its blink.
     Actor* bag = new Bag(play.world);
-    bag->Attach(72);
+    bag->Attach(EFFECT_BAG_RESTING);
     bag->m_timeToLive = 130;
     bag->Draw();
     EXPECT_EQ(2u, play.renderer.draws.size());
@@ -143,10 +144,10 @@ TEST_F(Drawing, AnimationStatesAreReleasedOnAttachAndAtTheEnd)
 {
     int before = play.renderer.liveStates;
     Bag* bag = new Bag(play.world);
-    bag->Attach(72);
-    bag->Attach(72);
+    bag->Attach(EFFECT_BAG_RESTING);
+    bag->Attach(EFFECT_BAG_RESTING);
     EXPECT_EQ(before + 1, play.renderer.liveStates);
-    bag->Attach(75);  // turning gold: one state, spinning
+    bag->Attach(EFFECT_GOLD_PILE);  // turning gold: one state, spinning
     EXPECT_EQ(before + 1, play.renderer.liveStates);
     EXPECT_NE(nullptr, dynamic_cast<SpinModifier*>(bag->Modifier()));
     delete bag;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "effectids.h"
 #include "foes.h"
 #include "hero.h"
 #include "frametimer.h"
@@ -273,12 +274,12 @@ TEST_F(Foes, PirateAndRestingBags)
     pirate->m_pos.x = 140;
     EXPECT_EQ(1, pirate->Touch(bag));
     EXPECT_EQ(1, bag->m_pushRequest);
-    bag->m_type = TYPE_BAG_SHAKING;
+    bag->m_type = EFFECT_BAG_ABOUT_TO_FALL;
     EXPECT_EQ(1, pirate->Touch(bag));
-    bag->m_type = TYPE_BAG_FALLING;
+    bag->m_type = EFFECT_BAG_FALLING;
     EXPECT_EQ(0, pirate->Touch(bag));
     EXPECT_FALSE(pirate->IgnoresOverlap(bag));
-    bag->m_type = TYPE_BAG;
+    bag->m_type = EFFECT_BAG_RESTING;
     EXPECT_TRUE(pirate->IgnoresOverlap(bag));
     // Stopped by a resting bag it chooses again, its least preferred way
     // first.
@@ -321,28 +322,28 @@ TEST_F(Foes, SpawnerFillsTheSpawnCellsThenAddsOnePiratePerRebornPeriod)
     world.m_spawner = spawner;
     spawner->m_spawnCells = {CellPos{0, 0}, CellPos{4, 1}};
     Frame(10);
-    EXPECT_EQ(2, CountType(TYPE_PIRATE));
-    EXPECT_EQ(2, sink.Count(EVENT_PIRATE_SPAWN));
+    EXPECT_EQ(2, CountType(EFFECT_PIRATE));
+    EXPECT_EQ(2, sink.Count(EFFECT_PIRATE_SPAWN));
     // Spawned from the last cell of the list down to the first.
     EXPECT_FLOAT_EQ(450.0f, sink.events[0].pos.x);
     EXPECT_FLOAT_EQ(50.0f, sink.events[1].pos.x);
     for (const Actor* actor : world.m_actors) {
-        if (actor->m_type == TYPE_PIRATE) {
+        if (actor->m_type == EFFECT_PIRATE) {
             EXPECT_EQ(DIR_LEFT, actor->m_facing);
             EXPECT_EQ(DIR_LEFT, actor->m_lastTurnDir);
         }
     }
     for (int t = 0; t < 3000; t += 100)
         Frame(100);
-    EXPECT_EQ(2, CountType(TYPE_PIRATE));  // not before the reborn time has passed
+    EXPECT_EQ(2, CountType(EFFECT_PIRATE));  // not before the reborn time has passed
     Frame(100);
-    EXPECT_EQ(3, CountType(TYPE_PIRATE));
+    EXPECT_EQ(3, CountType(EFFECT_PIRATE));
     // One pirate alone comes at r * (cells - 1) / 32767: the last cell only
     // with the largest draw.
     EXPECT_FLOAT_EQ(50.0f, sink.events.back().pos.x);
     for (int t = 0; t < 8000; t += 100)
         Frame(100);
-    EXPECT_EQ(3, CountType(TYPE_PIRATE));
+    EXPECT_EQ(3, CountType(EFFECT_PIRATE));
 }
 
 TEST_F(Foes, SpawnerWithoutSpawnCellsMakesNoPirates)
@@ -351,7 +352,7 @@ TEST_F(Foes, SpawnerWithoutSpawnCellsMakesNoPirates)
     world.m_level.m_rules.numPirates = 2;
     world.m_spawner = Add(new EnemySpawn(world), CellPos{0, 0});
     Frame(10);
-    EXPECT_EQ(0, CountType(TYPE_PIRATE));
+    EXPECT_EQ(0, CountType(EFFECT_PIRATE));
 }
 
 TEST_F(Foes, GoalDiamondsEndsTheLevelOnlyWhenNonNegative)
@@ -384,7 +385,7 @@ TEST_F(Foes, ItemCountdownsSkipTtlZeroAndPowerUpsIgnoreMax)
     r.items[3] = ItemRule{1000, 1000, 1, 0};     // ttl 0: never dropped
     r.items[4] = ItemRule{1000, 1000, 1, 5000};  // a power-up: its kind is not counted
     Add(new Diamond(world), CellPos{2, 0});
-    Add(new Item(4, world.m_floorHeight), CellPos{1, 0});
+    Add(new Item(EFFECT_FREEZE, world.m_floorHeight), CellPos{1, 0});
     Frame(400);
     EXPECT_EQ(1000, r.items[0].effective);
     EXPECT_EQ(1000, r.items[3].effective);
@@ -429,8 +430,8 @@ TEST_F(Foes, BagInTheBottomRowOrOverEarthStaysAtRest)
     Bag* overEarth = Add(new Bag(world), CellPos{1, 1});
     for (int i = 0; i < 5; ++i)
         Frame(50);
-    EXPECT_EQ(TYPE_BAG, bottom->m_type);
-    EXPECT_EQ(TYPE_BAG, overEarth->m_type);
+    EXPECT_EQ(EFFECT_BAG_RESTING, bottom->m_type);
+    EXPECT_EQ(EFFECT_BAG_RESTING, overEarth->m_type);
 }
 
 TEST_F(Foes, BagShakesOverAClosedCellAndDropsAtOnceOverAnOpenOne)
@@ -445,18 +446,18 @@ TEST_F(Foes, BagShakesOverAClosedCellAndDropsAtOnceOverAnOpenOne)
     Bag* open = Add(new Bag(world), CellPos{2, 2});
     Bag* pocket = Add(new Bag(world), CellPos{4, 2});
     Frame(10);
-    EXPECT_EQ(TYPE_BAG_SHAKING, shaking->m_type);
+    EXPECT_EQ(EFFECT_BAG_ABOUT_TO_FALL, shaking->m_type);
     EXPECT_NE(nullptr, dynamic_cast<JitterModifier*>(shaking->Modifier()));
-    EXPECT_EQ(TYPE_BAG_SHAKING, open->m_type);
+    EXPECT_EQ(EFFECT_BAG_ABOUT_TO_FALL, open->m_type);
     EXPECT_EQ(nullptr, open->Modifier());
-    EXPECT_EQ(TYPE_BAG_SHAKING, pocket->m_type);
+    EXPECT_EQ(EFFECT_BAG_ABOUT_TO_FALL, pocket->m_type);
     Frame(10);
-    EXPECT_EQ(TYPE_BAG_FALLING, open->m_type);
-    EXPECT_EQ(TYPE_BAG_FALLING, pocket->m_type);
-    EXPECT_EQ(TYPE_BAG_SHAKING, shaking->m_type);
+    EXPECT_EQ(EFFECT_BAG_FALLING, open->m_type);
+    EXPECT_EQ(EFFECT_BAG_FALLING, pocket->m_type);
+    EXPECT_EQ(EFFECT_BAG_ABOUT_TO_FALL, shaking->m_type);
     for (int t = 10; t < 600; t += 100)
         Frame(100);
-    EXPECT_EQ(TYPE_BAG_FALLING, shaking->m_type);
+    EXPECT_EQ(EFFECT_BAG_FALLING, shaking->m_type);
     EXPECT_EQ(nullptr, shaking->Modifier());
 }
 
@@ -465,10 +466,10 @@ TEST_F(Foes, StackedBagsWaitForTheLowerOne)
     Load({"*", "*", "*", "*"});
     Bag* lower = Add(new Bag(world), CellPos{0, 2});
     Bag* upper = Add(new Bag(world), CellPos{0, 3});
-    lower->m_type = TYPE_BAG;
+    lower->m_type = EFFECT_BAG_RESTING;
     Frame(10);
-    EXPECT_EQ(TYPE_BAG_SHAKING, lower->m_type);
-    EXPECT_EQ(TYPE_BAG, upper->m_type);  // the lower bag is near the cell below
+    EXPECT_EQ(EFFECT_BAG_ABOUT_TO_FALL, lower->m_type);
+    EXPECT_EQ(EFFECT_BAG_RESTING, upper->m_type);  // the lower bag is near the cell below
 }
 
 TEST_F(Foes, FallingBagSpeedsUpEveryFrameDownTo50)
@@ -477,7 +478,7 @@ TEST_F(Foes, FallingBagSpeedsUpEveryFrameDownTo50)
     Bag* bag = Add(new Bag(world), CellPos{0, 9});
     Frame(1);
     Frame(1);
-    ASSERT_EQ(TYPE_BAG_FALLING, bag->m_type);
+    ASSERT_EQ(EFFECT_BAG_FALLING, bag->m_type);
     EXPECT_FLOAT_EQ(400.0f, bag->m_cellTime);
     Frame(1);
     EXPECT_FLOAT_EQ(390.0f, bag->m_cellTime);
@@ -497,10 +498,10 @@ TEST_F(Foes, BagLandsOrBreaksByTheHeightOfItsFall)
         int type;
         int dropEvents, breakEvents;
     } cases[] = {
-        {1, 3, TYPE_BAG, 1, 0},        // one cell: rests again, with the drop event
-        {2, 3, TYPE_BAG, 1, 0},        // two cells
-        {3, 3, TYPE_GOLD_PILE, 0, 1},  // three cells break it
-        {2, 2, TYPE_GOLD_PILE, 0, 1},
+        {1, 3, EFFECT_BAG_RESTING, 1, 0},  // one cell: rests again, with the drop event
+        {2, 3, EFFECT_BAG_RESTING, 1, 0},  // two cells
+        {3, 3, EFFECT_GOLD_PILE, 0, 1},    // three cells break it
+        {2, 2, EFFECT_GOLD_PILE, 0, 1},
     };
     for (const Case& c : cases) {
         sink.events.clear();
@@ -513,15 +514,16 @@ TEST_F(Foes, BagLandsOrBreaksByTheHeightOfItsFall)
         Load(picture);  // rows: 0 earth, 1 .. rows dug, the bag on top
         world.m_level.m_rules.bagHeightToBreak = c.breakAt;
         Bag* bag = Add(new Bag(world), CellPos{0, c.rows + 1});
-        for (int i = 0; i < 200 && (bag->m_type == TYPE_BAG_FALLING || bag->m_type == TYPE_BAG_SHAKING || i < 3); ++i)
+        for (int i = 0;
+             i < 200 && (bag->m_type == EFFECT_BAG_FALLING || bag->m_type == EFFECT_BAG_ABOUT_TO_FALL || i < 3); ++i)
             Frame(20);
         EXPECT_EQ(c.type, bag->m_type) << c.rows;
         EXPECT_FLOAT_EQ(150.0f, bag->m_pos.z) << c.rows;  // on the lowest dug cell's centre
         EXPECT_FLOAT_EQ(50.0f, bag->m_pos.x);
-        EXPECT_EQ(c.dropEvents, sink.Count(EVENT_BAG_DROP)) << c.rows;
-        EXPECT_EQ(c.breakEvents, sink.Count(EVENT_BAG_BREAK)) << c.rows;
-        EXPECT_EQ(1, sink.Count(EVENT_BUBBLES)) << c.rows;
-        if (c.type == TYPE_GOLD_PILE) {
+        EXPECT_EQ(c.dropEvents, sink.Count(EFFECT_BAG_DROP)) << c.rows;
+        EXPECT_EQ(c.breakEvents, sink.Count(EFFECT_BAG_BREAK)) << c.rows;
+        EXPECT_EQ(1, sink.Count(EFFECT_BUBBLES)) << c.rows;
+        if (c.type == EFFECT_GOLD_PILE) {
             EXPECT_TRUE(bag->m_stationary);
             EXPECT_NE(nullptr, dynamic_cast<SpinModifier*>(bag->Modifier()));
         }
@@ -532,11 +534,11 @@ TEST_F(Foes, AFallOf250UnitsCountsThreeCells)
 {
     Load({"*"});
     Bag* bag = Add(new Bag(world), CellPos{0, 0});
-    bag->m_type = TYPE_BAG_FALLING;
+    bag->m_type = EFFECT_BAG_FALLING;
     bag->m_fallStart = Vector3{50, 0, 300};
     bag->m_pos = Vector3{50, 0, 50};
     bag->Land();
-    EXPECT_EQ(TYPE_GOLD_PILE, bag->m_type);
+    EXPECT_EQ(EFFECT_GOLD_PILE, bag->m_type);
 }
 
 TEST_F(Foes, FallingBagLandsWhereverItsStepIsRefused)
@@ -551,17 +553,15 @@ TEST_F(Foes, FallingBagLandsWhereverItsStepIsRefused)
         bool enters;
         int type;  // afterwards
     } cases[] = {
-        {0, CELL_ROCK, true, false, TYPE_BAG},  // rock or the edge: however short the fall
-        {49, CELL_ROCK, true, false, TYPE_BAG},
-        {60, CELL_ROCK, true, false, TYPE_BAG},
-        {0, CELL_EARTH, false, true, TYPE_BAG_FALLING},  // earth only after 50 units
-        {60, CELL_EARTH, false, false, TYPE_BAG},
-        {60, CELL_POCKET, false, true, TYPE_BAG_FALLING},
+        {0, CELL_ROCK, true, false, EFFECT_BAG_RESTING},  // rock or the edge: however short the fall
+        {49, CELL_ROCK, true, false, EFFECT_BAG_RESTING},   {60, CELL_ROCK, true, false, EFFECT_BAG_RESTING},
+        {0, CELL_EARTH, false, true, EFFECT_BAG_FALLING},  // earth only after 50 units
+        {60, CELL_EARTH, false, false, EFFECT_BAG_RESTING}, {60, CELL_POCKET, false, true, EFFECT_BAG_FALLING},
     };
     for (const Case& c : cases) {
         world.FreeActors();
         Bag* bag = Add(new Bag(world), CellPos{0, 3});
-        bag->m_type = TYPE_BAG_FALLING;
+        bag->m_type = EFFECT_BAG_FALLING;
         bag->m_fallStart = bag->m_pos;
         bag->m_pos.z -= c.fallen;
         world.m_level.m_cells[2 * CELL_MAP_SIZE] = c.code;
@@ -579,12 +579,12 @@ TEST_F(Foes, PushedBagSlidingOverRockRestsThere)
     Bag* bag = Add(new Bag(world), CellPos{1, 1});
     bag->SetPosition(Vector3{180, 0, 150}, 0);
     int frames = 0;
-    for (; frames < 200 && bag->m_type != TYPE_BAG_FALLING; ++frames)
+    for (; frames < 200 && bag->m_type != EFFECT_BAG_FALLING; ++frames)
         Frame(20);
-    ASSERT_EQ(TYPE_BAG_FALLING, bag->m_type);
-    for (; frames < 200 && bag->m_type == TYPE_BAG_FALLING; ++frames)
+    ASSERT_EQ(EFFECT_BAG_FALLING, bag->m_type);
+    for (; frames < 200 && bag->m_type == EFFECT_BAG_FALLING; ++frames)
         Frame(20);
-    EXPECT_EQ(TYPE_BAG, bag->m_type);
+    EXPECT_EQ(EFFECT_BAG_RESTING, bag->m_type);
     EXPECT_FLOAT_EQ(250.0f, bag->m_pos.x);
     EXPECT_FLOAT_EQ(150.0f, bag->m_pos.z);
     // At rest it asks for no more ground rebuilds and stays.
@@ -592,7 +592,7 @@ TEST_F(Foes, PushedBagSlidingOverRockRestsThere)
     for (int i = 0; i < 20; ++i)
         Frame(20);
     EXPECT_FALSE(world.m_groundDirty);
-    EXPECT_EQ(TYPE_BAG, bag->m_type);
+    EXPECT_EQ(EFFECT_BAG_RESTING, bag->m_type);
     EXPECT_FLOAT_EQ(150.0f, bag->m_pos.z);
 }
 
@@ -616,7 +616,7 @@ TEST_F(Foes, FallingBagCrushesOnlyWhatStandsUnderIt)
         Actor* hero = AddHero(CellPos{0, 0});
         hero->m_pos = Vector3{c.x, 0, c.z};
         Bag* bag = Add(new Bag(world), CellPos{1, 1});
-        bag->m_type = TYPE_BAG_FALLING;
+        bag->m_type = EFFECT_BAG_FALLING;
         bag->m_fallStart = bag->m_pos;
         EXPECT_EQ(0, bag->Touch(hero));
         EXPECT_EQ(c.crushed ? 2 : 3, world.m_lives) << c.x << "," << c.z;
@@ -681,7 +681,7 @@ TEST_F(Foes, OnlyARestingBagTakesAPush)
 {
     Load({"*"});
     Bag* bag = Add(new Bag(world), CellPos{0, 0});
-    bag->m_type = TYPE_BAG_SHAKING;
+    bag->m_type = EFFECT_BAG_ABOUT_TO_FALL;
     bag->Push(nullptr, 1);
     EXPECT_EQ(0, bag->m_pushRequest);
 }
@@ -690,7 +690,7 @@ TEST_F(Foes, FallingBagCrushesAPirateAndScores)
 {
     Load({"*", "*", "*", "."});
     Bag* bag = Add(new Bag(world), CellPos{0, 3});
-    bag->m_type = TYPE_BAG_FALLING;
+    bag->m_type = EFFECT_BAG_FALLING;
     bag->m_fallStart = bag->m_pos;
     bag->m_cellTime = 200;
     Pirate* pirate = Add(new Pirate(world), CellPos{0, 1});
@@ -699,8 +699,8 @@ TEST_F(Foes, FallingBagCrushesAPirateAndScores)
         Frame(20);
     EXPECT_TRUE(pirate->m_intangible);
     EXPECT_EQ(50, world.m_score);
-    EXPECT_GE(sink.Count(EVENT_PIRATE_SMASHED), 1);
-    EXPECT_GE(sink.Count(EVENT_BUBBLES), 1);
+    EXPECT_GE(sink.Count(EFFECT_PIRATE_SMASHED), 1);
+    EXPECT_GE(sink.Count(EFFECT_BUBBLES), 1);
 }
 
 TEST_F(Foes, FallingBagCrushesTheHeroAndLiftsItAbove)
@@ -719,7 +719,7 @@ TEST_F(Foes, FallingBagCrushesTheHeroAndLiftsItAbove)
         hero->SetState(c.state);
         hero->m_stateTimer = 60000;  // the hero's Update counts the state down
         Bag* bag = Add(new Bag(world), CellPos{0, 3});
-        bag->m_type = TYPE_BAG_FALLING;
+        bag->m_type = EFFECT_BAG_FALLING;
         bag->m_fallStart = bag->m_pos;
         bag->m_cellTime = 200;
         bag->m_stationary = false;
@@ -727,11 +727,11 @@ TEST_F(Foes, FallingBagCrushesTheHeroAndLiftsItAbove)
             Frame(20);
         ASSERT_NE(nullptr, dynamic_cast<HopModifier*>(hero->Modifier())) << c.state;
         EXPECT_EQ(3 - c.livesLost, world.m_lives) << c.state;
-        EXPECT_EQ(c.livesLost, sink.Count(EVENT_HERO_SMASHED) > 0 ? 1 : 0) << c.state;
+        EXPECT_EQ(c.livesLost, sink.Count(EFFECT_HERO_SMASHED) > 0 ? 1 : 0) << c.state;
         // Put at the centre of the cell 70 units above the bag.
         EXPECT_FLOAT_EQ(50.0f, hero->m_pos.x);
         EXPECT_EQ(CellOfCoordinate(bag->m_pos.z + 70.0f), CellOfCoordinate(hero->m_pos.z)) << c.state;
-        EXPECT_EQ(1, sink.Count(EVENT_BUBBLES)) << c.state;
+        EXPECT_EQ(1, sink.Count(EFFECT_BUBBLES)) << c.state;
     }
 }
 
@@ -745,13 +745,13 @@ TEST_F(Foes, RestingBagsBlockHeroesPiratesAndShakingBags)
     EXPECT_EQ(1, bag->Touch(hero));
     EXPECT_EQ(1, bag->Touch(pirate));
     EXPECT_EQ(0, bag->Touch(other));  // not pushed: no contact
-    other->m_type = TYPE_BAG_SHAKING;
+    other->m_type = EFFECT_BAG_ABOUT_TO_FALL;
     EXPECT_EQ(1, bag->Touch(other));
-    other->m_type = TYPE_GOLD_PILE;
+    other->m_type = EFFECT_GOLD_PILE;
     EXPECT_EQ(0, bag->Touch(other));
-    bag->m_type = TYPE_BAG_FALLING;
+    bag->m_type = EFFECT_BAG_FALLING;
     EXPECT_EQ(0, bag->Touch(other));
-    other->m_type = TYPE_BAG;
+    other->m_type = EFFECT_BAG_RESTING;
     EXPECT_EQ(1, bag->Touch(other));
 }
 
@@ -760,24 +760,24 @@ TEST_F(Foes, BrokenBagLeavesGoldForTheHero)
     Load({"**", "**"});
     world.m_level.m_rules.itemGoldenPileScore = 300;
     Bag* bag = Add(new Bag(world), CellPos{0, 0});
-    bag->m_type = TYPE_BAG_FALLING;
+    bag->m_type = EFFECT_BAG_FALLING;
     bag->m_fallStart = Vector3{50, 0, 350};
     bag->Land();
-    ASSERT_EQ(TYPE_GOLD_PILE, bag->m_type);
+    ASSERT_EQ(EFFECT_GOLD_PILE, bag->m_type);
     Actor* hero = AddHero(CellPos{1, 0});
     EXPECT_EQ(0, hero->Touch(bag));
     EXPECT_EQ(300, world.m_score);
     EXPECT_EQ(0, bag->m_timeToLive);
-    EXPECT_EQ(1, sink.Count(82));  // goldenPileEaten
+    EXPECT_EQ(1, sink.Count(EFFECT_GOLD_PILE_EATEN));  // goldenPileEaten
     world.UpdateLifetimes(0);
-    EXPECT_EQ(0, CountType(TYPE_GOLD_PILE));
+    EXPECT_EQ(0, CountType(EFFECT_GOLD_PILE));
 }
 
 TEST_F(Foes, PirateTakesATeleportAndGlidesAway)
 {
     Load({"****", "****"});
     Pirate* pirate = Add(new Pirate(world), CellPos{0, 0});
-    Item* teleport = Add(new Item(TYPE_TELEPORT, world.m_floorHeight), CellPos{1, 0});
+    Item* teleport = Add(new Item(EFFECT_TELEPORT, world.m_floorHeight), CellPos{1, 0});
     teleport->m_game = &world;
     EXPECT_EQ(0, pirate->Touch(teleport));
     EXPECT_EQ(0, teleport->m_timeToLive);
@@ -807,7 +807,7 @@ TEST_F(Foes, FlightPointSpiralsOntoTheTarget)
 TEST_F(Foes, FlyingItemIsIntangibleUntilItLands)
 {
     Load({"***", "***"});
-    Item* item = new Item(3, world.m_floorHeight);
+    Item* item = new Item(EFFECT_INVULNERABILITY, world.m_floorHeight);
     item->m_game = &world;
     item->m_intangible = true;
     item->m_flyMode = 2;
@@ -837,7 +837,7 @@ TEST_F(Foes, FlyingItemIsIntangibleUntilItLands)
     EXPECT_EQ(nullptr, trail->Owner());
     EXPECT_TRUE(item->Attachments().empty());
     EXPECT_EQ(400, trail->m_timeToLive);  // fxTimeOut, then one lifetime pass of 100 ms
-    ASSERT_EQ(1, sink.Count(EVENT_SHAKE_MINOR));
+    ASSERT_EQ(1, sink.Count(EFFECT_SHAKE_MINOR));
     EXPECT_FLOAT_EQ(50.0f, sink.events.back().pos.x);  // at cell (0, 0)
 }
 
@@ -887,9 +887,9 @@ TEST_F(Foes, BulletDiesAtTheFirstWall)
     bullet->Update(50);
     bullet->Move(50);
     EXPECT_EQ(0, bullet->m_timeToLive);
-    EXPECT_EQ(1, sink.Count(EVENT_BULLET_HIT_WALL));
+    EXPECT_EQ(1, sink.Count(EFFECT_BULLET_HIT_WALL));
     world.UpdateLifetimes(50);
-    EXPECT_EQ(0, CountType(TYPE_BULLET));
+    EXPECT_EQ(0, CountType(EFFECT_BULLET));
 }
 
 TEST_F(Foes, BulletHitsAPirateButNeverItsOwner)
@@ -902,14 +902,14 @@ TEST_F(Foes, BulletHitsAPirateButNeverItsOwner)
     Bullet* bullet = Add(new Bullet(world), CellPos{0, 0}, DIR_RIGHT);
     bullet->m_owner = hero;
     Frame(20);
-    EXPECT_EQ(1, CountType(TYPE_BULLET));  // flew through its owner
-    for (int i = 0; i < 40 && CountType(TYPE_BULLET); ++i)
+    EXPECT_EQ(1, CountType(EFFECT_BULLET));  // flew through its owner
+    for (int i = 0; i < 40 && CountType(EFFECT_BULLET); ++i)
         Frame(20);
-    EXPECT_EQ(0, CountType(TYPE_BULLET));
-    EXPECT_EQ(0, CountType(TYPE_PIRATE));
+    EXPECT_EQ(0, CountType(EFFECT_BULLET));
+    EXPECT_EQ(0, CountType(EFFECT_PIRATE));
     EXPECT_EQ(50, world.m_score);
-    EXPECT_EQ(1, sink.Count(EVENT_BULLET_HIT_ACTOR));
-    EXPECT_EQ(0, sink.Count(EVENT_BULLET_HIT_WALL));
+    EXPECT_EQ(1, sink.Count(EFFECT_BULLET_HIT_ACTOR));
+    EXPECT_EQ(0, sink.Count(EFFECT_BULLET_HIT_WALL));
 }
 
 TEST_F(Foes, BulletFollowsItsTrailOnlyWhileItIsAttached)

@@ -1,5 +1,6 @@
 // The cell map: codes from ASCII levels, passages, digging and the pick of
 // a free cell.
+#include "effectids.h"
 #include "world.h"
 #include "world_fixture.h"
 
@@ -127,7 +128,7 @@ TEST_F(Grid, DiggingAnOpenPassageAgainChangesNothing)
     EXPECT_EQ(CELL_SIDE_PREV_COL, Code(2, 1));  // earth gets no border bits
 }
 
-Actor* StandingAt(int x, int y, int type = 11)
+Actor* StandingAt(int x, int y, int type = EFFECT_PIRATE)
 {
     Actor* actor = new Actor(0.0f);
     actor->m_type = type;
@@ -158,12 +159,12 @@ TEST_F(Grid, ActorsAndFlyingItemsTakeTheirCells)
     Load({"*..", "*.*", "x.*"});
     world.AddActor(StandingAt(0, 1));
     world.AddActor(StandingAt(2, 0));
-    Item* flying = new Item(3);
+    Item* flying = new Item(EFFECT_INVULNERABILITY);
     flying->m_pos = Vector3{-800.0f, 900.0f, -800.0f};  // high above, outside
     flying->m_flyMode = 2;
     flying->m_flyCell = CellPos{0, 2};
     world.AddActor(flying);
-    Item* lying = new Item(4);
+    Item* lying = new Item(EFFECT_FREEZE);
     lying->m_pos = Vector3{-800.0f, 0.0f, -800.0f};
     lying->m_flyCell = CellPos{2, 1};  // not flying: its old target is free
     world.AddActor(lying);

@@ -2,6 +2,7 @@
 // contacts, meeting pirates, death and rebirth, teleports, scoring and the
 // once-per-level outcome, the level's placements, the control step and the
 // order of the actor pass.
+#include "effectids.h"
 #include "play_fixture.h"
 
 namespace {
@@ -33,8 +34,8 @@ TEST(HeroLevel, PlacesHeroDiamondsBagsAndSpawnCells)
     EXPECT_FLOAT_EQ(150.0f, play.hero->m_pos.x);
     EXPECT_FLOAT_EQ(150.0f, play.hero->m_pos.z);
     EXPECT_EQ(DIR_RIGHT, play.hero->m_facing);
-    EXPECT_EQ(1, play.CountType(0));
-    EXPECT_EQ(1, play.CountType(72));
+    EXPECT_EQ(1, play.CountType(EFFECT_DIAMOND));
+    EXPECT_EQ(1, play.CountType(EFFECT_BAG_RESTING));
     ASSERT_EQ(1u, play.spawner->m_spawnCells.size());
     EXPECT_EQ((CellPos{0, 2}), play.spawner->m_spawnCells[0]);
     EXPECT_EQ(CELL_ROCK, play.world.Cell(CellPos{0, 0}));
@@ -47,7 +48,7 @@ TEST(HeroLevel, MenuLevelWithoutHeroOrSpawnerPlacesNoHero)
     ReadLevelText(play.world.m_level, PictureLevel({"xxxx", "*1*x"}, {"....", "1.dx"}), all);
     play.world.m_level.Populate();
     EXPECT_EQ(nullptr, play.world.m_hero);
-    EXPECT_EQ(1, play.CountType(0));
+    EXPECT_EQ(1, play.CountType(EFFECT_DIAMOND));
     play.Frame(Request(1, 0));  // no hero, no spawner: nothing to dereference
 }
 
@@ -58,7 +59,7 @@ TEST(Hero, DigsIntoEarthAndAnnouncesEachCell)
     play.Run(Request(1, 0), 2000);
     EXPECT_TRUE(play.world.HasPassage(CellPos{0, 0}, CellPos{1, 0}));
     EXPECT_TRUE(play.world.HasPassage(CellPos{1, 0}, CellPos{2, 0}));
-    EXPECT_EQ(2, play.sink.Count(79));
+    EXPECT_EQ(2, play.sink.Count(EFFECT_CELL_EATEN));
     // Rock stops it on the last earth cell's centre.
     EXPECT_NEAR(250.0f, play.hero->m_pos.x, 0.01f);
     EXPECT_EQ(CELL_ROCK, play.world.Cell(CellPos{3, 0}));
@@ -74,9 +75,14 @@ TEST(Hero, PickupsScoreLivesAndStates)
         int lives;
         int state;
     } cases[] = {
-        {0, 80, 25, 10, HERO_NONE},        {1, 81, 0, 11, HERO_NONE},    {2, 84, 0, 10, HERO_SPEED_UP},
-        {3, 85, 0, 10, HERO_INVULNERABLE}, {4, 83, 0, 10, HERO_FREEZE},  {6, 87, 0, 10, HERO_OVERWHELM},
-        {7, 88, 0, 10, HERO_FAST_RELOAD},  {75, 82, 250, 10, HERO_NONE},
+        {EFFECT_DIAMOND, EFFECT_DIAMOND_EATEN, 25, 10, HERO_NONE},
+        {EFFECT_EXTRA_LIFE, EFFECT_LIFE_EATEN, 0, 11, HERO_NONE},
+        {EFFECT_SPEED_UP, EFFECT_SPEED_UP_EATEN, 0, 10, HERO_SPEED_UP},
+        {EFFECT_INVULNERABILITY, EFFECT_INVULNERABILITY_EATEN, 0, 10, HERO_INVULNERABLE},
+        {EFFECT_FREEZE, EFFECT_FREEZE_EATEN, 0, 10, HERO_FREEZE},
+        {EFFECT_OVERWHELM, EFFECT_OVERWHELM_EATEN, 0, 10, HERO_OVERWHELM},
+        {EFFECT_FAST_RELOAD, EFFECT_FAST_RELOAD_EATEN, 0, 10, HERO_FAST_RELOAD},
+        {EFFECT_GOLD_PILE, EFFECT_GOLD_PILE_EATEN, 250, 10, HERO_NONE},
     };
     for (const Case& c : cases) {
         PlayWorld play;
@@ -89,7 +95,7 @@ TEST(Hero, PickupsScoreLivesAndStates)
         EXPECT_EQ(c.lives, play.world.m_lives);
         EXPECT_EQ(c.state, play.hero->m_state);
         EXPECT_EQ(0, play.CountType(c.type));  // removed by the lifetime pass
-        if (c.type == 1) {
+        if (c.type == EFFECT_EXTRA_LIFE) {
             EXPECT_EQ(std::vector<uint32_t>{LIVES_FLASH_GAIN}, play.sink.livesFlashes);
         }
         if (c.score > 0) {
@@ -134,20 +140,20 @@ TEST(Hero, HoldingFireShootsOncePerReloadTime)
     PlayWorld play;
     play.Load({"################", "H_______________"});
     play.Run(Request(0, 0, true), 20);
-    EXPECT_EQ(1, play.sink.Count(95));
-    EXPECT_EQ(1, play.CountType(76));
-    Actor* bullet = play.FirstOfType(76);
+    EXPECT_EQ(1, play.sink.Count(EFFECT_MUZZLE_FLASH));
+    EXPECT_EQ(1, play.CountType(EFFECT_BULLET));
+    Actor* bullet = play.FirstOfType(EFFECT_BULLET);
     EXPECT_EQ(play.hero, bullet->m_owner);
     EXPECT_EQ(DIR_RIGHT, bullet->m_facing);
     ASSERT_EQ(1u, bullet->Attachments().size());
     play.Run(Request(0, 0, true), 1160);
-    EXPECT_EQ(1, play.sink.Count(95));
+    EXPECT_EQ(1, play.sink.Count(EFFECT_MUZZLE_FLASH));
     play.Run(Request(0, 0, true), 40);
-    EXPECT_EQ(2, play.sink.Count(95));
+    EXPECT_EQ(2, play.sink.Count(EFFECT_MUZZLE_FLASH));
     // Releasing and pressing again does not shorten the wait.
     play.Run(Request(0, 0, false), 100);
     play.Run(Request(0, 0, true), 100);
-    EXPECT_EQ(2, play.sink.Count(95));
+    EXPECT_EQ(2, play.sink.Count(EFFECT_MUZZLE_FLASH));
 }
 
 // A glide (rebirth, teleport) carries the hero through the air over any
@@ -159,34 +165,34 @@ TEST(Hero, HoldsItsFireInMidGlide)
     rules.delverReloadTime = 300;
     play.Load({"################", "H_______________"}, rules);
     play.Run(Request(0, 0, true), 20);
-    ASSERT_EQ(1, play.sink.Count(95));
+    ASSERT_EQ(1, play.sink.Count(EFFECT_MUZZLE_FLASH));
     play.hero->SetModifier(new GlideModifier(PlayWorld::Centre(8, 0)));
     play.Run(Request(0, 0, true), 800);  // the reload runs out in mid-glide
     ASSERT_TRUE(play.hero->m_intangible);
-    EXPECT_EQ(1, play.sink.Count(95));
-    EXPECT_EQ(1, play.CountType(76));
+    EXPECT_EQ(1, play.sink.Count(EFFECT_MUZZLE_FLASH));
+    EXPECT_EQ(1, play.CountType(EFFECT_BULLET));
     for (int i = 0; i < 100 && play.hero->m_intangible; ++i)
         play.Frame(Request(0, 0, true));
     ASSERT_FALSE(play.hero->m_intangible);
-    EXPECT_EQ(1, play.sink.Count(95));
+    EXPECT_EQ(1, play.sink.Count(EFFECT_MUZZLE_FLASH));
     play.Frame(Request(0, 0, true));  // the first frame on the ground
-    EXPECT_EQ(2, play.sink.Count(95));
+    EXPECT_EQ(2, play.sink.Count(EFFECT_MUZZLE_FLASH));
 }
 
 TEST(Hero, BagContacts)
 {
     PlayWorld play;
     play.Load({"_H_", "_b_", "###"});
-    Actor* bag = play.FirstOfType(72);
+    Actor* bag = play.FirstOfType(EFFECT_BAG_RESTING);
     // Along z on the same centre line: blocked, the bag stays.
     play.Run(Request(0, -1), 400);
     EXPECT_NEAR(150.0f, bag->m_pos.x, 0.01f);
     EXPECT_NEAR(150.0f, bag->m_pos.z, 0.01f);
     EXPECT_GT(play.hero->m_pos.z, 200.0f);
     // A bag about to fall always blocks; a falling one never does.
-    bag->m_type = 73;
+    bag->m_type = EFFECT_BAG_ABOUT_TO_FALL;
     EXPECT_EQ(1, play.hero->Touch(bag));
-    bag->m_type = 74;
+    bag->m_type = EFFECT_BAG_FALLING;
     EXPECT_EQ(0, play.hero->Touch(bag));
 }
 
@@ -215,7 +221,7 @@ TEST(Contacts, PirateKillsHeroWhoIsRebornAndGlides)
     EXPECT_EQ(HERO_REBORN, play.hero->m_state);
     EXPECT_TRUE(play.hero->m_intangible);
     EXPECT_TRUE(play.hero->m_modifierActive);
-    EXPECT_LE(1, play.sink.Count(98));
+    EXPECT_LE(1, play.sink.Count(EFFECT_BULLET_HIT_ACTOR));
     play.Run(Request(0, 0), 1000);
     EXPECT_FALSE(play.hero->m_intangible);
     EXPECT_EQ(nullptr, play.hero->Modifier());
@@ -280,10 +286,10 @@ TEST(Contacts, TeleportIsTakenOnceAndTheHeroLandsOnAFreeCell)
 {
     PlayWorld play;
     play.Load({"H____", ".....", "____."});
-    PlaceItem(play, 5, 1, 2);
+    PlaceItem(play, EFFECT_TELEPORT, 1, 2);
     play.Run(Request(1, 0), 300);
-    EXPECT_EQ(1, play.sink.Count(86));
-    EXPECT_EQ(0, play.CountType(5));
+    EXPECT_EQ(1, play.sink.Count(EFFECT_TELEPORT_EATEN));
+    EXPECT_EQ(0, play.CountType(EFFECT_TELEPORT));
     EXPECT_TRUE(play.hero->m_modifierActive);
     play.Run(Request(0, 0), 1100);
     EXPECT_FALSE(play.hero->m_intangible);

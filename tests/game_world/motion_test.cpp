@@ -3,6 +3,7 @@
 // digging ahead and the modifiers advanced without drawing.
 #include <math.h>
 
+#include "effectids.h"
 #include "world.h"
 #include "world_fixture.h"
 
@@ -238,7 +239,7 @@ TEST_F(Motion, CornerTurnsFollowTheCornerSignAndReverseWhenBlocked)
 TEST_F(Motion, TurningAboutPausesHeroesAndPirates)
 {
     Load({"....", "****", "...."});
-    for (int type : {9, 11, 72}) {
+    for (int type : {EFFECT_HERO, EFFECT_PIRATE, EFFECT_BAG_RESTING}) {
         world.FreeActors();
         Mover* mover = Place(150, 150, -1, 0);
         mover->SetPosition(Vector3{150, 0, 150}, DIR_RIGHT);
@@ -246,18 +247,18 @@ TEST_F(Motion, TurningAboutPausesHeroesAndPirates)
         Frame(mover, 50);
         EXPECT_EQ(DIR_LEFT, mover->m_targetFacing);
         EXPECT_EQ(50, mover->m_turnLeft);
-        EXPECT_FLOAT_EQ(type == 72 ? 145.0f : 150.0f, mover->m_pos.x) << type;
+        EXPECT_FLOAT_EQ(type == EFFECT_BAG_RESTING ? 145.0f : 150.0f, mover->m_pos.x) << type;
         Frame(mover, 50);  // the same request starts no new turn
         EXPECT_EQ(0, mover->m_turnLeft);
         EXPECT_EQ(DIR_LEFT, mover->m_facing);
-        EXPECT_FLOAT_EQ(type == 72 ? 140.0f : 145.0f, mover->m_pos.x) << type;
+        EXPECT_FLOAT_EQ(type == EFFECT_BAG_RESTING ? 140.0f : 145.0f, mover->m_pos.x) << type;
     }
     // A quarter turn moves while it turns.
     world.FreeActors();
     world.DigPassage(CellPos{1, 1}, CellPos{1, 2});
     Mover* mover = Place(150, 150, 0, +1);
     mover->SetPosition(Vector3{150, 0, 150}, DIR_RIGHT);
-    mover->m_type = 9;
+    mover->m_type = EFFECT_HERO;
     Frame(mover, 50);
     EXPECT_EQ(50, mover->m_turnLeft);
     EXPECT_FLOAT_EQ(155.0f, mover->m_pos.z);

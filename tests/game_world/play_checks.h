@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "actor.h"
+#include "effectids.h"
 #include "world.h"
 
 class PlayChecks
@@ -78,7 +79,7 @@ private:
         const Vector3& p = actor.m_pos;
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
             return what + " at NaN";
-        bool flying = actor.m_type >= 0 && actor.m_type <= 7 && static_cast<const Item&>(actor).m_flyMode != 0;
+        bool flying = IsItemKind(actor.m_type) && static_cast<const Item&>(actor).m_flyMode != 0;
         bool gliding = dynamic_cast<const GlideModifier*>(actor.Modifier()) != nullptr;
         if (actor.m_intangible && !flying && !gliding)
             return what + " intangible without a glide or flight";
@@ -97,7 +98,7 @@ private:
     {
         std::vector<Fall> falls;
         for (const Actor* actor : world.m_actors) {
-            if (actor->m_type != 74)
+            if (actor->m_type != EFFECT_BAG_FALLING)
                 continue;
             float limit = 3.0f * (actor->m_cellTime > 50.0f ? actor->m_cellTime : 50.0f) + 100.0f;
             Fall fall{actor, actor->m_pos.z, 0};

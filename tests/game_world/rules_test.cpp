@@ -188,4 +188,74 @@ TEST(EffectIds, BothWays)
     EXPECT_STREQ("levelStart", EffectName(101));
 }
 
+// Every id the code names is the table entry of that name; the two
+// nameless bag phases sit at their fixed numbers.
+TEST(EffectIds, NamedIdsMatchTheTable)
+{
+    struct Case
+    {
+        int id;
+        const char* name;
+    } cases[] = {
+        {EFFECT_DIAMOND, "diamond"},
+        {EFFECT_EXTRA_LIFE, "addLife"},
+        {EFFECT_SPEED_UP, "speedUp"},
+        {EFFECT_INVULNERABILITY, "invulnerability"},
+        {EFFECT_FREEZE, "freeze"},
+        {EFFECT_TELEPORT, "teleport"},
+        {EFFECT_OVERWHELM, "overwhelm"},
+        {EFFECT_FAST_RELOAD, "fastReload"},
+        {EFFECT_EMPTY, ""},
+        {EFFECT_HERO, "delver"},
+        {EFFECT_SPAWNER, "enemySpawn"},
+        {EFFECT_PIRATE, "pirate"},
+        {EFFECT_FIRST_FISH, "fish1"},
+        {EFFECT_LAST_FISH, "fish9"},
+        {EFFECT_FIRST_STILL, "korall1"},
+        {EFFECT_LAST_STILL, "anchor"},
+        {EFFECT_DIME, "dime"},
+        {EFFECT_FIRST_ARCH, "arch0"},
+        {EFFECT_LAST_ARCH, "arch3"},
+        {EFFECT_BAG_RESTING, "chest"},
+        {EFFECT_GOLD_PILE, "goldenPile"},
+        {EFFECT_BULLET, "bullet"},
+        {EFFECT_BUBBLES, "bubbles"},
+        {EFFECT_BUBBLE_COLUMN, "bubbles0"},
+        {EFFECT_CELL_EATEN, "cellEaten"},
+        {EFFECT_DIAMOND_EATEN, "diamondEaten"},
+        {EFFECT_LIFE_EATEN, "lifeEaten"},
+        {EFFECT_GOLD_PILE_EATEN, "goldenPileEaten"},
+        {EFFECT_FREEZE_EATEN, "freezeEaten"},
+        {EFFECT_SPEED_UP_EATEN, "speedupEaten"},
+        {EFFECT_INVULNERABILITY_EATEN, "invulnerabilityEaten"},
+        {EFFECT_TELEPORT_EATEN, "teleportEaten"},
+        {EFFECT_OVERWHELM_EATEN, "overwhelmEaten"},
+        {EFFECT_FAST_RELOAD_EATEN, "fastreloadEaten"},
+        {EFFECT_ITEM_FLYBY, "itemFlyby"},
+        {EFFECT_PIRATE_SPAWN, "pirateSpawn"},
+        {EFFECT_HERO_SMASHED, "delverSmashed"},
+        {EFFECT_PIRATE_SMASHED, "pirateSmashed"},
+        {EFFECT_BAG_BREAK, "bagBreak"},
+        {EFFECT_BAG_DROP, "bagDrop"},
+        {EFFECT_MUZZLE_FLASH, "muzzleFlash"},
+        {EFFECT_BULLET_FLYBY, "bulletFlyby"},
+        {EFFECT_BULLET_HIT_WALL, "bulletHitWall"},
+        {EFFECT_BULLET_HIT_ACTOR, "bulletHitActor"},
+        {EFFECT_LEVEL_COMPLETE, "levelComplete"},
+        {EFFECT_LEVEL_LOST, "levelLost"},
+        {EFFECT_LEVEL_START, "levelStart"},
+        {EFFECT_SHAKE_MINOR, "shakeMinor"},
+        {EFFECT_SHAKE_MAJOR, "shakeMajor"},
+    };
+    for (const Case& c : cases)
+        EXPECT_STREQ(c.name, EffectName(c.id)) << c.id;
+    EXPECT_EQ(73, EFFECT_BAG_ABOUT_TO_FALL);
+    EXPECT_EQ(74, EFFECT_BAG_FALLING);
+    EXPECT_TRUE(IsItemKind(EFFECT_DIAMOND));
+    EXPECT_TRUE(IsItemKind(EFFECT_FAST_RELOAD));
+    EXPECT_FALSE(IsItemKind(EFFECT_EMPTY));
+    EXPECT_FALSE(IsItemKind(EFFECT_GOLD_PILE));
+    EXPECT_FALSE(IsItemKind(-1));
+}
+
 }  // namespace

@@ -27,7 +27,7 @@ enum LevelOutcome
     LEVEL_OUTCOME_WON = 1,
 };
 
-// The eaten event of an item type (0..7, 75); -1 for any other type.
+// The eaten event of an item kind or a gold pile; -1 for any other type.
 int EatenEvent(int itemType);
 
 // The hero of the world as a Delver; null when there is none.

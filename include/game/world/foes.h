@@ -16,33 +16,10 @@
 #include <vector>
 
 #include "actor.h"
+#include "effectids.h"
 #include "rules.h"
 
 class World;
-
-// Effect ids (types) of the actors and events used here.
-const int TYPE_DIAMOND = 0;
-const int TYPE_EXTRA_LIFE = 1;
-const int TYPE_TELEPORT = 5;
-const int TYPE_HERO = 9;
-const int TYPE_SPAWNER = 10;
-const int TYPE_PIRATE = 11;
-const int TYPE_BAG = 72;          // resting ("chest")
-const int TYPE_BAG_SHAKING = 73;  // about to fall
-const int TYPE_BAG_FALLING = 74;
-const int TYPE_GOLD_PILE = 75;  // "goldenPile"
-const int TYPE_BULLET = 76;
-
-const int EVENT_BUBBLES = 77;
-const int EVENT_ITEM_FLYBY = 89;
-const int EVENT_PIRATE_SPAWN = 90;
-const int EVENT_HERO_SMASHED = 91;
-const int EVENT_PIRATE_SMASHED = 92;
-const int EVENT_BAG_BREAK = 93;
-const int EVENT_BAG_DROP = 94;
-const int EVENT_BULLET_HIT_WALL = 97;
-const int EVENT_BULLET_HIT_ACTOR = 98;
-const int EVENT_SHAKE_MINOR = 102;
 
 // The start states of the pirates' and the diamonds' generators.
 const uint32_t PIRATE_RANDOM_SEED = 74751;

@@ -46,7 +46,7 @@ public:
     void Update(int dt) override;
     // The hero may enter closed earth: digging opens it.
     bool CanEnterCell(const CellPos& from, const CellPos& to, bool outsideOrRock) override { return true; }
-    // A resting bag (72) it already overlapped does not block it.
+    // A resting bag (EFFECT_BAG_RESTING) it already overlapped does not block it.
     bool IgnoresOverlap(Actor* other) override;
     // Pickups, pirates and bag pushes; 1 when other blocks the step.
     int Touch(Actor* other) override;

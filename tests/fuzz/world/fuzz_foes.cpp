@@ -117,7 +117,7 @@ void Check(const World& world, int width, int height, int score)
     for (const Actor* actor : world.m_actors) {
         const Vector3& p = actor->m_pos;
         Require(isfinite(p.x) && isfinite(p.y) && isfinite(p.z), "finite position");
-        bool flying = actor->m_type >= 0 && actor->m_type <= 7 && static_cast<const Item*>(actor)->m_flyMode != 0;
+        bool flying = IsItemKind(actor->m_type) && static_cast<const Item*>(actor)->m_flyMode != 0;
         if (!flying) {
             Require(p.x >= -1.0f && p.x <= width * 100.0f + 1.0f, "x in the level");
             Require(p.z >= -1.0f && p.z <= height * 100.0f + 1.0f, "z in the level");
