@@ -96,6 +96,8 @@ struct Rules
     // The same on a parsed document (its missing root logged here).
     static bool LoadDocument(std::vector<Rules>& rules, XmlDocument* document, GameRandom& random);
     // Applies element's attributes and its first child of each item name.
+    // A time that play counts down is read as at least 0 and a move speed
+    // as at least 1; a missing attribute leaves its field as it was.
     static void Read(Rules& record, XmlDocument* document, XmlNode* element, GameRandom& random);
     // Writes record's differences from base into element, then one child per
     // item name (always, possibly empty). The effective probability is never
