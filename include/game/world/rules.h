@@ -3,8 +3,9 @@
 //
 // Times are in milliseconds; a move speed is the time to cross one cell. An
 // attribute that is missing leaves its field as it was; non-numeric texts
-// read as 0 (atoi). Item rules draw their effective probability from the
-// generator handed in (the item rules' own, living for the run).
+// read as 0 (atoi). A time that play counts down reads as 0 at least and a
+// move speed as 1 at least. Item rules draw their effective probability
+// from the generator handed in (the item rules' own, living for the run).
 #pragma once
 
 #include <vector>
@@ -96,8 +97,6 @@ struct Rules
     // The same on a parsed document (its missing root logged here).
     static bool LoadDocument(std::vector<Rules>& rules, XmlDocument* document, GameRandom& random);
     // Applies element's attributes and its first child of each item name.
-    // A time that play counts down is read as at least 0 and a move speed
-    // as at least 1; a missing attribute leaves its field as it was.
     static void Read(Rules& record, XmlDocument* document, XmlNode* element, GameRandom& random);
     // Writes record's differences from base into element, then one child per
     // item name (always, possibly empty). The effective probability is never
