@@ -18,7 +18,7 @@ void TexEntry::SetDefaults(uint32_t mip)
     refs = 0;
     fps = 0;
     looped = 0;
-    startTime = 0.0f;
+    startTime = 0;
 }
 
 TexEntry* TexMan::Entry(const TextureHandle* handle)
@@ -182,12 +182,14 @@ int SelectFrame(TexEntry* entry, int frameCount, float t, uint32_t now)
             period = 1;
         f = (float)(now % period) / (float)period;
     } else {
-        if (entry->startTime == 0.0f)
-            entry->startTime = (float)now;
+        if (entry->startTime == 0)
+            entry->startTime = now;
         float duration = (float)((int64_t)frameCount * 1000 / entry->fps);
         if (duration < 1.0f)
             duration = 1.0f;
-        float elapsed = (float)now - entry->startTime;
+        // On the clock's own 32 bits, so the span stays right across the
+        // wrap of the millisecond clock and exact however long it has run.
+        float elapsed = (float)(uint32_t)(now - entry->startTime);
         f = (elapsed < duration ? elapsed : duration) / duration;
     }
     int index = (int)(f * (float)(frameCount - 1));

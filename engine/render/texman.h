@@ -35,9 +35,9 @@ struct TexEntry
     int lodBias;
     int maxMipLevel;
     int refs;
-    int fps;          // 0: no animation
-    int looped;       // 0: plays once and holds the last frame
-    float startTime;  // milliseconds; 0: not started
+    int fps;             // 0: no animation
+    int looped;          // 0: plays once and holds the last frame
+    uint32_t startTime;  // clock milliseconds of the first timed binding; 0: not started
     String name;
     std::vector<TexObject*> frames;  // empty: the entry is free
 

@@ -159,7 +159,7 @@ Item* SpawnItem(World& world, int kind, int timeToLive)
     return item;
 }
 
-void AddScore(World& world, int points) { world.m_score += points; }
+void AddScore(World& world, int points) { world.m_score = ClampToInt((int64_t)world.m_score + points); }
 
 void GainLife(World& world)
 {

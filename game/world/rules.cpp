@@ -57,6 +57,54 @@ const NumberField numberFields[RULES_NUMBER_COUNT] = {
     {"scoreRisingSpeed", &Rules::scoreRisingSpeed},
 };
 
+// The times that play counts down, and the move speeds (times to cross one
+// cell). A file may give any int: a countdown started from a time near
+// INT_MIN would wrap into weeks, and a cell time of 0 or less never moves
+// the actor (a pearl that never flies on nor dies), so these are kept at
+// 0 ms and 1 ms at least.
+int Rules::*const timeFields[] = {
+    &Rules::fxTimeOut,
+    &Rules::itemBlinkTimeOut,
+    &Rules::itemBlinkFreq,
+    &Rules::delverTurnSpeed,
+    &Rules::delverReloadTime,
+    &Rules::delverFastReloadFxTime,
+    &Rules::delverFastReloadFxReload,
+    &Rules::delverRebornFxTime,
+    &Rules::delverSpeedUpFxTime,
+    &Rules::delverFreezeFxTime,
+    &Rules::delverInvulnerabilityFxTime,
+    &Rules::delverOverwhelmFxTime,
+    &Rules::pirateTurnSpeed,
+    &Rules::pirateRebornTime,
+    &Rules::bagAboutToFallTime,
+    &Rules::cameraShakeTout,
+    &Rules::cameraShakePeriod,
+};
+
+int Rules::*const speedFields[] = {
+    &Rules::delverSpeed, &Rules::delverSpeedUpFxSpeed, &Rules::bulletSpeed,
+    &Rules::pirateSpeed, &Rules::bagPushedSpeed,       &Rules::bagStartFallSpeed,
+};
+
+const int LEAST_TIME = 0;
+const int LEAST_SPEED = 1;
+
+// value as read for field: at least the least time or speed where it is
+// one of those.
+int ClampPlayNumber(int Rules::*field, int value)
+{
+    for (int Rules::*time : timeFields) {
+        if (time == field)
+            return value < LEAST_TIME ? LEAST_TIME : value;
+    }
+    for (int Rules::*speed : speedFields) {
+        if (speed == field)
+            return value < LEAST_SPEED ? LEAST_SPEED : value;
+    }
+    return value;
+}
+
 const char* const itemNames[ITEM_RULE_COUNT] = {
     "itemDiamond", "itemLife",     "itemSpeed",     "itemInvulnerability",
     "itemFreeze",  "itemTeleport", "itemOverwhelm", "itemFastReload",
@@ -105,8 +153,11 @@ void ItemRule::Write(const ItemRule& rule, XmlNode* element, const ItemRule& bas
 void Rules::Read(Rules& record, XmlDocument* document, XmlNode* element, GameRandom& random)
 {
     ReadStringAttribute(record.name, element, "name");
-    for (int i = 0; i < RULES_NUMBER_COUNT; ++i)
-        ReadIntAttribute(RulesNumber(record, i), element, numberFields[i].name);
+    for (int i = 0; i < RULES_NUMBER_COUNT; ++i) {
+        int& value = RulesNumber(record, i);
+        if (ReadIntAttribute(value, element, numberFields[i].name))
+            value = ClampPlayNumber(numberFields[i].field, value);
+    }
     if (!document || !element || element->IsNull())
         return;
     XmlNode* child = document->CreateNode(0, nullptr);

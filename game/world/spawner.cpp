@@ -73,7 +73,10 @@ void EnemySpawn::Update(int dt)
         return;
     }
     uint32_t clock = WorldClock(*m_game);
-    if ((int64_t)clock - (int64_t)m_lastSpawnCheck > (int64_t)rules.pirateRebornTime && !m_spawnCells.empty()) {
+    // The span is taken on the clock's own 32 bits, so it stays right across
+    // the wrap of the millisecond clock (every 49.7 days).
+    uint32_t sinceCheck = clock - m_lastSpawnCheck;
+    if ((int64_t)sinceCheck > (int64_t)rules.pirateRebornTime && !m_spawnCells.empty()) {
         SpawnPirates();
         m_lastSpawnCheck = clock;
     }

@@ -346,6 +346,28 @@ TEST_F(Foes, SpawnerFillsTheSpawnCellsThenAddsOnePiratePerRebornPeriod)
     EXPECT_EQ(3, CountType(EFFECT_PIRATE));
 }
 
+// The millisecond clock wraps after 49.7 days: a reborn period that runs
+// across the wrap still ends, and the next one after it as well.
+TEST_F(Foes, SpawnerKeepsItsRebornPeriodAcrossTheClockWrap)
+{
+    Load({"*****", "*****"});
+    world.m_level.m_rules.numPirates = 4;
+    EnemySpawn* spawner = Add(new EnemySpawn(world), CellPos{0, 0});
+    world.m_spawner = spawner;
+    spawner->m_spawnCells = {CellPos{0, 0}, CellPos{4, 1}};
+    timer.m_last = 0xFFFFFFFFu - 1500;  // 1.5 s before the wrap
+    Frame(10);
+    EXPECT_EQ(2, CountType(TYPE_PIRATE));
+    for (int t = 0; t < 3000; t += 100)
+        Frame(100);
+    EXPECT_EQ(2, CountType(TYPE_PIRATE));  // 3000 ms, not yet past the period
+    Frame(100);
+    EXPECT_EQ(3, CountType(TYPE_PIRATE));  // past it, 1.6 s after the wrap
+    for (int t = 0; t < 3100; t += 100)
+        Frame(100);
+    EXPECT_EQ(4, CountType(TYPE_PIRATE));
+}
+
 TEST_F(Foes, SpawnerWithoutSpawnCellsMakesNoPirates)
 {
     Load({"***"});

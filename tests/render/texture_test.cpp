@@ -186,10 +186,16 @@ TEST_F(TextureTest, TimedFramesFollowTheFrameClock)
 
     // Played once: starts at the first timed binding and holds the end.
     entry.fps = 8;
-    entry.startTime = 0.0f;
+    entry.startTime = 0;
     EXPECT_EQ(0, SelectFrame(&entry, 8, -1.0f, 1000));
     EXPECT_EQ(3, SelectFrame(&entry, 8, -1.0f, 1500));
     EXPECT_EQ(7, SelectFrame(&entry, 8, -1.0f, 9000));
+    // Started 200 ms before the clock wraps: 500 ms later it is half-way
+    // through, not back at its first frame.
+    entry.startTime = 0;
+    EXPECT_EQ(0, SelectFrame(&entry, 8, -1.0f, 0xFFFFFFFFu - 199));
+    EXPECT_EQ(3, SelectFrame(&entry, 8, -1.0f, 300));
+    EXPECT_EQ(7, SelectFrame(&entry, 8, -1.0f, 2000));
 
     // Through SetTexture with the fed clock.
     for (int i = 0; i < 8; ++i)

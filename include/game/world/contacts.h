@@ -54,7 +54,8 @@ void Teleport(World& world, Actor* actor, Actor* item);
 // joins through World::AddActor.
 Item* SpawnItem(World& world, int kind, int timeToLive);
 
-// score += points (points may be 0).
+// score += points (points may be 0 or negative); the score stops at the
+// ends of the int range rather than wrapping.
 void AddScore(World& world, int points);
 // lives + 1 and the green flash.
 void GainLife(World& world);

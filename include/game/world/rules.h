@@ -3,8 +3,9 @@
 //
 // Times are in milliseconds; a move speed is the time to cross one cell. An
 // attribute that is missing leaves its field as it was; non-numeric texts
-// read as 0 (atoi). Item rules draw their effective probability from the
-// generator handed in (the item rules' own, living for the run).
+// read as 0 (atoi). A time that play counts down reads as 0 at least and a
+// move speed as 1 at least. Item rules draw their effective probability
+// from the generator handed in (the item rules' own, living for the run).
 #pragma once
 
 #include <vector>

@@ -22,7 +22,7 @@ done
 perl -0pe 's/#ifndef TIXML_USE_STL\s+#define TIXML_USE_STL\s+#endif//' "$src/tinyxml.h" >"$out/tinyxml/tinyxml.h"
 san=(-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
 inc=(-I"$out/tinyxml" -I"$top/include/core" -I"$top/include/files" -I"$top/include/xml" -I"$top/include/game/world"
-     -I"$top/engine/xml" -I"$top/game/world")
+     -I"$top/engine/xml" -I"$top/game/world" -I"$top/tests/support")
 objs=()
 for f in tinystr tinyxml tinyxmlparser tinyxmlerror; do
   clang++ "${san[@]}" -w -c "$out/tinyxml/$f.cpp" -o "$out/obj/$f.o"
@@ -56,4 +56,8 @@ for target in fuzz_level fuzz_rules fuzz_entities fuzz_foes fuzz_play; do
   clang++ -std=c++17 "${san[@]}" -fsanitize=fuzzer -Wall -Wextra -Wno-unused-parameter \
     -include "$here/native_crt.h" "${inc[@]}" "$here/$target.cpp" "${objs[@]}" -o "$out/$target"
 done
+# The table of rule values at the ends of the int range: a plain program on
+# the same objects.
+clang++ -std=c++17 "${san[@]}" -Wall -Wextra -Wno-unused-parameter -include "$here/native_crt.h" "${inc[@]}" \
+  "$here/rule_extremes_check.cpp" "${objs[@]}" -o "$out/rule_extremes_check"
 echo "fuzzers built in $out"
