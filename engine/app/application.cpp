@@ -387,10 +387,13 @@ void Application::Shutdown()
     }
 }
 
+// The pointer is cleared before the release, so that a report or a window
+// message during the release finds no device rather than a half-released one.
 void Application::DeleteDevice()
 {
     if (!m_device)
         return;
-    m_device->Release();
+    RenderDevice* device = m_device;
     m_device = nullptr;
+    device->Release();
 }

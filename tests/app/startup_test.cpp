@@ -224,6 +224,37 @@ TEST_F(AppTest, FailedGameInitUndoesSoundInputAndDevice)
     EXPECT_EQ((std::vector<std::string>{"Stop", "Free"}), sound);
 }
 
+// Shutdown and a failed game start clear the Application's device pointer
+// before the release: whatever runs while the Direct3D device is being
+// freed (a crash report, a window message) finds no device instead of a
+// half-freed one.
+TEST_F(AppTest, DeviceIsNoLongerTheApplicationsWhileItIsReleased)
+{
+    struct Case
+    {
+        const char* what;
+        bool gameStarts;
+    } cases[] = {{"shutdown", true}, {"failed game start", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete app;
+        app = new TestApp;
+        app->initResult = c.gameStarts;
+        int releases = 0;
+        RenderDevice* seen = nullptr;
+        setup.onDeviceRelease = [&] {
+            ++releases;
+            seen = appPtr->Device();
+        };
+        EXPECT_EQ(c.gameStarts, Start());
+        Stop();
+        setup.onDeviceRelease = nullptr;
+        EXPECT_EQ(1, releases);
+        EXPECT_EQ(nullptr, seen);
+        EXPECT_EQ(nullptr, app->Device());
+    }
+}
+
 namespace {
 LONG WINAPI OuterFilter(EXCEPTION_POINTERS*) { return EXCEPTION_CONTINUE_SEARCH; }
 }  // namespace
