@@ -32,7 +32,7 @@ assert w == 1024 and 700 <= h <= 768, (w, h)
 assert i.pixel(w // 2, 100) == (0x80, 0x80, 0xff), i.pixel(w // 2, 100)
 assert i.pixel(w // 2, h - 20) != (0x80, 0x80, 0xff), i.pixel(w // 2, h - 20)
 ' "$shot"
-quit_by_console
+quit_by_console 1
 grep -q 'vidWidth="1024"' data/config.cfg && grep -q 'vidHeight="768"' data/config.cfg ||
   fail "config.cfg not saved with the requested mode"
 presented() { grep "First frame presented" log.txt | sed 's/.*presented \([0-9]*\) ms.*/\1/'; }
@@ -43,7 +43,7 @@ start_program "$exe" -console
 log_has "Cannot open cfg" && fail "the saved config.cfg does not load"
 warm=$(presented)
 open_console
-quit_by_console
+quit_by_console 1
 
 # A start that fails before the window opens (the configuration missing,
 # empty or damaged) ends with exit code 2 and one report naming what failed
