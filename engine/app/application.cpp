@@ -198,7 +198,6 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
         logFilePtr = m_log;
     }
     m_configPath = configPath;
-    m_logPath = m_workDir + "\\" + logName;
     m_phaseStartMs = MillisecondsSinceStart();
     m_timingLog = strstr(m_commandLine.text(), "-timing") != nullptr;
     Logf("Version : %d", APP_VERSION);

@@ -121,7 +121,7 @@ TEST_F(AppTest, UnreadableConfigIsAStartFailureAndStaysAsItIs)
         app = new TestApp;
         EXPECT_FALSE(Start());
         EXPECT_STREQ("Cannot open cfg: data\\config.cfg", app->StartFailure().text());
-        EXPECT_EQ(2, app->ReportStartFailure());
+        EXPECT_EQ(2, app->StartExitCode());
         std::vector<std::string> lines = ReadLog("log.txt");
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ("Cannot open cfg: data\\config.cfg", lines.back());
@@ -139,7 +139,7 @@ TEST_F(AppTest, AGoodStartHasNoFailureToReport)
 {
     ASSERT_TRUE(Start());
     EXPECT_STREQ("", app->StartFailure().text());
-    EXPECT_EQ(0, app->ReportStartFailure());
+    EXPECT_EQ(0, app->StartExitCode());
     Stop();
 }
 
