@@ -8,9 +8,9 @@
 
 namespace {
 
-// BRINE_REPORTS=stderr sends the run time's reports and the start-up
-// failure to stderr instead of a message box: for runs that nobody watches,
-// such as tests, where a box would wait for ever.
+// BRINE_REPORTS=stderr sends the run time's reports (a failed assertion)
+// to stderr instead of a message box: for runs that nobody watches, such as
+// tests, where a box would wait for ever.
 void RouteReports()
 {
     const char* where = getenv("BRINE_REPORTS");
@@ -25,7 +25,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, in
     RouteReports();
     Game game;
     if (!game.Init(instance, LoadIcon(instance, MAKEINTRESOURCE(101)), "data\\config.cfg", nullptr, "log.txt"))
-        return game.ReportStartFailure();
+        return game.StartExitCode();
     int result = game.Run();
     game.Shutdown();
     return result;

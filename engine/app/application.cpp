@@ -206,7 +206,6 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
         logFilePtr = m_log;
     }
     m_configPath = configPath;
-    m_logPath = m_workDir + "\\" + logName;
     m_phaseStartMs = MillisecondsSinceStart();
     m_timingLog = strstr(m_commandLine.text(), "-timing") != nullptr;
     Logf("Version : %d", APP_VERSION);
@@ -395,10 +394,13 @@ void Application::Shutdown()
     }
 }
 
+// The pointer is cleared before the release, so that a report or a window
+// message during the release finds no device rather than a half-released one.
 void Application::DeleteDevice()
 {
     if (!m_device)
         return;
-    m_device->Release();
+    RenderDevice* device = m_device;
     m_device = nullptr;
+    device->Release();
 }

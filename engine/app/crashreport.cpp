@@ -7,8 +7,6 @@
 
 #include <assert.h>
 #include <inttypes.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #include <mutex>
 
@@ -46,14 +44,8 @@ const char* ExceptionCodeName(DWORD code)
     return "UNKNOWN";
 }
 
-const int START_FAILURE_EXIT_CODE = 2;
-
 // Guards the report that another thread hands to the main thread.
 std::mutex waitingReportLock;
-
-// Where the run time sends its own reports: stderr for test programs and
-// runs that ask for it, a message box otherwise.
-bool ReportsGoToStderr() { return _set_error_mode(_REPORT_ERRMODE) == _OUT_TO_STDERR; }
 
 }  // namespace
 
@@ -127,20 +119,6 @@ void Application::RunWaitingReport()
         expression = m_waitingExpression;
     }
     ReportAssertion(file, expression);
-}
-
-int Application::ReportStartFailure()
-{
-    if (m_startFailure.empty())
-        return 0;
-    String text = m_startFailure + "\n\nThe program cannot start. The log file " + m_logPath + " says more.";
-    if (ReportsGoToStderr()) {
-        fprintf(stderr, "%s\n", text.text());
-        fflush(stderr);
-    } else {
-        MessageBoxA(nullptr, text.text(), m_title, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
-    }
-    return START_FAILURE_EXIT_CODE;
 }
 
 void Application::StopSound()

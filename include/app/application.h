@@ -12,10 +12,9 @@
 //   then puts the previous crash filter back.
 // - The event ring holds 5000 records (at most 4999 waiting); a full ring
 //   drops the newest event. Main thread only: no other thread may post.
-// - Every report goes to the log. The one message box of the program's own
-//   is ReportStartFailure's, after a failed start; like the run time's
-//   assertion report it goes to stderr where the run time sends its
-//   reports there (test programs, _set_error_mode(_OUT_TO_STDERR)).
+// - Every report goes to the log; the program shows no message box of its
+//   own, not even when start-up fails (a box would stand in front of the
+//   window and wait for ever in an unattended run).
 // - An assertion on another thread than the main one waits in the
 //   Application, and the main window's REPORT_WAKE_MESSAGE (which carries
 //   nothing) runs its report on the main thread; the message does nothing
@@ -50,6 +49,9 @@ struct _EXCEPTION_POINTERS;
 
 // The program's version number, logged at start-up.
 const int APP_VERSION = 1002;
+// The process's exit code after a failed start; a run that ends normally
+// gives Run's 1, the player quitting in the launcher 0.
+const int START_FAILURE_EXIT_CODE = 2;
 const int EVENT_RING_SIZE = 5000;
 const int DYNAMIC_VB_COUNT = 3;
 const int DYNAMIC_VB_VERTICES = 3000;
@@ -120,12 +122,10 @@ public:
     // launcher).
     bool Init(HINSTANCE__* instance, HICON__* icon, const String& configPath, HWND__* external, const String& logName);
     const String& StartFailure() const { return m_startFailure; }
-    // After a failed Init: shows what failed and the log file in one
-    // message box (on stderr where the run time reports there) and returns
-    // the process's exit code, 2 (a run that ends normally gives Run's 1);
-    // without a failure (the player quit in the launcher) shows nothing
-    // and returns 0.
-    int ReportStartFailure();
+    // After a failed Init: the process's exit code, START_FAILURE_EXIT_CODE
+    // when start-up failed, 0 when the player quit in the launcher. Shows
+    // nothing: the log line at the cause is the report.
+    int StartExitCode() const { return m_startFailure.empty() ? 0 : START_FAILURE_EXIT_CODE; }
     // The main loop; returns 1.
     int Run();
     // Takes the engine down; only after a successful Init.
@@ -276,7 +276,6 @@ private:
     uint32_t m_mainThread;
     bool m_filterInstalled;
     String m_startFailure;
-    String m_logPath;  // the log file as the start-up failure names it
     // The report handed over by another thread (under its own lock).
     bool m_reportWaits = false;
     String m_waitingFile, m_waitingExpression;

@@ -2,9 +2,10 @@
 # The real program under the test display: it starts with -console, draws
 # frames, takes an F12 screenshot, opens the console with back-quote, quits
 # on the typed command "/quit" with "Log end" last, and its saved
-# config.cfg loads again on a second start; a start without a readable
-# config.cfg fails with a report and a non-zero exit code. It also prints the start-up time
-# to the first presented frame beside that of a bare Direct3D 8 program.
+# config.cfg loads again on a second start; a start that fails (no
+# readable config.cfg, no Direct3D 8) ends at once with exit code 2, its
+# log line and nothing shown. It also prints the start-up time to the first
+# presented frame beside that of a bare Direct3D 8 program.
 #   program_test.sh BRINEDELVER_EXE KEEPER_EXE BARE_D3D8_EXE PRESS_DIALOG_EXE
 set -u
 exe=$1 keeper=$2 bare=$3 press=$4
@@ -32,7 +33,7 @@ assert w == 1024 and 700 <= h <= 768, (w, h)
 assert i.pixel(w // 2, 100) == (0x80, 0x80, 0xff), i.pixel(w // 2, 100)
 assert i.pixel(w // 2, h - 20) != (0x80, 0x80, 0xff), i.pixel(w // 2, h - 20)
 ' "$shot"
-quit_by_console
+quit_by_console 1
 grep -q 'vidWidth="1024"' data/config.cfg && grep -q 'vidHeight="768"' data/config.cfg ||
   fail "config.cfg not saved with the requested mode"
 presented() { grep "First frame presented" log.txt | sed 's/.*presented \([0-9]*\) ms.*/\1/'; }
@@ -43,11 +44,27 @@ start_program "$exe" -console
 log_has "Cannot open cfg" && fail "the saved config.cfg does not load"
 warm=$(presented)
 open_console
-quit_by_console
+quit_by_console 1
 
-# A start that fails before the window opens (the configuration missing,
-# empty or damaged) ends with exit code 2 and one report naming what failed
-# and the log file, routed to stderr here; the damaged file stays as it is.
+# A start that fails (the configuration missing, empty or damaged; no
+# Direct3D 8, so the launcher finds no display) ends on its own with exit
+# code 2 and the log line at the cause. It shows nothing: no window of its
+# own appears meanwhile (a message box would wait for ever here), and a
+# damaged file stays as it is.
+fails_to_start() {  # what log-line
+  rm -f log.txt
+  "$BRINE_WINE" "$exe" >failed.out 2>failed.err </dev/null &
+  game=$!
+  pids+=($game)
+  local deadline=$((SECONDS + 60))
+  until gone "$game"; do
+    find_window && fail "$1: a window titled Game appeared: the start failure shows a box"
+    [ $SECONDS -lt $deadline ] || fail "$1: the program did not end within 60 s"
+    sleep 0.1
+  done
+  exit_status_is 2
+  grep -qF "$2" log.txt || fail "$1: no log line: $2"
+}
 cp data/config.cfg good.cfg
 for kind in missing empty damaged; do
   case $kind in
@@ -56,14 +73,7 @@ for kind in missing empty damaged; do
     damaged) printf '<config vidWidth="1024" vid' > data/config.cfg ;;
   esac
   [ -e data/config.cfg ] && cp data/config.cfg before.cfg
-  rm -f log.txt
-  BRINE_REPORTS=stderr timeout 120 "$BRINE_WINE" "$exe" >failed.out 2>failed.err </dev/null
-  code=$?
-  [ "$code" = 2 ] || fail "$kind config.cfg: exit code $code, not 2"
-  grep -qF 'Cannot open cfg: data\config.cfg' failed.err || fail "$kind config.cfg: no report on stderr"
-  [ "$(grep -cF 'Cannot open cfg' failed.err)" = 1 ] || fail "$kind config.cfg: more than one report"
-  grep -qF 'log.txt' failed.err || fail "$kind config.cfg: the report does not name the log file"
-  grep -qF 'Cannot open cfg: data\config.cfg' log.txt || fail "$kind config.cfg: no log line"
+  fails_to_start "$kind config.cfg" 'Cannot open cfg: data\config.cfg'
   if [ $kind = missing ]; then
     [ -e data/config.cfg ] && fail "missing config.cfg: a file was written"
   else
@@ -71,6 +81,7 @@ for kind in missing empty damaged; do
   fi
 done
 cp good.cfg data/config.cfg
+BRINE_DLL_OVERRIDES="d3d8=" fails_to_start "no Direct3D 8" 'Cannot create d3d 8.0 object'
 
 floor=$("$BRINE_WINE" "$bare" 2>bare.err </dev/null | tr -dc 0-9)
 [ -n "$floor" ] || fail "the bare Direct3D 8 program did not present"

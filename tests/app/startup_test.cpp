@@ -121,7 +121,7 @@ TEST_F(AppTest, UnreadableConfigIsAStartFailureAndStaysAsItIs)
         app = new TestApp;
         EXPECT_FALSE(Start());
         EXPECT_STREQ("Cannot open cfg: data\\config.cfg", app->StartFailure().text());
-        EXPECT_EQ(2, app->ReportStartFailure());
+        EXPECT_EQ(2, app->StartExitCode());
         std::vector<std::string> lines = ReadLog("log.txt");
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ("Cannot open cfg: data\\config.cfg", lines.back());
@@ -139,7 +139,7 @@ TEST_F(AppTest, AGoodStartHasNoFailureToReport)
 {
     ASSERT_TRUE(Start());
     EXPECT_STREQ("", app->StartFailure().text());
-    EXPECT_EQ(0, app->ReportStartFailure());
+    EXPECT_EQ(0, app->StartExitCode());
     Stop();
 }
 
@@ -222,6 +222,37 @@ TEST_F(AppTest, FailedGameInitUndoesSoundInputAndDevice)
     EXPECT_FALSE(app->IsCreated());
     std::vector<std::string> sound(soundScript.calls.end() - 2, soundScript.calls.end());
     EXPECT_EQ((std::vector<std::string>{"Stop", "Free"}), sound);
+}
+
+// Shutdown and a failed game start clear the Application's device pointer
+// before the release: whatever runs while the Direct3D device is being
+// freed (a crash report, a window message) finds no device instead of a
+// half-freed one.
+TEST_F(AppTest, DeviceIsNoLongerTheApplicationsWhileItIsReleased)
+{
+    struct Case
+    {
+        const char* what;
+        bool gameStarts;
+    } cases[] = {{"shutdown", true}, {"failed game start", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        delete app;
+        app = new TestApp;
+        app->initResult = c.gameStarts;
+        int releases = 0;
+        RenderDevice* seen = nullptr;
+        setup.onDeviceRelease = [&] {
+            ++releases;
+            seen = appPtr->Device();
+        };
+        EXPECT_EQ(c.gameStarts, Start());
+        Stop();
+        setup.onDeviceRelease = nullptr;
+        EXPECT_EQ(1, releases);
+        EXPECT_EQ(nullptr, seen);
+        EXPECT_EQ(nullptr, app->Device());
+    }
 }
 
 namespace {

@@ -21,7 +21,7 @@ launch "$exe" -console -map 'data\levels\level'
 wait_for 180 log_has "First frame presented" || fail "no frame presented"
 wait_for 30 find_window || fail "no window titled Game"
 open_console
-quit_by_console
+quit_by_console 1
 chmod u+w data/config.cfg
 cmp -s config_before.cfg data/config.cfg || fail "the read-only config.cfg was changed: $(cat data/config.cfg)"
 leftovers=$(find data -maxdepth 1 -type f ! -name config.cfg ! -name delver.dat -newer config_before.cfg)

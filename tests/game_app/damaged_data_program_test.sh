@@ -37,7 +37,7 @@ wait_for 180 log_has 'Cannot load level: data\\levels\\damaged1.xml' || fail "th
 menu_wait 9 none 60 || fail "no Hiscore page after the cut level (last seen: $rows rows, row $sel)"
 kill -0 "$game" 2>/dev/null || fail "the program ended on its own"
 open_console
-quit_by_console
+quit_by_console 1
 
 # Each damaged file is reported once where it failed: the picture by the
 # decoder and the texture manager, the model by its loader and the entity

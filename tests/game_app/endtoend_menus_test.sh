@@ -24,7 +24,7 @@ assert corner["lum"] > left["lum"] + 15 or corner["std"] > left["std"] + 10 or c
 ' "$shot"
 
 lower_music_volume
-quit_by_menu 6
+quit_by_menu 6 1
 check_saved_config
 finish
 echo "endtoend_menus_test: passed (music volume 40 -> $saved_volume saved)"

@@ -19,7 +19,7 @@ default_config
 start_to_menu
 first_menu=$shot
 lower_music_volume
-quit_by_menu 6
+quit_by_menu 6 1
 check_saved_config
 
 # ---- Second start on the saved configuration.
@@ -46,7 +46,7 @@ print("password level intro: cyan title", len(xs), "pixels over", width, "px")
 assert width >= 350
 '
 press_fire "the password level is not played"
-quit_from_game
+quit_from_game 1
 grep -q "musVolume=\"$saved_volume\"" data/config.cfg || fail "the second start did not keep musVolume $saved_volume"
 grep -q 'vidWidth="1024"' data/config.cfg && grep -q 'vidHeight="768"' data/config.cfg ||
   fail "the second start did not keep the mode"

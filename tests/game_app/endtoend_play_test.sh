@@ -23,6 +23,6 @@ press_fire "play with the HUD is not on the screen"
 # The hero leaves the dug row of its start cell into earth, so the ground
 # changes under and around it.
 dig_and_check "$shot"
-quit_from_game
+quit_from_game 1
 finish
 echo "endtoend_play_test: passed"

@@ -108,9 +108,9 @@ lower_music_volume() {
 # Game while a game runs); its page asks "Abandon Game?" with Yes, No. A
 # Return lost to a stall leaves the main page up, one that reached the
 # wrong row resumes the game: both are tried again once. Yes must end the
-# program with "Log end" last.
-quit_by_menu() {  # rows of the main page
-  local shown=0
+# program with exit status STATUS (1 after a quit) and "Log end" last.
+quit_by_menu() {  # rows-of-the-main-page status
+  local shown=0 want=${2:?quit_by_menu: the expected exit status}
   for _ in 1 2; do
     select_row "$1" 5
     key Return
@@ -121,6 +121,7 @@ quit_by_menu() {  # rows of the main page
   select_row 2 0
   key Return
   wait_for 60 gone "$game" || fail "Yes on the quit page did not end the program"
+  exit_status_is "$want"
   log_ends
 }
 
@@ -157,9 +158,9 @@ press_fire() {  # what
 }
 
 # Escape shows the in-game main menu with Resume Game (the seventh row);
-# Quit Game, then Yes ends the program.
-quit_from_game() {
+# Quit Game, then Yes ends the program with exit status STATUS.
+quit_from_game() {  # status
   key Escape
   wait_page 7 || fail "Escape did not show the in-game main menu"
-  quit_by_menu 7
+  quit_by_menu 7 "${1:?quit_from_game: the expected exit status}"
 }

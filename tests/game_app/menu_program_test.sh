@@ -22,6 +22,6 @@ print("menu text pixels: selected", green, "unselected", grey)
 assert green >= 50 and grey >= 200, (green, grey)
 '
 open_console
-quit_by_console
+quit_by_console 1
 finish
 echo "menu_program_test: passed"

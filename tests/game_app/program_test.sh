@@ -40,7 +40,7 @@ dig_and_check "$before"
 kill -0 "$game" 2>/dev/null || fail "the program ended while playing"
 
 open_console
-quit_by_console
+quit_by_console 1
 grep -q 'vidWidth="1024"' data/config.cfg && grep -q 'vidHeight="768"' data/config.cfg ||
   fail "config.cfg not saved with the configured mode"
 
@@ -49,6 +49,6 @@ start_program "$exe" -console
 log_has "Cannot open cfg" && fail "the saved config.cfg does not load"
 log_has "is not supported" && fail "the second start refused the saved mode"
 open_console
-quit_by_console
+quit_by_console 1
 finish
 echo "game_program_test: passed"

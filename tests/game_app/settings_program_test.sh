@@ -86,7 +86,7 @@ key l
 await_attribute data/config.cfg keyUp 38 30 ||
   fail "config.cfg did not get the new key at once: keyUp $(python3 "$support/config_value.py" data/config.cfg keyUp)"
 open_console
-quit_by_console
+quit_by_console 1
 echo "first start saved: $(python3 "$support/config_value.py" data/config.cfg 'hi*') keyUp $(python3 "$support/config_value.py" data/config.cfg keyUp)"
 python3 "$support/config_value.py" data/config.cfg hi0 "$seeded|5000" || fail "the seeded row changed at the first save"
 python3 "$support/config_value.py" data/config.cfg hi1 "$typed_row" || fail "the typed row changed at exit"
@@ -120,7 +120,7 @@ key Escape
 play_to_level_end l
 wait_for 180 log_has 'Cannot load level: data\\levels\\reach1.xml' || fail "L did not win the level"
 open_console
-quit_by_console
+quit_by_console 1
 echo "second start saved: $(python3 "$support/config_value.py" data/config.cfg 'hi*') keyUp $(python3 "$support/config_value.py" data/config.cfg keyUp)"
 python3 "$support/config_value.py" data/config.cfg 'hi*' "$seeded|5000" || fail "the seeded row changed at the second start"
 python3 "$support/config_value.py" data/config.cfg 'hi*' "$typed_row" || fail "the typed row changed at the second start"

@@ -15,7 +15,7 @@ static LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
 {
     fprintf(stderr, "test program crashed: exception 0x%08lx at %p\n", info->ExceptionRecord->ExceptionCode,
             info->ExceptionRecord->ExceptionAddress);
-    EndTestProcess(3);
+    TerminateTestProcess(3);
 }
 
 int main(int argc, char** argv)

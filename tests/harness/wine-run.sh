@@ -14,5 +14,8 @@ if [ -z "$build" ]; then
 fi
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 eval "$("$here/wine-env.sh" vars "$build")"
+# BRINE_DLL_OVERRIDES adds DLL overrides for one run ("d3d8=" leaves
+# Direct3D 8 out).
+[ -n "${BRINE_DLL_OVERRIDES:-}" ] && export WINEDLLOVERRIDES="$WINEDLLOVERRIDES;$BRINE_DLL_OVERRIDES"
 # BRINE_TIMEOUT bounds every run, so that no test can hang.
 exec timeout -k 5 "${BRINE_TIMEOUT:-300}" /usr/lib/wine/wine64 "$@"

@@ -388,6 +388,8 @@ ULONG FakeDevice::Release()
 {
     ULONG r = --refs;
     if (r == 0) {
+        if (m_setup && m_setup->onDeviceRelease)
+            m_setup->onDeviceRelease();
         FakeD3D8* d3d = LastFakeD3D8();
         if (d3d && d3d->lastDevice == this)
             d3d->lastDevice = nullptr;

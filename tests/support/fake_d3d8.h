@@ -7,6 +7,7 @@
 #include <d3d8.h>
 #include <stdint.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ struct FakeSetup
     bool failSetRenderTarget = false;
     D3DFORMAT renderTargetFormat = D3DFMT_UNKNOWN;  // UNKNOWN: the back-buffer format
     uint32_t renderTargetFill = 0xFF112233u;
+    // Runs when the last reference of a fake device goes, before the device
+    // is freed: a test looks at its holders in the middle of their release.
+    std::function<void()> onDeviceRelease;
 };
 
 class FakeDevice;

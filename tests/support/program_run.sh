@@ -5,7 +5,7 @@
 # the end, and leaves the shell in the run folder. Then: fail, finish,
 # wait_for, log_has, key, hold, find_window, launch, start_program,
 # screenshot, await_screen, check_pictures, open_console, quit_by_console,
-# log_ends and dig_and_check.
+# exit_status_is, log_ends and dig_and_check.
 #   program_run_begin TEST_NAME RUN_FOLDER KEEPER_EXE [with-data]
 #
 # Every wait here polls a state (a log line, a window, a file, a screenshot
@@ -14,7 +14,9 @@
 # Deadlines are at least three times what the wait takes on an idle machine.
 # A new program test sources this file, calls program_run_begin, then
 # start_program (or launch), drives the program with key and checks its
-# screens with await_screen or check_pictures, and ends with finish.
+# screens with await_screen or check_pictures, checks how the program ended
+# (quit_by_console STATUS, or exit_status_is STATUS once it is gone) and
+# ends with finish.
 
 support=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -164,15 +166,28 @@ await_console() {  # seconds
 }
 
 # The console command "quit" typed in the open console; a key repeated by a
-# stall spoils the line, and Return clears it for the next try. The log
-# must end with "Log end".
-quit_by_console() {
+# stall spoils the line, and Return clears it for the next try. The program
+# must end with exit status STATUS (1 after a quit: the main loop's result)
+# and the log with "Log end".
+quit_by_console() {  # status
+  local want=${1:?quit_by_console: the expected exit status}
   for _ in 1 2 3; do
     for k in slash q u i t Return; do key "$k"; done
     wait_for 30 gone "$game" && break
   done
   kill -0 "$game" 2>/dev/null && fail "the program did not quit on /quit"
+  exit_status_is "$want"
   log_ends
+}
+
+# The exit status of the program that launch started, which has ended. A
+# crash, also one in the shutdown path after the log closed, ends it with
+# the exception's code (its low byte), a kill with 128 + the signal.
+exit_status_is() {  # status
+  local code
+  wait "$game"
+  code=$?
+  [ "$code" = "$1" ] || fail "the program ended with exit status $code, not $1"
 }
 
 log_ends() {

@@ -36,7 +36,7 @@ measure_start() {  # label
   start_program "$exe" -console -timing
   wait_for 30 log_has "Start-up: first frame" || fail "no start-up line for the first frame"
   open_console
-  quit_by_console
+  quit_by_console 1
   echo "$1 start:"
   grep "Start-up:" log.txt | cut -c10- | tr -d '\r' | sed 's/^/  /'
   local pressed first splash
