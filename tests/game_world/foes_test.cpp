@@ -357,15 +357,15 @@ TEST_F(Foes, SpawnerKeepsItsRebornPeriodAcrossTheClockWrap)
     spawner->m_spawnCells = {CellPos{0, 0}, CellPos{4, 1}};
     timer.m_last = 0xFFFFFFFFu - 1500;  // 1.5 s before the wrap
     Frame(10);
-    EXPECT_EQ(2, CountType(TYPE_PIRATE));
+    EXPECT_EQ(2, CountType(EFFECT_PIRATE));
     for (int t = 0; t < 3000; t += 100)
         Frame(100);
-    EXPECT_EQ(2, CountType(TYPE_PIRATE));  // 3000 ms, not yet past the period
+    EXPECT_EQ(2, CountType(EFFECT_PIRATE));  // 3000 ms, not yet past the period
     Frame(100);
-    EXPECT_EQ(3, CountType(TYPE_PIRATE));  // past it, 1.6 s after the wrap
+    EXPECT_EQ(3, CountType(EFFECT_PIRATE));  // past it, 1.6 s after the wrap
     for (int t = 0; t < 3100; t += 100)
         Frame(100);
-    EXPECT_EQ(4, CountType(TYPE_PIRATE));
+    EXPECT_EQ(4, CountType(EFFECT_PIRATE));
 }
 
 TEST_F(Foes, SpawnerWithoutSpawnCellsMakesNoPirates)

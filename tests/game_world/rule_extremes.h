@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "contacts.h"
+#include "effectids.h"
 #include "foes.h"
 #include "frametimer.h"
 #include "hero.h"
@@ -238,10 +239,10 @@ inline void FallWaits(std::vector<std::string>& failures)
         Play play("bagAboutToFallTime", VALUES[i], true);
         play.Run(1);
         Expect(failures, "bagAboutToFallTime", VALUES[i], "shaking bags after one frame", 1,
-               play.CountType(TYPE_BAG_SHAKING));
+               play.CountType(EFFECT_BAG_ABOUT_TO_FALL));
         play.Run(1);
         Expect(failures, "bagAboutToFallTime", VALUES[i], "falling bags after two frames", i < 3 ? 1 : 0,
-               play.CountType(TYPE_BAG_FALLING));
+               play.CountType(EFFECT_BAG_FALLING));
     }
 }
 
@@ -256,7 +257,7 @@ inline void BulletSpeeds(std::vector<std::string>& failures)
         Play play("bulletSpeed", VALUES[i]);
         play.Run(1, fire);
         play.Run(20);
-        Expect(failures, "bulletSpeed", VALUES[i], "pearls left", i < 3 ? 0 : 1, play.CountType(TYPE_BULLET));
+        Expect(failures, "bulletSpeed", VALUES[i], "pearls left", i < 3 ? 0 : 1, play.CountType(EFFECT_BULLET));
         Expect(failures, "bulletSpeed", VALUES[i], "pearls at the wall", i < 3 ? 1 : 0,
                play.m_sink.Count(EVENT_BULLET_HIT_WALL));
     }
@@ -270,7 +271,7 @@ inline void Scores(std::vector<std::string>& failures)
     {
         const char* attribute;
         int type;
-    } kinds[] = {{"itemDiamondScore", TYPE_DIAMOND}, {"itemGoldenPileScore", TYPE_GOLD_PILE}};
+    } kinds[] = {{"itemDiamondScore", EFFECT_DIAMOND}, {"itemGoldenPileScore", EFFECT_GOLD_PILE}};
     const long long scores[4] = {INT_MIN, 998, 1000, INT_MAX};
     for (const Kind& k : kinds) {
         for (int i = 0; i < 4; ++i) {
