@@ -1,7 +1,8 @@
 // The level checker: every level of the series loads with the game's own
 // reader and is playable. Exactly one hero start on a dug cell, spawn cells
 // on dug cells well away from the start (outside the start's pocket of dug
-// cells, and SPAWN_DISTANCE or more steps from it even through earth), more
+// cells, and SPAWN_DISTANCE or more steps from it even through earth) and
+// yet reachable from it, no dug cell that rock seals off from it, more
 // diamonds than the goal leaves, the diamonds the goal needs reachable from
 // the start through cells that are not rock (bags count as walls), no bag
 // over a dug cell, decorations of a decoration class, inside the grid and
@@ -43,7 +44,10 @@ void CheckDecorations(const GameLevel& level, const std::string& name, const std
 
 // Every spawn cell outside the start's pocket (the dug cells joined to the
 // start) and at least SPAWN_DISTANCE steps from the start through any cell
-// but rock; unreachable counts as far.
+// but rock. A spawn cell that walk never reaches is sealed in by rock and
+// the level's edge: pirates cannot dig, so the pirates born there never
+// leave it and yet fill the level's number of pirates. Every dug cell is
+// reachable too, since the spawner drops its items into dug cells.
 void CheckSpawnsAway(const World& world, const std::string& name, int sx, int sy)
 {
     const GameLevel& level = world.m_level;
@@ -57,11 +61,15 @@ void CheckSpawnsAway(const World& world, const std::string& name, int sx, int sy
         GridDistances(level.m_width, level.m_height, sx, sy, [&](int x, int y) { return level.Ground(x, y) == 'x'; });
     for (int y = 0; y < level.m_height; ++y) {
         for (int x = 0; x < level.m_width; ++x) {
+            int at = y * level.m_width + x;
+            EXPECT_TRUE(!isDug(x, y) || walk[at] >= 0)
+                << name << ": dug cell " << x << "," << y << " is sealed off from the start by rock";
             if (level.Items(x, y) != 'x')
                 continue;
-            int at = y * level.m_width + x;
             EXPECT_LT(pocket[at], 0) << name << ": spawn " << x << "," << y << " is in the start's pocket, "
                                      << pocket[at] << " steps from the start";
+            EXPECT_GE(walk[at], 0) << name << ": spawn " << x << "," << y
+                                   << " is sealed off from the start by rock";
             EXPECT_TRUE(walk[at] < 0 || walk[at] >= SPAWN_DISTANCE)
                 << name << ": spawn " << x << "," << y << " is " << walk[at] << " steps from the start";
         }

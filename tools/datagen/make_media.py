@@ -14,6 +14,7 @@ a pure function of this file, so every run writes the same bytes."""
 import math
 import os
 import sys
+import textwrap
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import imagegen  # noqa: E402
@@ -136,6 +137,21 @@ SOUNDS = {
     "levelComplete": (0, "square", 523, 1046, 900, 0.0),
     "levelLost": (0, "saw", 400, 100, 1000, 0.1),
     "levelStart": (0, "sine", 330, 660, 600, 0.0),
+}
+
+# Sounds that are bound yet never heard, each with the comment that
+# sounds.xml carries beside it. Only an event spawned through the Game's
+# event effects plays its sound.
+UNHEARD_SOUNDS = {
+    "itemFlyby": "itemFlyby: kept, though it never plays. A dropped item's flight "
+                 "trail is made straight as a particle effect of this id, never "
+                 "spawned as the event, so no sound goes with it. The binding costs "
+                 "one small sample at start-up and keeps the flight's event whole "
+                 "(particles and sound) for the day it is spawned as one.",
+    "levelStart": "levelStart: kept, though it never plays. No event of the game "
+                  "spawns it: a level's loss and its completion sound, its start "
+                  "does not. It stays bound beside levelLost and levelComplete so "
+                  "that the three level sounds come and go together.",
 }
 
 SCORES = {
@@ -660,10 +676,14 @@ def entity_files(data_dir):
         '\t<entity class="Light" id="%s" radius="%d" color="%08x" ttl="%d" flare="%d" />\n'
         % ((n,) + row) for n, row in LIGHTS.items()
     ] + ["</entities>\n"]
-    sounds = [HEADER, "<entities>\n"] + [
-        '\t<entity class="Sound" id="%s" file="data\\sounds\\%s.wav" threeD="%d" />\n'
-        % (n, n, row[0]) for n, row in SOUNDS.items()
-    ] + ["</entities>\n"]
+    sounds = [HEADER, "<entities>\n"]
+    for n, row in SOUNDS.items():
+        if n in UNHEARD_SOUNDS:
+            lines = textwrap.wrap(UNHEARD_SOUNDS[n], 90)
+            sounds.append("\t<!-- %s -->\n" % "\n\t     ".join(lines))
+        sounds.append('\t<entity class="Sound" id="%s" file="data\\sounds\\%s.wav" threeD="%d" />\n'
+                      % (n, n, row[0]))
+    sounds.append("</entities>\n")
     for file, parts in (("models.xml", models), ("ps.xml", ps), ("lights.xml", lights),
                         ("sounds.xml", sounds)):
         write(os.path.join(data_dir, file), "".join(parts))

@@ -186,6 +186,17 @@ def wall_in_start(ground, sx, sy, w, h):
                 ground[y][x] = "."
 
 
+def seal_off_pockets(ground, walk, w, h):
+    """Turns every passage that rock and the level's edge cut off from the
+    start (a corner behind rock, say) into rock: nothing could ever enter
+    it, and the spawner, which drops items into passages, would drop them
+    out of the hero's reach."""
+    for y in range(h):
+        for x in range(w):
+            if ground[y][x] == "*" and (x, y) not in walk:
+                ground[y][x] = "x"
+
+
 def carve(ground, rng, x, y, length, w, h):
     for _ in range(length):
         ground[y][x] = "*"
@@ -220,13 +231,16 @@ def make_layout(n, seed):
         ground[cy][cx] = "*"
         ends.append((cx, cy))
     wall_in_start(ground, sx, sy, w, h)
+    walk = distances(ground, (sx, sy), w, h)
+    seal_off_pockets(ground, walk, w, h)
     # Pirates come at the tunnel ends and corners that lie well away from
     # the start: not in its pocket, and a walk of SPAWN_DISTANCE cells or
-    # more even once the hero has dug every earth cell on the way.
-    walk = distances(ground, (sx, sy), w, h)
+    # more even once the hero has dug every earth cell on the way. A cell
+    # the walk never reaches is no spawn cell: pirates cannot dig, so one
+    # born there would stay there and still count as one of the level's.
     spawns = []
     for x, y in ends:
-        far = walk.get((x, y), SPAWN_DISTANCE) >= SPAWN_DISTANCE
+        far = walk.get((x, y), -1) >= SPAWN_DISTANCE
         if ground[y][x] == "*" and far and (x, y) not in spawns:
             spawns.append((x, y))
     if not spawns:

@@ -5,7 +5,9 @@
 // render device makes), creates and fills the manifest's vertex and index
 // buffers, and draws one frame with the manifest's state changes and draws
 // (one primitive each, from memory), then presents it. It prints the
-// milliseconds from its start to that Present and what it made.
+// milliseconds from its start to that Present and what it made, and names
+// each manifest file it could not make a texture of (then it did less than
+// the Game, and its exit code is 3).
 //   startup_floor.exe PACK MANIFEST WIDTH HEIGHT
 #include <windows.h>
 
@@ -84,13 +86,14 @@ struct Floor
     std::vector<IDirect3DVertexBuffer8*> vbs;
     std::vector<IDirect3DIndexBuffer8*> ibs;
     DWORD fvf = D3DFVF_XYZ;
-    int missing = 0, draws = 0;
+    std::vector<std::string> missing;  // "name (why)"
+    int draws = 0;
 
     void LoadTexture(const char* name)
     {
         char* data = VfsLoadFile(name);
         if (!data) {
-            ++missing;
+            missing.push_back(std::string(name) + " (not in the pack)");
             return;
         }
         UINT size = VfsLastSize();
@@ -102,7 +105,7 @@ struct Floor
                                                          D3DX_FILTER_LINEAR, 0, nullptr, nullptr, &texture);
         VfsFreeFile(data);
         if (FAILED(hr) || !texture) {
-            ++missing;
+            missing.push_back(std::string(name) + " (no image the image library reads)");
             return;
         }
         textures.push_back(texture);
@@ -251,10 +254,12 @@ int main(int argc, char** argv)
         floor.device->EndScene();
     floor.device->Present(nullptr, nullptr, nullptr, nullptr);
     double took = NowMs() - start;
-    printf("floor %.0f ms: %zu textures (%d files missing), %zu vertex and %zu index buffers, %d draws\n", took,
-           floor.textures.size(), floor.missing, floor.vbs.size(), floor.ibs.size(), floor.draws);
+    printf("floor %.0f ms: %zu textures (%zu files missing), %zu vertex and %zu index buffers, %d draws\n", took,
+           floor.textures.size(), floor.missing.size(), floor.vbs.size(), floor.ibs.size(), floor.draws);
+    for (const std::string& file : floor.missing)
+        printf("floor: missing texture file %s\n", file.c_str());
     fflush(stdout);
     floor.Release();
     DestroyWindow(window);
-    EndTestProcess(0);
+    EndTestProcess(floor.missing.empty() ? 0 : 3);
 }

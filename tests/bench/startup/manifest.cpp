@@ -1,15 +1,17 @@
 // The platform work of the Game's start-up, written as a manifest for the
 // start-up floor program: OnInit and the main menu's first frame run on the
 // recording fake Direct3D 8 over the packed run data, and the manifest
-// lists the device's creation, the texture files loaded, the buffers made
-// and the frame's state changes and draws, in order. The same code makes
-// the same calls on Wine's Direct3D 8.
+// lists the device's creation, the image files loaded as textures, the
+// buffers made and the frame's state changes and draws, in order. The same
+// code makes the same calls on Wine's Direct3D 8.
 //   BRINE_STARTUP_MANIFEST=OUT bench_startup_manifest.exe
 #include <stdio.h>
 #include <stdlib.h>
 
 #include <set>
 
+#include "animtex.h"
+#include "filestreamQMK.h"
 #include "packed_game_fixture.h"
 
 namespace {
@@ -18,17 +20,69 @@ namespace {
 // reads "not found".
 const int MAX_TEXTURE_HANDLES = 4096;
 
-void WriteTextures(FILE* out, RenderDevice* device)
+bool InPack(const std::string& name)
 {
-    std::set<std::string> seen;
+    char* data = VfsLoadFile(name.c_str());
+    VfsFreeFile(data);
+    return data != nullptr;
+}
+
+// The frame files of an animated-texture file as the device loads them: the
+// FRAME name itself, or its numbered frames from 0 up to the first that the
+// pack lacks. Empty when the file cannot be read as one.
+std::vector<std::string> FrameFiles(FileStream& stream)
+{
+    std::vector<std::string> files;
+    XmlIni* ini = coreServices->CreateXmlIni();
+    if (!ini->Load(stream) && ini->ErrorText()) {
+        ini->Release();
+        return files;
+    }
+    std::string frame = ini->GetString("MAPS", "FRAME");
+    ini->Release();
+    if (frame.empty())
+        return files;
+    FramePattern pattern = SplitFramePattern(frame.c_str());
+    if (pattern.digits == 0)
+        files.push_back(frame);
+    for (int i = 0; pattern.digits > 0 && i <= LastFrameNumber(pattern); ++i) {
+        std::string name = FrameName(pattern, i);
+        if (!InPack(name))
+            break;
+        files.push_back(name);
+    }
+    return files;
+}
+
+// The image files behind a texture's name: the name itself, or the frames
+// of an animated-texture file, which is no image the floor could load.
+std::vector<std::string> ImageFiles(const std::string& name)
+{
+    FileStream stream;
+    char marker[ANIMATED_TEXTURE_MARKER_SIZE];
+    if (!stream.Open(name.c_str(), OPEN_READ) || stream.Peek(marker, sizeof(marker)) != sizeof(marker) ||
+        !IsAnimatedTextureFile(marker, sizeof(marker)))
+        return {name};
+    return FrameFiles(stream);
+}
+
+// One line per image file, each file once; the count of texture names.
+size_t WriteTextures(FILE* out, RenderDevice* device)
+{
+    std::set<std::string> seen, files;
     for (TextureHandle h = 0; h < MAX_TEXTURE_HANDLES; ++h) {
         String name;
         device->GetTextureName(&h, name);
         std::string text = name.text();
         if (text.empty() || text == "not found" || !seen.insert(text).second)
             continue;
-        fprintf(out, "texture %s\n", text.c_str());
+        std::vector<std::string> images = ImageFiles(text);
+        EXPECT_FALSE(images.empty()) << "animated texture " << text << " names no frame in the pack";
+        for (const std::string& image : images)
+            if (files.insert(image).second)
+                fprintf(out, "texture %s\n", image.c_str());
     }
+    return seen.size();
 }
 
 // The creations of OnInit: the device's buffers with their sizes.
@@ -103,7 +157,7 @@ TEST_F(StartupManifest, WritesOnInitAndTheFirstMenuFrame)
 
     FILE* out = fopen(path, "w");
     ASSERT_NE(nullptr, out) << path;
-    WriteTextures(out, device);
+    size_t textures = WriteTextures(out, device);
     WriteBuffers(out, init);
     fprintf(out, "frame\n");
     WriteFrame(out, frame);
@@ -112,5 +166,5 @@ TEST_F(StartupManifest, WritesOnInitAndTheFirstMenuFrame)
         return c.name == "DrawPrimitive" || c.name == "DrawIndexedPrimitive";
     });
     EXPECT_GT(draws, 0u) << "the menu's first frame draws nothing";
-    printf("manifest %s: %zu draws in the first menu frame\n", path, draws);
+    printf("manifest %s: %zu textures, %zu draws in the first menu frame\n", path, textures, draws);
 }

@@ -16,7 +16,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/../../support/program_run.sh"
 program_run_begin bench_startup "$BRINE_BUILD_DIR/tests/bench/startup/run" "$keeper" with-data
 
-BRINE_STARTUP_MANIFEST=manifest.txt "$BRINE_WINE" "$manifest" >manifest.out 2>&1 </dev/null
+BRINE_STARTUP_MANIFEST=manifest.txt "$BRINE_WINE" "$manifest" >manifest.out 2>&1 </dev/null ||
+  { cat manifest.out; fail "the start-up manifest run failed"; }
 grep -q "^frame" manifest.txt 2>/dev/null || { cat manifest.out; fail "the start-up manifest was not written"; }
 grep "^manifest" manifest.out
 
@@ -49,9 +50,13 @@ measure_start() {  # label
 measure_start first
 measure_start second
 
-"$BRINE_WINE" "$floor" 'Z:'"${PWD//\//\\}"'\data\delver.dat' manifest.txt 1024 768 >floor.out 2>&1 </dev/null ||
-  { cat floor.out; fail "the floor program failed"; }
+# A floor that could not load every texture of the manifest did less than
+# the Game: its figure would compare unlike work.
+"$BRINE_WINE" "$floor" 'Z:'"${PWD//\//\\}"'\data\delver.dat' manifest.txt 1024 768 >floor.out 2>&1 </dev/null
+floor_rc=$?
 cat floor.out
+[ "$floor_rc" -ne 3 ] || fail "the floor could not load every texture of the start-up manifest"
+[ "$floor_rc" -eq 0 ] || fail "the floor program failed (exit code $floor_rc)"
 floor_ms=$(sed -n 's/^floor \([0-9]*\) ms.*/\1/p' floor.out)
 [ -n "$floor_ms" ] && [ "$floor_ms" -gt 0 ] || fail "the floor program gave no time"
 ratio=$(awk -v e="$engine" -v f="$floor_ms" 'BEGIN { printf "%.2f", e / f }')
