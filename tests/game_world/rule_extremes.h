@@ -23,7 +23,6 @@
 
 namespace ruleextremes {
 
-const int EVENT_MUZZLE_FLASH = 95;
 const int FRAME_MS = 100;
 
 class CountingSink : public WorldSink
@@ -213,7 +212,7 @@ inline void ReloadTimes(std::vector<std::string>& failures)
         Play play("delverReloadTime", VALUES[i]);
         play.Run(5, fire);
         Expect(failures, "delverReloadTime", VALUES[i], "shots in five frames", shots[i],
-               play.m_sink.Count(EVENT_MUZZLE_FLASH));
+               play.m_sink.Count(EFFECT_MUZZLE_FLASH));
     }
 }
 
@@ -259,7 +258,7 @@ inline void BulletSpeeds(std::vector<std::string>& failures)
         play.Run(20);
         Expect(failures, "bulletSpeed", VALUES[i], "pearls left", i < 3 ? 0 : 1, play.CountType(EFFECT_BULLET));
         Expect(failures, "bulletSpeed", VALUES[i], "pearls at the wall", i < 3 ? 1 : 0,
-               play.m_sink.Count(EVENT_BULLET_HIT_WALL));
+               play.m_sink.Count(EFFECT_BULLET_HIT_WALL));
     }
 }
 
