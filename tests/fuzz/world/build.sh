@@ -22,7 +22,7 @@ done
 perl -0pe 's/#ifndef TIXML_USE_STL\s+#define TIXML_USE_STL\s+#endif//' "$src/tinyxml.h" >"$out/tinyxml/tinyxml.h"
 san=(-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
 inc=(-I"$out/tinyxml" -I"$top/include/core" -I"$top/include/files" -I"$top/include/xml" -I"$top/include/game/world"
-     -I"$top/engine/xml" -I"$top/game/world")
+     -I"$top/engine/xml" -I"$top/game/world" -I"$top/tests/support")
 objs=()
 for f in tinystr tinyxml tinyxmlparser tinyxmlerror; do
   clang++ "${san[@]}" -w -c "$out/tinyxml/$f.cpp" -o "$out/obj/$f.o"
@@ -35,7 +35,8 @@ sources=("$top/engine/core/string.cpp" "$top/engine/core/crc16.cpp" "$top/engine
          "$top/game/world/level.cpp" "$top/game/world/levelfile.cpp" "$top/game/world/actor.cpp" "$top/game/world/motion.cpp" "$top/game/world/world.cpp"
          "$top/game/world/gamelevel.cpp" "$top/game/world/registry.cpp" "$top/game/world/actordraw.cpp" "$top/game/world/hero.cpp"
          "$top/game/world/contacts.cpp" "$top/game/world/foescommon.cpp" "$top/game/world/foecontacts.cpp" "$top/game/world/pirate.cpp"
-         "$top/game/world/spawner.cpp" "$top/game/world/bag.cpp" "$top/game/world/items.cpp" "$here/native_stubs.cpp")
+         "$top/game/world/spawner.cpp" "$top/game/world/bag.cpp" "$top/game/world/items.cpp" "$here/native_stubs.cpp"
+         "$top/tests/support/native_services.cpp")
 for s in "${sources[@]}"; do
   name=$(basename "$s" .cpp)
   clang++ -std=c++17 "${san[@]}" -Wall -Wextra -Wno-unused-parameter -include "$here/native_crt.h" \
