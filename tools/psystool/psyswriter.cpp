@@ -6,20 +6,9 @@
 
 #include <sstream>
 
+#include "filewriter.h"
+
 namespace {
-
-void Put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(value >> (8 * i)));
-}
-
-void PutFloat(std::vector<uint8_t>& out, float value)
-{
-    uint32_t bits;
-    memcpy(&bits, &value, 4);
-    Put32(out, bits);
-}
 
 void PutRange(std::vector<uint8_t>& out, const PsysSourceRange& r)
 {

@@ -5,41 +5,10 @@
 
 #include <sstream>
 
+#include "filewriter.h"
 #include "taggedfile.h"
 
 namespace {
-
-void Put16(std::vector<uint8_t>& out, int value)
-{
-    out.push_back(uint8_t(value & 0xFF));
-    out.push_back(uint8_t((value >> 8) & 0xFF));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(value >> (8 * i)));
-}
-
-void PutFloat(std::vector<uint8_t>& out, float value)
-{
-    uint32_t bits;
-    memcpy(&bits, &value, 4);
-    Put32(out, bits);
-}
-
-void PutFloats(std::vector<uint8_t>& out, const float* values, int count)
-{
-    for (int i = 0; i < count; ++i)
-        PutFloat(out, values[i]);
-}
-
-// width bytes: the text cut to width - 1 characters, zero-padded.
-void PutName(std::vector<uint8_t>& out, const std::string& text, size_t width)
-{
-    for (size_t i = 0; i < width; ++i)
-        out.push_back(i + 1 < width && i < text.size() ? uint8_t(text[i]) : 0);
-}
 
 struct Parser
 {
