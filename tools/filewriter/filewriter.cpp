@@ -37,6 +37,28 @@ void PutName(std::vector<uint8_t>& out, const std::string& text, size_t width)
         out.push_back(i + 1 < width && i < text.size() ? uint8_t(text[i]) : 0);
 }
 
+bool ReadStatements(const std::string& text, int* lines,
+                    const std::function<bool(int line, const std::string& word, std::istringstream& rest)>& statement)
+{
+    std::istringstream all(text);
+    std::string line;
+    int number = 0;
+    bool ok = true;
+    while (ok && std::getline(all, line)) {
+        ++number;
+        size_t hash = line.find('#');
+        if (hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream in(line);
+        std::string word;
+        if (in >> word)
+            ok = statement(number, word, in);
+    }
+    if (lines)
+        *lines = number;
+    return ok;
+}
+
 bool ReadDescription(const char* tool, const char* path, std::string* text)
 {
     std::ifstream in(path, std::ios::binary);

@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,14 @@ void PutFloat(std::vector<uint8_t>& out, float value);
 void PutFloats(std::vector<uint8_t>& out, const float* values, int count);
 // width bytes: the text cut to width - 1 characters, zero-padded.
 void PutName(std::vector<uint8_t>& out, const std::string& text, size_t width);
+
+// The statements of a description text, line by line: the text after a
+// '#' is cut, a line with no word left is skipped, any other goes to
+// statement with its number (from 1), its first word and the rest. Stops
+// at the first statement that returns false and returns false. *lines
+// (unless null) receives the number of lines read.
+bool ReadStatements(const std::string& text, int* lines,
+                    const std::function<bool(int line, const std::string& word, std::istringstream& rest)>& statement);
 
 // The whole text of the description file at path; false after one line
 // "<tool>: cannot read <path>" on stderr.

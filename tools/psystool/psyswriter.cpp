@@ -93,24 +93,13 @@ void PsysSourceDefaults(PsysSource* s)
 bool PsysParseText(const std::string& text, PsysSource* out, std::string* error)
 {
     PsysSourceDefaults(out);
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.erase(hash);
-        std::istringstream in(line);
-        std::string word;
-        if (!(in >> word))
-            continue;
-        if (!Statement(word, in, out)) {
-            *error = "line " + std::to_string(number) + ": cannot read " + word;
-            return false;
-        }
-    }
-    return true;
+    auto statement = [out, error](int line, const std::string& word, std::istringstream& in) {
+        if (Statement(word, in, out))
+            return true;
+        *error = "line " + std::to_string(line) + ": cannot read " + word;
+        return false;
+    };
+    return ReadStatements(text, nullptr, statement);
 }
 
 std::vector<uint8_t> PsysEncode(const PsysSource& s)

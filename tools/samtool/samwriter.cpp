@@ -206,20 +206,12 @@ bool SamParseText(const std::string& text, SamSource* out, std::string* error)
 {
     *out = SamSource();
     Parser parser{out, error, 0};
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        ++parser.line;
-        size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.erase(hash);
-        std::istringstream in(line);
-        std::string word;
-        if (!(in >> word))
-            continue;
-        if (!parser.Statement(word, in))
-            return false;
-    }
+    auto statement = [&parser](int line, const std::string& word, std::istringstream& in) {
+        parser.line = line;
+        return parser.Statement(word, in);
+    };
+    if (!ReadStatements(text, &parser.line, statement))
+        return false;
     for (const SamSourceAnimation& a : out->animations)
         for (const std::vector<SamSourceKey>& frame : a.frames)
             if (frame.size() != a.frames[0].size())
