@@ -2,14 +2,22 @@
 # environment (prefix, persistent wineserver, private Xvfb display), which the
 # fixture "wine_env" starts before the first test and stops after the last.
 #
-#   brine_add_gtest(NAME n SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...])
+#   brine_add_gtest(NAME n SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...] [SERIAL])
 #     a GoogleTest console program with the project's test main (assertion
 #     reports go to stderr, never to a dialog).
-#   brine_add_program_test(NAME n TARGET t [ARGS ...] [TIMEOUT s] [LABELS ...])
+#   brine_add_program_test(NAME n TARGET t [ARGS ...] [TIMEOUT s] [LABELS ...] [SERIAL])
 #     an executable target of the project (a benchmark, a tool) run as a test.
-#   brine_add_script_test(NAME n SCRIPT file [ARGS ...] [TIMEOUT s] [LABELS ...])
+#   brine_add_script_test(NAME n SCRIPT file [ARGS ...] [TIMEOUT s] [LABELS ...] [SERIAL])
 #     a bash script; it finds the Wine launcher in $BRINE_WINE and the build
 #     folder in $BRINE_BUILD_DIR.
+#   brine_add_game_script_test(NAME n SCRIPT file [ARGS ...] [TIMEOUT s] [LABELS ...])
+#     a bash script that runs the real program under the test display: its
+#     first arguments are BrineDelver.exe, the keeper of Wine's desktop
+#     (app_keeper) and the start dialog's press tool (press_dialog), then
+#     ARGS; labelled display and run alone.
+#
+# SERIAL runs the test alone: the real program draws only while its window
+# is the active one.
 #
 # TIMEOUT defaults to 300 s, the limit of most tests, and no Wine test has a
 # lower one, although most take seconds: on a busy machine, in the first
@@ -18,7 +26,7 @@
 
 set(BRINE_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/harness)
 
-function(_brine_test_properties name timeout labels)
+function(_brine_test_properties name timeout labels serial)
   if(NOT timeout)
     set(timeout 300)
   endif()
@@ -32,25 +40,37 @@ function(_brine_test_properties name timeout labels)
   if("display" IN_LIST labels)
     set_tests_properties(${name} PROPERTIES RESOURCE_LOCK test_display)
   endif()
+  if(serial)
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+  endif()
 endfunction()
 
 function(brine_add_gtest)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} brine_test_main)
   brine_target_flags(${T_NAME})
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
-  _brine_test_properties(${T_NAME} "${T_TIMEOUT}" "${T_LABELS}")
+  _brine_test_properties(${T_NAME} "${T_TIMEOUT}" "${T_LABELS}" "${T_SERIAL}")
 endfunction()
 
 function(brine_add_script_test)
-  cmake_parse_arguments(T "" "NAME;SCRIPT;TIMEOUT" "ARGS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "NAME;SCRIPT;TIMEOUT" "ARGS;LABELS" ${ARGN})
   add_test(NAME ${T_NAME} COMMAND bash ${T_SCRIPT} ${T_ARGS})
-  _brine_test_properties(${T_NAME} "${T_TIMEOUT}" "${T_LABELS}")
+  _brine_test_properties(${T_NAME} "${T_TIMEOUT}" "${T_LABELS}" "${T_SERIAL}")
 endfunction()
 
 function(brine_add_program_test)
-  cmake_parse_arguments(T "" "NAME;TARGET;TIMEOUT" "ARGS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERIAL" "NAME;TARGET;TIMEOUT" "ARGS;LABELS" ${ARGN})
   add_test(NAME ${T_NAME} COMMAND ${T_TARGET} ${T_ARGS})
-  _brine_test_properties(${T_NAME} "${T_TIMEOUT}" "${T_LABELS}")
+  _brine_test_properties(${T_NAME} "${T_TIMEOUT}" "${T_LABELS}" "${T_SERIAL}")
+endfunction()
+
+function(brine_add_game_script_test)
+  cmake_parse_arguments(T "" "NAME;SCRIPT;TIMEOUT" "ARGS;LABELS" ${ARGN})
+  brine_add_script_test(NAME ${T_NAME} SCRIPT ${T_SCRIPT}
+    ARGS $<TARGET_FILE:BrineDelver> $<TARGET_FILE:app_keeper> $<TARGET_FILE:press_dialog> ${T_ARGS}
+    TIMEOUT ${T_TIMEOUT}
+    LABELS ${T_LABELS} display
+    SERIAL)
 endfunction()

@@ -2,32 +2,14 @@
 
 #include <string.h>
 
+#include "bytereader.h"
+
 namespace {
 
-struct FieldReader
+// The fixed part's fields; the caller has checked that the whole fixed
+// part is there, so no read fails.
+struct FieldReader : ByteReader
 {
-    const uint8_t* bytes;
-    uint64_t size;
-    uint64_t pos;
-
-    bool Has(uint64_t count) const { return count <= size - pos; }
-    uint32_t U32()
-    {
-        if (!Has(4))
-            return 0;
-        uint32_t v = uint32_t(bytes[pos]) | uint32_t(bytes[pos + 1]) << 8 | uint32_t(bytes[pos + 2]) << 16 |
-                     uint32_t(bytes[pos + 3]) << 24;
-        pos += 4;
-        return v;
-    }
-    float F32()
-    {
-        uint32_t bits = U32();
-        float v;
-        memcpy(&v, &bits, 4);
-        return v;
-    }
-    uint8_t U8() { return Has(1) ? bytes[pos++] : 0; }
     void Floats(float* out, int count)
     {
         for (int i = 0; i < count; ++i)
@@ -62,7 +44,7 @@ bool PsysDecodeFixed(const uint8_t* bytes, uint64_t size, PSystemParams* out, un
 {
     if (!bytes || size < PSYS_FIXED_SIZE || memcmp(bytes, "PSYS", 4) != 0 || bytes[4] != PSYS_VERSION)
         return false;
-    FieldReader r{bytes, size, 5};
+    FieldReader r{{bytes, size, 5, true}};
     for (uint32_t& c : out->colourCurve)
         c = r.U32();
     r.Floats(out->sizeCurve, PARTICLE_CURVE_SIZE);
@@ -88,8 +70,8 @@ bool PsysDecodeFixed(const uint8_t* bytes, uint64_t size, PSystemParams* out, un
     r.Floats(out->keptA, 3);
     r.Floats(out->keptB, 4);
     r.Floats(out->keptC, 3);
-    *nameLength = unsigned(r.bytes[r.pos]) | unsigned(r.bytes[r.pos + 1]) << 8;
-    return r.pos + 2 == PSYS_FIXED_SIZE;
+    *nameLength = r.U16();
+    return r.ok && r.pos == PSYS_FIXED_SIZE;
 }
 
 bool PsysDecode(const uint8_t* bytes, uint64_t size, PSystemParams* out, const uint8_t** name, unsigned* nameLength)

@@ -2,49 +2,13 @@
 
 #include <string.h>
 
+#include "bytereader.h"
+
 namespace {
 
-// Sequential little-endian reads that fail once and stay failed when the
-// chunk ends; a failed read yields 0.
-struct ChunkReader
+// The chunk's reads with the model's compound fields.
+struct ChunkReader : ByteReader
 {
-    const uint8_t* bytes;
-    uint64_t size;
-    uint64_t pos;
-    bool ok;
-
-    bool Has(uint64_t count) const { return ok && count <= size - pos; }
-    bool Need(uint64_t count)
-    {
-        if (!Has(count))
-            ok = false;
-        return ok;
-    }
-    uint16_t U16()
-    {
-        if (!Need(2))
-            return 0;
-        uint16_t v = uint16_t(bytes[pos] | (bytes[pos + 1] << 8));
-        pos += 2;
-        return v;
-    }
-    int S16() { return int16_t(U16()); }
-    uint32_t U32()
-    {
-        if (!Need(4))
-            return 0;
-        uint32_t v = uint32_t(bytes[pos]) | uint32_t(bytes[pos + 1]) << 8 | uint32_t(bytes[pos + 2]) << 16 |
-                     uint32_t(bytes[pos + 3]) << 24;
-        pos += 4;
-        return v;
-    }
-    float F32()
-    {
-        uint32_t bits = U32();
-        float v;
-        memcpy(&v, &bits, 4);
-        return v;
-    }
     Vector3 Vec3()
     {
         Vector3 v;
@@ -73,14 +37,9 @@ struct ChunkReader
             out[i] = char(bytes[pos + i]);
         pos += width;
     }
-    void Skip(uint64_t count)
-    {
-        if (Need(count))
-            pos += count;
-    }
 };
 
-ChunkReader ReaderOf(const SamChunk& chunk) { return ChunkReader{chunk.data, chunk.data ? chunk.size : 0, 0, true}; }
+ChunkReader ReaderOf(const SamChunk& chunk) { return ChunkReader{{chunk.data, chunk.data ? chunk.size : 0, 0, true}}; }
 
 bool DecodeHeader(const SamChunk& chunk, SamData* out)
 {

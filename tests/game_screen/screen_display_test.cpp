@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "d3d8device.h"
 #include "enginecore.h"
 #include "game.h"
 #include "image_fixtures.h"
 #include "menu.h"
+#include "render_probe.h"
 #include "screenshot_image.h"
 #include "tempfolder.h"
 #include "test_window.h"
@@ -117,45 +117,6 @@ bool WriteFixtures()
 
 int Channel(uint32_t c, int i) { return (int)(c >> (16 - 8 * i)) & 0xFF; }
 
-// What is held on the device: the Direct3D device's reference count (each
-// of Wine's textures and buffers holds one on it), the texture objects, the
-// names of the textures in use and the buffer records in use.
-struct DeviceResources
-{
-    unsigned references = 0;
-    int textureObjects = 0;
-    std::multiset<std::string> names;
-    std::set<int> vertexBuffers, indexBuffers;
-};
-
-std::set<int> BuffersInUse(const BufferManager& buffers)
-{
-    std::set<int> used;
-    for (int i = 0; i < buffers.RecordCount(); ++i)
-        if (buffers.Record(i).state == BUFFER_IN_USE)
-            used.insert(i);
-    return used;
-}
-
-DeviceResources TakeResources(RenderDevice* device)
-{
-    DeviceResources r;
-    D3D8Device* d3d = static_cast<D3D8Device*>(device);
-    IDirect3DDevice8* raw = d3d->Direct3DDevice();
-    if (raw) {
-        raw->AddRef();
-        r.references = raw->Release();
-    }
-    TexMan& textures = const_cast<TexMan&>(d3d->Textures());
-    r.textureObjects = textures.ObjectCount();
-    for (int i = 0; i < textures.EntryCount(); ++i)
-        if (!textures.At(i).frames.empty())
-            r.names.insert(textures.At(i).name.text());
-    r.vertexBuffers = BuffersInUse(d3d->VertexBuffers());
-    r.indexBuffers = BuffersInUse(d3d->IndexBuffers());
-    return r;
-}
-
 // The Game without the launcher dialog, with a screenshot on request and
 // the device's resources counted around its own start-up and shutdown.
 class ScreenGame : public Game
@@ -170,13 +131,13 @@ public:
     }
     bool OnInit() override
     {
-        before = TakeResources(Device());
+        before = TakeRenderResources(Device());
         return Game::OnInit();
     }
     void OnShutdown() override
     {
         Game::OnShutdown();
-        after = TakeResources(Device());
+        after = TakeRenderResources(Device());
     }
     void RequestScreenshot() { m_screenshotPending = 1; }
 
@@ -204,7 +165,7 @@ public:
         return TakeScreenImage(image) && image->width == WIDTH && image->height == HEIGHT;
     }
 
-    DeviceResources before, after;
+    RenderResources before, after;
 };
 
 
@@ -444,8 +405,8 @@ TEST(GameScreenTest, LevelMenuBackdropGodRaysVeilHudAndRelease)
     // Every texture the Game loaded (the fixtures, named under "data\") is
     // gone: what is left belongs to the 2-D services (their font textures
     // are made by name-less CreateTexture calls).
-    const DeviceResources& before = game->before;
-    const DeviceResources& after = game->after;
+    const RenderResources& before = game->before;
+    const RenderResources& after = game->after;
     for (const std::string& name : after.names)
         EXPECT_TRUE(name.empty() || before.names.count(name)) << name << " still referenced";
     // The vertex buffers in use are the frame's dynamic ones made before the

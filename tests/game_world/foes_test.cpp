@@ -9,6 +9,7 @@
 #include "foes.h"
 #include "hero.h"
 #include "frametimer.h"
+#include "play_step.h"
 #include "world.h"
 #include "world_fixture.h"
 
@@ -99,29 +100,8 @@ protected:
         world.m_hero = Add(hero, cell);
         return hero;
     }
-    // One frame as the world runs it: every Update, then every Move, the
-    // previous positions and move requests, the lifetimes.
-    void Frame(int dt)
-    {
-        timer.m_last += dt;
-        std::vector<Actor*> actors = world.m_actors;
-        for (Actor* actor : actors)
-            actor->Update(dt);
-        for (Actor* actor : actors) {
-            if (!actor->m_stationary)
-                actor->Move(dt);
-            actor->AdvanceModifier(ModifierFrame{timer.m_last, dt, 0});
-        }
-        for (Actor* actor : world.m_actors) {
-            actor->m_prevPos = actor->m_pos;
-            if (actor->m_move[0] || actor->m_move[1]) {
-                actor->m_lastMove[0] = actor->m_move[0];
-                actor->m_lastMove[1] = actor->m_move[1];
-            }
-            actor->m_move[0] = actor->m_move[1] = 0;
-        }
-        world.UpdateLifetimes(dt);
-    }
+    // One play frame of the world's own tick.
+    void Frame(int dt) { StepPlayFrame(world, dt); }
     int CountType(int type) const
     {
         return (int)std::count_if(world.m_actors.begin(), world.m_actors.end(),

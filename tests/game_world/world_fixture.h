@@ -16,6 +16,7 @@
 #include "level.h"
 #include "rules.h"
 #include "xml.h"
+#include "xmlhelpers.h"
 #include "xmlini.h"
 
 // Collects the game log while it lives.
@@ -45,66 +46,12 @@ private:
     static void Collect(const char* line) { Lines().push_back(line); }
 };
 
-class TextStream : public Stream
-{
-public:
-    explicit TextStream(const std::string& text) : m_text(text) {}
-    Stream* Clone() override { return nullptr; }
-    unsigned Read(void* dst, unsigned count) override
-    {
-        size_t left = m_text.size() - m_pos;
-        unsigned n = left < count ? (unsigned)left : count;
-        memcpy(dst, m_text.data() + m_pos, n);
-        m_pos += n;
-        return n;
-    }
-    unsigned Peek(void* dst, unsigned count) override
-    {
-        size_t pos = m_pos;
-        unsigned n = Read(dst, count);
-        m_pos = pos;
-        return n;
-    }
-    unsigned Write(const void*, unsigned) override { return 0; }
-    bool IsEOF() override { return m_pos == m_text.size(); }
-    bool IsError() override { return false; }
-    bool Flush() override { return true; }
+// The XML factories in the core table, as the Game installs them.
+inline void InstallGameXml() { InstallXmlFactories(); }
 
-private:
-    std::string m_text;
-    size_t m_pos = 0;
-};
-
-inline void InstallGameXml()
-{
-    coreServices->CreateXmlDocument = NewXmlDocument;
-    coreServices->CreateXmlIni = NewXmlIni;
-}
-
-// A document parsed from text (count 1); the caller releases it.
-inline XmlDocument* ParseText(const std::string& text)
-{
-    XmlDocument* document = NewXmlDocument();
-    TextStream in(text);
-    document->Load(in);
-    return document;
-}
-
+// Releases a document or other counted object at the end of a scope.
 template <class T>
-struct Held
-{
-    explicit Held(T* object) : p(object) {}
-    ~Held()
-    {
-        if (p)
-            p->Release();
-    }
-    Held(const Held&) = delete;
-    Held& operator=(const Held&) = delete;
-    T* operator->() const { return p; }
-    T* get() const { return p; }
-    T* p;
-};
+using Held = Ref<T>;
 
 inline void ReadLevelText(Level& level, const std::string& text, const std::vector<Rules>& rules)
 {

@@ -14,6 +14,7 @@
 #include "enginecore.h"
 #include "particles.h"
 #include "samwriter.h"
+#include "screenshot_image.h"
 #include "strip_device.h"
 #include "stringkvx.h"
 
@@ -79,44 +80,15 @@ private:
     int m_count = 0;
 };
 
-struct Screenshot
+// Pixels of the box of image whose colour passes the test.
+template <typename Test>
+int CountPixels(const ScreenImage& image, int x0, int y0, int x1, int y1, Test test)
 {
-    int width = 0, height = 0, bytes = 0;
-    std::vector<uint8_t> pixels;
-    uint32_t At(int x, int y) const
-    {
-        const uint8_t* p = &pixels[(size_t(y) * width + x) * bytes];
-        return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
-    }
-    // Pixels of the box whose colour passes the test.
-    template <typename Test>
-    int Count(int x0, int y0, int x1, int y1, Test test) const
-    {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                n += test(At(x, y)) ? 1 : 0;
-        return n;
-    }
-};
-
-bool ReadScreenshot(Screenshot* image)
-{
-    FILE* f = fopen("screen00.tga", "rb");
-    if (!f)
-        return false;
-    uint8_t h[18];
-    bool ok = fread(h, 1, 18, f) == 18 && h[2] == 2 && h[17] == 0x20;
-    if (ok) {
-        image->width = h[12] | h[13] << 8;
-        image->height = h[14] | h[15] << 8;
-        image->bytes = h[16] / 8;
-        image->pixels.resize(size_t(image->width) * image->height * image->bytes);
-        ok = fread(image->pixels.data(), 1, image->pixels.size(), f) == image->pixels.size();
-    }
-    fclose(f);
-    DeleteFileA("screen00.tga");
-    return ok;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += test(image.At(x, y)) ? 1 : 0;
+    return n;
 }
 
 // A square of 300 x 300 units left of the centre, hanging on its bone; the
@@ -215,7 +187,7 @@ TEST(ModelDisplay, ModelAndParticlesAppearOnScreen)
 
     Matrix4 view, projection, world = MatrixIdentity();
     BenchmarkCamera(&view, &projection);
-    Screenshot image;
+    ScreenImage image;
     for (int frame = 0; frame < 2; ++frame)  // the first frame compiles shaders
     {
         ASSERT_TRUE(device->BeginScene());
@@ -235,7 +207,7 @@ TEST(ModelDisplay, ModelAndParticlesAppearOnScreen)
         device->EndScene();
         ASSERT_GE(device->SaveScreenshot(), 0);
         device->Present();
-        ASSERT_TRUE(ReadScreenshot(&image));
+        ASSERT_TRUE(TakeScreenImage(&image));
     }
     ASSERT_EQ(640, image.width);
     EXPECT_EQ(CLEAR & 0xFFFFFF, image.At(5, 5));
@@ -245,7 +217,7 @@ TEST(ModelDisplay, ModelAndParticlesAppearOnScreen)
     EXPECT_EQ(0xFFFFFFu, image.At(80, 320));
     // The particles add green over the clear colour near screen x 460..520.
     int green =
-        image.Count(440, 180, 560, 300, [](uint32_t c) { return ((c >> 8) & 0xFF) > 0xA0 && (c >> 16) < 0x40; });
+        CountPixels(image, 440, 180, 560, 300, [](uint32_t c) { return ((c >> 8) & 0xFF) > 0xA0 && (c >> 16) < 0x40; });
     EXPECT_GT(green, 400);
 
     state.Release(device);

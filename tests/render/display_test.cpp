@@ -15,49 +15,16 @@
 #include "image_fixtures.h"
 #include "logcapture.h"
 #include "renderdevice.h"
+#include "screenshot_image.h"
 #include "tempfolder.h"
 #include "stringkvx.h"
 
 namespace {
 
-struct Image
-{
-    int width = 0, height = 0, bytes = 0;
-    std::vector<uint8_t> pixels;
-    // 0x00RRGGBB of the pixel at x, y (top-left origin).
-    uint32_t At(int x, int y) const
-    {
-        const uint8_t* p = &pixels[((size_t)y * width + x) * bytes];
-        return (uint32_t)p[2] << 16 | (uint32_t)p[1] << 8 | p[0];
-    }
-};
-
-// Reads and deletes the only screenshot of the folder.
-bool TakeScreenshot(Image* image)
-{
-    FILE* f = fopen("screen00.tga", "rb");
-    if (!f)
-        return false;
-    uint8_t h[18];
-    bool ok = fread(h, 1, 18, f) == 18 && h[2] == 2 && h[17] == 0x20;
-    if (ok) {
-        image->width = h[12] | h[13] << 8;
-        image->height = h[14] | h[15] << 8;
-        image->bytes = h[16] / 8;
-        image->pixels.resize((size_t)image->width * image->height * image->bytes);
-        ok = fread(image->pixels.data(), 1, image->pixels.size(), f) == image->pixels.size();
-    }
-    fclose(f);
-    DeleteFileA("screen00.tga");
-    return ok;
-}
-
 void ExpectColourNear(uint32_t expected, uint32_t actual, int tolerance, const char* what)
 {
-    for (int shift = 0; shift < 24; shift += 8) {
-        int e = (expected >> shift) & 0xFF, a = (actual >> shift) & 0xFF;
-        EXPECT_LE(abs(e - a), tolerance) << what << ": expected " << std::hex << expected << " got " << actual;
-    }
+    EXPECT_TRUE(ColourNear(expected, actual, tolerance))
+        << what << ": expected " << std::hex << expected << " got " << actual;
 }
 
 struct ScreenVertex
@@ -210,10 +177,10 @@ TEST_F(DisplayTest, ClearColourAndTriangleAreInTheScreenshot)
     device->PushSetCullMode(0);
     // The first frame compiles shaders; the second is the one checked.
     ASSERT_TRUE(DrawFrame(&vb, 640, 480, 0xFFFF0000u, 0xFF00FF00u));
-    Image image;
-    ASSERT_TRUE(TakeScreenshot(&image));
+    ScreenImage image;
+    ASSERT_TRUE(TakeScreenImage(&image));
     ASSERT_TRUE(DrawFrame(&vb, 640, 480, 0xFFFF0000u, 0xFF00FF00u));
-    ASSERT_TRUE(TakeScreenshot(&image));
+    ASSERT_TRUE(TakeScreenImage(&image));
     ASSERT_EQ(640, image.width);
     ASSERT_EQ(480, image.height);
     EXPECT_EQ(0xFF0000u, image.At(20, 20));  // clear colour, exact
@@ -225,7 +192,7 @@ TEST_F(DisplayTest, ClearColourAndTriangleAreInTheScreenshot)
     ASSERT_TRUE(device->SetMode((HWND__*)window, 800, 600, false, 0));
     EXPECT_TRUE(log->Count("Device reset ok"));
     ASSERT_TRUE(DrawFrame(&vb, 800, 600, 0xFF0000FFu, 0xFFFFFF00u));
-    ASSERT_TRUE(TakeScreenshot(&image));
+    ASSERT_TRUE(TakeScreenImage(&image));
     ASSERT_EQ(800, image.width);
     ASSERT_EQ(600, image.height);
     EXPECT_EQ(0x0000FFu, image.At(20, 20));
@@ -239,7 +206,7 @@ TEST_F(DisplayTest, ClearColourAndTriangleAreInTheScreenshot)
     device->PushSetBlendMode(15);
     device->PushSetDepthMode(0);
     ASSERT_TRUE(DrawFrame(&vb, 800, 600, 0xFF804000u, 0xFFA04010u));
-    ASSERT_TRUE(TakeScreenshot(&image));
+    ASSERT_TRUE(TakeScreenImage(&image));
     EXPECT_EQ(0x804000u, image.At(20, 20));
     ExpectColourNear(0xFF8010u, image.At(400, 375), 4, "additive blend");
     device->PopDepthMode();
@@ -296,9 +263,9 @@ TEST_F(DisplayTest, LoadedTexturesOfEveryFileKindDrawTheirPixels)
         ASSERT_TRUE(WriteFileBytes(f.name, f.bytes));
         TextureHandle t = -1;
         ASSERT_TRUE(device->LoadTexture(&t, String(f.name), f.flags)) << (log->lines.empty() ? "" : log->lines.back());
-        Image image;
+        ScreenImage image;
         ASSERT_TRUE(ShowTexture(&vb, &t, 640, 480));
-        ASSERT_TRUE(TakeScreenshot(&image));
+        ASSERT_TRUE(TakeScreenImage(&image));
         ExpectColourNear(0xFF0000u, image.At(160, 120), 2, "top left");
         ExpectColourNear(0x00FF00u, image.At(480, 120), 2, "top right");
         ExpectColourNear(0x0000FFu, image.At(160, 360), 2, "bottom left");
@@ -335,9 +302,9 @@ TEST_F(DisplayTest, RenderTargetTextureRendersAndSurvivesSetMode)
         ASSERT_TRUE(device->ReadTexture(pixels.data(), &rt));
         ExpectColourNear(0x00FF00u, pixels[16 * 64 + 48] & 0xFFFFFF, 2, "read back top right");
         ExpectColourNear(0x0000FFu, pixels[48 * 64 + 16] & 0xFFFFFF, 2, "read back bottom left");
-        Image image;
+        ScreenImage image;
         ASSERT_TRUE(ShowTexture(&vb, &rt, width, height));
-        ASSERT_TRUE(TakeScreenshot(&image));
+        ASSERT_TRUE(TakeScreenImage(&image));
         ASSERT_EQ(width, image.width);
         ExpectColourNear(0xFF0000u, image.At(width / 4, height / 4), 2, "screen top left");
         ExpectColourNear(0xFFFFFFu, image.At(3 * width / 4, 3 * height / 4), 2, "screen bottom right");

@@ -4,7 +4,12 @@
 
 #include <string.h>
 
+#include "d3d8device.h"
+
 namespace {
+
+// The render device's state cache: the textures bound per stage.
+const StateCache& CacheOf(RenderDevice* device) { return static_cast<D3D8Device*>(device)->Cache(); }
 
 struct Quad
 {
@@ -377,11 +382,11 @@ TEST_F(TextTest, BindFontTextureClearsStageOne)
     TextureHandle other = -1;
     ASSERT_TRUE(device->CreateTexture(&other, 4, 4, 2));
     ASSERT_TRUE(device->SetTexture(1, &other, -1.0f));
-    ASSERT_NE(nullptr, device->Cache().texPending[1]);
+    ASSERT_NE(nullptr, CacheOf(device).texPending[1]);
     text.BindFontTexture();
-    EXPECT_EQ(nullptr, device->Cache().texPending[1]);
-    EXPECT_NE(nullptr, device->Cache().texPending[0]);
-    EXPECT_NE(device->Cache().texPending[0], device->Cache().texPending[1]);
+    EXPECT_EQ(nullptr, CacheOf(device).texPending[1]);
+    EXPECT_NE(nullptr, CacheOf(device).texPending[0]);
+    EXPECT_NE(CacheOf(device).texPending[0], CacheOf(device).texPending[1]);
     device->ReleaseTexture(&other);
 }
 

@@ -1,6 +1,6 @@
 // Sound files made by tests, byte by byte and little-endian (MOD fields
-// big-endian as the format has them): WAV images at a constant level and a
-// small tracker module. Never committed as binaries.
+// big-endian as the format has them): WAV images at a constant level (through
+// wavwriter.h) and a small tracker module. Never committed as binaries.
 #pragma once
 
 #include <stdint.h>
@@ -8,53 +8,32 @@
 
 #include <vector>
 
+#include "wavwriter.h"
+
 namespace basstest {
 
-inline void Put16(std::vector<uint8_t>& b, uint32_t v)
-{
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-
-inline void Put32(std::vector<uint8_t>& b, uint32_t v)
-{
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
-
-inline void PutTag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+using wavtest::Put16;
+using wavtest::Put32;
+using wavtest::PutTag;
 
 // A PCM WAV file of `frames` frames, every sample of channel c equal to
-// values[c] (a constant level makes mixed levels exact to compare).
+// values[c] (a constant level makes mixed levels exact to compare); 8-bit
+// samples are the level's top byte, offset to unsigned.
 inline std::vector<uint8_t> MakeWav(uint32_t rate, uint32_t channels, uint32_t bits, uint32_t frames,
                                     const std::vector<int>& values)
 {
-    const uint32_t align = channels * bits / 8;
-    const uint32_t dataSize = frames * align;
-    std::vector<uint8_t> b;
-    PutTag(b, "RIFF");
-    Put32(b, 36 + dataSize);
-    PutTag(b, "WAVE");
-    PutTag(b, "fmt ");
-    Put32(b, 16);
-    Put16(b, 1);
-    Put16(b, channels);
-    Put32(b, rate);
-    Put32(b, rate * align);
-    Put16(b, align);
-    Put16(b, bits);
-    PutTag(b, "data");
-    Put32(b, dataSize);
+    std::vector<int> samples;
     for (uint32_t f = 0; f < frames; ++f) {
         for (uint32_t c = 0; c < channels; ++c) {
             int v = values[c % values.size()];
-            if (bits == 8)
-                b.push_back(uint8_t(v / 256 + 128));
-            else
-                Put16(b, uint32_t(v) & 0xFFFF);
+            samples.push_back(bits == 8 ? v / 256 + 128 : v);
         }
     }
-    return b;
+    wavtest::WavSpec spec;
+    spec.rate = rate;
+    spec.channels = uint16_t(channels);
+    spec.bits = uint16_t(bits);
+    return wavtest::MakeWav(spec, samples);
 }
 
 inline void PutBig16(std::vector<uint8_t>& b, uint32_t v)

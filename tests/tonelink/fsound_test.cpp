@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-using namespace tonetest;
+using namespace wavtest;
 
 namespace {
 

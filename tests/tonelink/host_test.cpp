@@ -11,7 +11,7 @@
 
 #include <fstream>
 
-using namespace tonetest;
+using namespace wavtest;
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace fsound;
-using namespace tonetest;
+using namespace wavtest;
 
 namespace {
 

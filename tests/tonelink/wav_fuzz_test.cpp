@@ -12,7 +12,7 @@
 #include <memory>
 
 using namespace fsound;
-using namespace tonetest;
+using namespace wavtest;
 
 namespace {
 

@@ -6,9 +6,9 @@
 // Exit code 0 on success, 1 with one line on stderr on failure.
 #include <stdio.h>
 
-#include <fstream>
-#include <sstream>
+#include <string>
 
+#include "filewriter.h"
 #include "psyswriter.h"
 
 int main(int argc, char** argv)
@@ -17,16 +17,12 @@ int main(int argc, char** argv)
         fprintf(stderr, "usage: psystool <description.txt> <output.psys>\n");
         return 1;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        fprintf(stderr, "psystool: cannot read %s\n", argv[1]);
+    std::string text;
+    if (!ReadDescription("psystool", argv[1], &text))
         return 1;
-    }
-    std::stringstream text;
-    text << in.rdbuf();
     PsysSource source;
     std::string error;
-    if (!PsysParseText(text.str(), &source, &error)) {
+    if (!PsysParseText(text, &source, &error)) {
         fprintf(stderr, "psystool: %s: %s\n", argv[1], error.c_str());
         return 1;
     }

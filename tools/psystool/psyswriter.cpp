@@ -6,20 +6,9 @@
 
 #include <sstream>
 
+#include "filewriter.h"
+
 namespace {
-
-void Put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(value >> (8 * i)));
-}
-
-void PutFloat(std::vector<uint8_t>& out, float value)
-{
-    uint32_t bits;
-    memcpy(&bits, &value, 4);
-    Put32(out, bits);
-}
 
 void PutRange(std::vector<uint8_t>& out, const PsysSourceRange& r)
 {
@@ -104,24 +93,13 @@ void PsysSourceDefaults(PsysSource* s)
 bool PsysParseText(const std::string& text, PsysSource* out, std::string* error)
 {
     PsysSourceDefaults(out);
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(lines, line)) {
-        ++number;
-        size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.erase(hash);
-        std::istringstream in(line);
-        std::string word;
-        if (!(in >> word))
-            continue;
-        if (!Statement(word, in, out)) {
-            *error = "line " + std::to_string(number) + ": cannot read " + word;
-            return false;
-        }
-    }
-    return true;
+    auto statement = [out, error](int line, const std::string& word, std::istringstream& in) {
+        if (Statement(word, in, out))
+            return true;
+        *error = "line " + std::to_string(line) + ": cannot read " + word;
+        return false;
+    };
+    return ReadStatements(text, nullptr, statement);
 }
 
 std::vector<uint8_t> PsysEncode(const PsysSource& s)

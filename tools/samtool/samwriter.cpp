@@ -5,41 +5,10 @@
 
 #include <sstream>
 
+#include "filewriter.h"
 #include "taggedfile.h"
 
 namespace {
-
-void Put16(std::vector<uint8_t>& out, int value)
-{
-    out.push_back(uint8_t(value & 0xFF));
-    out.push_back(uint8_t((value >> 8) & 0xFF));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(value >> (8 * i)));
-}
-
-void PutFloat(std::vector<uint8_t>& out, float value)
-{
-    uint32_t bits;
-    memcpy(&bits, &value, 4);
-    Put32(out, bits);
-}
-
-void PutFloats(std::vector<uint8_t>& out, const float* values, int count)
-{
-    for (int i = 0; i < count; ++i)
-        PutFloat(out, values[i]);
-}
-
-// width bytes: the text cut to width - 1 characters, zero-padded.
-void PutName(std::vector<uint8_t>& out, const std::string& text, size_t width)
-{
-    for (size_t i = 0; i < width; ++i)
-        out.push_back(i + 1 < width && i < text.size() ? uint8_t(text[i]) : 0);
-}
 
 struct Parser
 {
@@ -237,20 +206,12 @@ bool SamParseText(const std::string& text, SamSource* out, std::string* error)
 {
     *out = SamSource();
     Parser parser{out, error, 0};
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        ++parser.line;
-        size_t hash = line.find('#');
-        if (hash != std::string::npos)
-            line.erase(hash);
-        std::istringstream in(line);
-        std::string word;
-        if (!(in >> word))
-            continue;
-        if (!parser.Statement(word, in))
-            return false;
-    }
+    auto statement = [&parser](int line, const std::string& word, std::istringstream& in) {
+        parser.line = line;
+        return parser.Statement(word, in);
+    };
+    if (!ReadStatements(text, &parser.line, statement))
+        return false;
     for (const SamSourceAnimation& a : out->animations)
         for (const std::vector<SamSourceKey>& frame : a.frames)
             if (frame.size() != a.frames[0].size())

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "d3d8device.h"
+#include "render_probe.h"
 #include "enginecore.h"
 #include "frametimer.h"
 #include "quadbatch.h"
@@ -83,7 +83,7 @@ std::vector<ScreenVertex> TextQuads(const Font& font)
 
 struct Engine2d
 {
-    D3D8Device* device;
+    RenderDevice* device;
     QuadVertexBuffers* buffers;
     QuadBatch* batch;
     TextService* text;
@@ -203,13 +203,13 @@ void RawFrame(Raw2d& r, int quads, const ScreenVertex* source)
 // Engine and raw frames in alternating rounds; fps[0] engine, fps[1] raw.
 // After raw frames the engine's cache no longer knows the device state.
 template <class EngineFrame, class RawFrameFn>
-void Measure(D3D8Device* device, int frames, EngineFrame engine, RawFrameFn raw, double* fps)
+void Measure(RenderDevice* device, int frames, EngineFrame engine, RawFrameFn raw, double* fps)
 {
     BenchTimePaths(
         2, frames, BenchRounds{ROUNDS, WARM_UP_FRAMES},
         [device](int p) {
             if (p == 0)
-                device->ApplyStateCache();
+                ResendRenderStates(device);
         },
         [&](int p, bool) {
             if (p == 0)
@@ -250,7 +250,7 @@ int main(int argc, char** argv)
     FrameTimer timer;
     coreServices->m_timer = &timer;
 
-    D3D8Device* device = static_cast<D3D8Device*>(CreateRenderDevice());
+    RenderDevice* device = CreateRenderDevice();
     QuadVertexBuffers buffers;
     if (!BenchCreateDevice(device) || !buffers.Create(device)) {
         printf("FAILED: no render device\n");
@@ -273,7 +273,7 @@ int main(int argc, char** argv)
     if (!textured)
         printf("note: textures are not available on this device; both paths draw untextured\n");
 
-    IDirect3DDevice8* d = device->Direct3DDevice();
+    IDirect3DDevice8* d = RawDirect3DDevice(device);
     Raw2d raw = {d, nullptr, nullptr, nullptr, 0};
     if (!MakeRawBuffers(d, &raw)) {
         printf("FAILED: no raw buffers\n");
@@ -306,7 +306,7 @@ int main(int argc, char** argv)
     d->SetTexture(0, nullptr);
     raw.vb->Release();
     raw.ib->Release();
-    device->ApplyStateCache();
+    ResendRenderStates(device);
     delete text;
     delete batch;
     buffers.Release(device);

@@ -63,25 +63,11 @@ Source MakeSource(int i)
 
 std::vector<uint8_t> ToWav(const Source& s)
 {
-    std::vector<uint8_t> b;
-    using namespace basstest;
-    const uint32_t size = uint32_t(s.data.size() * 2);
-    PutTag(b, "RIFF");
-    Put32(b, 36 + size);
-    PutTag(b, "WAVE");
-    PutTag(b, "fmt ");
-    Put32(b, 16);
-    Put16(b, 1);
-    Put16(b, uint32_t(s.channels));
-    Put32(b, s.rate);
-    Put32(b, s.rate * 2 * uint32_t(s.channels));
-    Put16(b, 2 * uint32_t(s.channels));
-    Put16(b, 16);
-    PutTag(b, "data");
-    Put32(b, size);
-    for (int16_t v : s.data)
-        Put16(b, uint32_t(uint16_t(v)));
-    return b;
+    wavtest::WavSpec spec;
+    spec.rate = s.rate;
+    spec.channels = uint16_t(s.channels);
+    spec.bits = 16;
+    return wavtest::MakeWav(spec, std::vector<int>(s.data.begin(), s.data.end()));
 }
 
 double MixThroughLibrary(const std::vector<Source>& sources, const std::vector<uint8_t>& mod, int seconds)

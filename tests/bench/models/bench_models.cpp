@@ -15,7 +15,7 @@
 
 #include "bench_support.h"
 #include "benchmark.h"
-#include "d3d8device.h"
+#include "render_probe.h"
 #include "enginecore.h"
 #include "frametimer.h"
 #include "stringkvx.h"
@@ -107,17 +107,17 @@ void RawFrame(IDirect3DDevice8* d, const RawBuffers& raw)
 }
 
 // Frames per second of both paths, taking turns in rounds.
-void SideBySide(D3D8Device* device, VertexBufferHandle* vb, IndexBufferHandle* ib, const RawBuffers& raw, int frames,
+void SideBySide(RenderDevice* device, VertexBufferHandle* vb, IndexBufferHandle* ib, const RawBuffers& raw, int frames,
                 double* engineFps, double* rawFps)
 {
     double fps[2];
     BenchTimePaths(
-        2, frames, BenchRounds{5, 5}, [device](int) { device->ApplyStateCache(); },
+        2, frames, BenchRounds{5, 5}, [device](int) { ResendRenderStates(device); },
         [&](int p, bool) {
             if (p == 0)
                 EngineFrame(device, vb, ib);
             else
-                RawFrame(device->Direct3DDevice(), raw);
+                RawFrame(RawDirect3DDevice(device), raw);
         },
         fps);
     *engineFps = fps[0];
@@ -153,7 +153,7 @@ int main(int argc, char** argv)
 {
     int frames = BenchStart(argc, argv, 200);
     HWND window = BenchOpenWindow("ModelBench", "model bench", 640, 480);
-    D3D8Device* device = static_cast<D3D8Device*>(CreateRenderDevice());
+    RenderDevice* device = CreateRenderDevice();
     if (!BenchCreateDevice(device)) {
         printf("FAILED: no render device\n");
         return 1;
@@ -162,7 +162,7 @@ int main(int argc, char** argv)
     VertexBufferHandle vb = -1;
     IndexBufferHandle ib = -1;
     RawBuffers raw;
-    if (!EngineBuffers(device, scene, &vb, &ib) || !MakeRawBuffers(device->Direct3DDevice(), scene, &raw)) {
+    if (!EngineBuffers(device, scene, &vb, &ib) || !MakeRawBuffers(RawDirect3DDevice(device), scene, &raw)) {
         printf("FAILED: cannot make the scene's buffers\n");
         return 1;
     }
@@ -172,11 +172,11 @@ int main(int argc, char** argv)
     device->LoadProjection(&projection);
     double engineFps = 0, rawFps = 0;
     SideBySide(device, &vb, &ib, raw, frames, &engineFps, &rawFps);
-    device->Direct3DDevice()->SetStreamSource(0, nullptr, 0);
-    device->Direct3DDevice()->SetIndices(nullptr, 0);
+    RawDirect3DDevice(device)->SetStreamSource(0, nullptr, 0);
+    RawDirect3DDevice(device)->SetIndices(nullptr, 0);
     raw.vb->Release();
     raw.ib->Release();
-    device->ApplyStateCache();
+    ResendRenderStates(device);
     device->ReleaseVertexBuffer(&vb);
     device->ReleaseIndexBuffer(&ib);
     printf("scene: %d vertices, %d triangles, %d draws a frame, %d frames a path\n", BENCH_VERTICES, BENCH_TRIANGLES,

@@ -8,7 +8,7 @@
 #include <stdlib.h>
 
 #include "bench_support.h"
-#include "d3d8device.h"
+#include "render_probe.h"
 #include "enginecore.h"
 #include "renderdevice.h"
 #include "stringkvx.h"
@@ -145,14 +145,14 @@ enum Path
 // The three paths share one device and take turns in rounds, so that a
 // busy machine slows them alike. After raw frames the engine's cache no
 // longer knows the device state and sends everything again.
-void RunPaths(D3D8Device* device, VertexBufferHandle* vb, IDirect3DVertexBuffer8* rawVb, int frames, double* fps)
+void RunPaths(RenderDevice* device, VertexBufferHandle* vb, IDirect3DVertexBuffer8* rawVb, int frames, double* fps)
 {
-    IDirect3DDevice8* d = device->Direct3DDevice();
+    IDirect3DDevice8* d = RawDirect3DDevice(device);
     BenchTimePaths(
         PATH_COUNT, frames, BenchRounds{5, WARM_UP_FRAMES},
         [device](int p) {
             if (p == PATH_ENGINE)
-                device->ApplyStateCache();
+                ResendRenderStates(device);
         },
         [&](int p, bool) {
             if (p == PATH_ENGINE)
@@ -168,7 +168,7 @@ int main(int argc, char** argv)
     int frames = BenchStart(argc, argv, 300);
     HWND window = BenchOpenWindow("RenderBench", "render bench", WIDTH, HEIGHT);
 
-    D3D8Device* device = static_cast<D3D8Device*>(CreateRenderDevice());
+    RenderDevice* device = CreateRenderDevice();
     VertexBufferHandle vb = -1;
     if (!BenchCreateDevice(device) ||
         !device->CreateVertexBuffer(&vb, VF_XYZRHW_DIFFUSE_TEX1, BATCHES * 6, 0)) {
@@ -185,7 +185,7 @@ int main(int argc, char** argv)
     // The raw paths draw from a second buffer of their own with the same data.
     IDirect3DVertexBuffer8* rawVb = nullptr;
     BYTE* data = nullptr;
-    if (FAILED(device->Direct3DDevice()->CreateVertexBuffer(BATCHES * 6 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY,
+    if (FAILED(RawDirect3DDevice(device)->CreateVertexBuffer(BATCHES * 6 * sizeof(ScreenVertex), D3DUSAGE_WRITEONLY,
                                                             D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1,
                                                             D3DPOOL_MANAGED, &rawVb)) ||
         FAILED(rawVb->Lock(0, 0, &data, 0))) {
@@ -197,9 +197,9 @@ int main(int argc, char** argv)
 
     double fps[PATH_COUNT];
     RunPaths(device, &vb, rawVb, frames, fps);
-    device->Direct3DDevice()->SetStreamSource(0, nullptr, 0);
+    RawDirect3DDevice(device)->SetStreamSource(0, nullptr, 0);
     rawVb->Release();
-    device->ApplyStateCache();
+    ResendRenderStates(device);
     device->ReleaseVertexBuffer(&vb);
     device->Release();
 

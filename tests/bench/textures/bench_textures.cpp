@@ -43,7 +43,7 @@
 #pragma GCC diagnostic pop
 
 #include "bench_support.h"
-#include "d3d8device.h"
+#include "render_probe.h"
 #include "enginecore.h"
 #include "image_fixtures.h"
 #include "renderdevice.h"
@@ -265,13 +265,13 @@ bool RawLoad(IDirect3DDevice8* d, const TextureFile& file)
 // One round: each file loaded both ways, one right after the other (the
 // first of the pair alternating), so that a change in the machine's load
 // falls on both paths alike. Adds each path's seconds to elapsed.
-bool PairedRound(D3D8Device* device, const std::vector<TextureFile>& files, double elapsed[2])
+bool PairedRound(RenderDevice* device, const std::vector<TextureFile>& files, double elapsed[2])
 {
     for (size_t i = 0; i < files.size(); ++i)
         for (int turn = 0; turn < 2; ++turn) {
             int p = (int)((i + (size_t)turn) % 2);
             double start = BenchSeconds();
-            bool ok = p == 0 ? EngineLoad(device, files[i]) : RawLoad(device->Direct3DDevice(), files[i]);
+            bool ok = p == 0 ? EngineLoad(device, files[i]) : RawLoad(RawDirect3DDevice(device), files[i]);
             elapsed[p] += BenchSeconds() - start;
             if (!ok)
                 return false;
@@ -302,7 +302,7 @@ int main(int argc, char** argv)
     bool written = WriteSet(&files, count);
 
     HWND window = BenchOpenWindow("TextureBench", "texture bench", 640, 480);
-    D3D8Device* device = static_cast<D3D8Device*>(CreateRenderDevice());
+    RenderDevice* device = CreateRenderDevice();
     bool created = written && BenchCreateDevice(device);
 
     // A short first round warms both paths up; each later round gives one

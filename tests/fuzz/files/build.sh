@@ -12,7 +12,7 @@ build() {
   local name=$1; shift
   clang++ "${flags[@]}" "$here/$name.cpp" "$@" -lz -o "$out/$name"
 }
-build fuzz_pack_directory "$top/engine/files/packformat.cpp" "$here/fuzz_services.cpp"
-build fuzz_pack_entry "$top/engine/files/packformat.cpp" "$here/fuzz_services.cpp"
+build fuzz_pack_directory "$top/engine/files/packformat.cpp" "$top/tests/support/native_services.cpp"
+build fuzz_pack_entry "$top/engine/files/packformat.cpp" "$top/tests/support/native_services.cpp"
 build fuzz_tagged_directory "$top/engine/files/taggedformat.cpp"
 echo "fuzzers built in $out"

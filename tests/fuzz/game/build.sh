@@ -2,7 +2,8 @@
 # Builds the native fuzz target of the Game's controls (bindings, action
 # states, hiscore rows, passwords) with clang, libFuzzer, AddressSanitizer
 # and UndefinedBehaviorSanitizer. The console's registry and configuration
-# file are stood in for (fuzz_stubs.cpp).
+# file are stood in for (fuzz_stubs.cpp), the engine core's services by
+# tests/support/native_services.cpp.
 #   build.sh [output folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,11 +12,11 @@ out=${1:-${BRINE_BUILD_DIR:?build folder}/fuzz_game}
 mkdir -p "$out/obj"
 san=(-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
 inc=(-I"$top/include/core" -I"$top/include/files" -I"$top/include/xml" -I"$top/include/console"
-     -I"$top/include/game")
+     -I"$top/include/game" -I"$top/include/game/world")
 objs=()
 sources=("$top/engine/core/string.cpp" "$top/engine/core/crc16.cpp" "$top/engine/core/formatbuffer.cpp" "$top/engine/console/cvar.cpp"
          "$top/game/world/gamelog.cpp" "$top/game/controls/combomap.cpp" "$top/game/controls/inputactions.cpp"
-         "$top/game/controls/hiscores.cpp" "$here/fuzz_stubs.cpp")
+         "$top/game/controls/hiscores.cpp" "$here/fuzz_stubs.cpp" "$top/tests/support/native_services.cpp")
 for s in "${sources[@]}"; do
   name=$(basename "$s" .cpp)
   clang++ -std=c++17 "${san[@]}" -Wall -Wextra -Wno-unused-parameter -include "$top/tests/fuzz/world/native_crt.h" \

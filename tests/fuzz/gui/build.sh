@@ -23,7 +23,7 @@ for f in tinystr tinyxml tinyxmlparser tinyxmlerror; do
 done
 for f in engine/xml/xmldocument engine/xml/xmlnode engine/xml/xmltree engine/xml/xmlwriter engine/core/string \
          engine/core/formatbuffer engine/core/crc16 engine/gui/clazz engine/gui/wnd engine/gui/wndstation \
-         engine/gui/widgets engine/gui/gfxserver tests/fuzz/gui/native_stubs; do
+         engine/gui/widgets engine/gui/gfxserver tests/fuzz/gui/native_stubs tests/support/native_services; do
   o="$out/obj/$(basename "$f").o"
   clang++ -std=c++17 "${san[@]}" -w "${inc[@]}" -c "$top/$f.cpp" -o "$o"
   objs+=("$o")

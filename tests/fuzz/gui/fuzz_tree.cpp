@@ -11,24 +11,10 @@
 
 #include <string>
 
-#include "coreservices.h"
 #include "memorystream.h"
+#include "native_services.h"
 #include "wnd.h"
 #include "xml.h"
-
-static void* FuzzAlloc(unsigned size) { return malloc(size ? size : 1); }
-static void FuzzFree(void* block) { free(block); }
-static XmlDocument* FuzzDocument() { return NewXmlDocument(); }
-static CoreServices services = {FuzzAlloc, FuzzFree, nullptr, nullptr, FuzzDocument, nullptr};
-CoreServices* coreServices = &services;
-
-void LogLine(const char* fmt, ...) { (void)fmt; }
-
-extern "C" void _assert(const char* expression, const char* file, int line)
-{
-    fprintf(stderr, "assertion %s at %s:%d\n", expression, file, line);
-    abort();
-}
 
 namespace {
 
@@ -85,6 +71,13 @@ XmlDocument* ReadXmlFile(const char* path, String* error)
     if (!document)
         *error = "parse error";
     return document;
+}
+
+// The tree's documents come from the XML layer's factory, as in the program.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    nativeServices.CreateXmlDocument = NewXmlDocument;
+    return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -35,7 +35,8 @@ sources=("$top/engine/core/string.cpp" "$top/engine/core/crc16.cpp" "$top/engine
          "$top/game/world/level.cpp" "$top/game/world/levelfile.cpp" "$top/game/world/actor.cpp" "$top/game/world/motion.cpp" "$top/game/world/world.cpp"
          "$top/game/world/gamelevel.cpp" "$top/game/world/registry.cpp" "$top/game/world/actordraw.cpp" "$top/game/world/hero.cpp"
          "$top/game/world/contacts.cpp" "$top/game/world/foescommon.cpp" "$top/game/world/foecontacts.cpp" "$top/game/world/pirate.cpp"
-         "$top/game/world/spawner.cpp" "$top/game/world/bag.cpp" "$top/game/world/items.cpp" "$here/native_stubs.cpp")
+         "$top/game/world/spawner.cpp" "$top/game/world/bag.cpp" "$top/game/world/items.cpp" "$here/native_stubs.cpp"
+         "$top/tests/support/native_services.cpp")
 for s in "${sources[@]}"; do
   name=$(basename "$s" .cpp)
   clang++ -std=c++17 "${san[@]}" -Wall -Wextra -Wno-unused-parameter -include "$here/native_crt.h" \

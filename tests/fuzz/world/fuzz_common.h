@@ -1,5 +1,6 @@
-// Shared by the native fuzz targets of the game world: a memory stream,
-// parsing, and the silent log.
+// Shared by the native fuzz targets of the game world: the memory stream,
+// the fuzzed bytes, parsing, the silent log, the world's services and the
+// foes' rules.
 #pragma once
 
 #include <stdint.h>
@@ -11,42 +12,19 @@
 
 #include "filestreamQMK.h"
 #include "gamelog.h"
+#include "memorystream.h"
+#include "rules.h"
+#include "world.h"
 #include "xml.h"
 
-class BytesStream : public Stream
+// The fuzzed bytes read one at a time; 0 once they run out.
+struct Bytes
 {
-public:
-    BytesStream() {}
-    BytesStream(const uint8_t* data, size_t size) : m_text((const char*)data, size) {}
-    Stream* Clone() override { return nullptr; }
-    unsigned Read(void* dst, unsigned count) override
-    {
-        size_t left = m_text.size() - m_pos;
-        unsigned n = left < count ? (unsigned)left : count;
-        memcpy(dst, m_text.data() + m_pos, n);
-        m_pos += n;
-        return n;
-    }
-    unsigned Peek(void* dst, unsigned count) override
-    {
-        size_t pos = m_pos;
-        unsigned n = Read(dst, count);
-        m_pos = pos;
-        return n;
-    }
-    unsigned Write(const void* src, unsigned count) override
-    {
-        m_text.append((const char*)src, count);
-        return count;
-    }
-    bool IsEOF() override { return m_pos == m_text.size(); }
-    bool IsError() override { return false; }
-    bool Flush() override { return true; }
-    const std::string& Text() const { return m_text; }
-
-private:
-    std::string m_text;
-    size_t m_pos = 0;
+    const uint8_t* data;
+    size_t size;
+    size_t pos = 0;
+    int Next() { return pos < size ? data[pos++] : 0; }
+    bool Left() const { return pos < size; }
 };
 
 inline void SilentLog(const char*) {}
@@ -57,4 +35,42 @@ inline void Require(bool ok, const char* what)
         fprintf(stderr, "fuzz check failed: %s\n", what);
         abort();
     }
+}
+
+// A document of a level text the fuzzer made itself (it must parse); the
+// caller releases it.
+inline XmlDocument* ParseLevelText(const std::string& text)
+{
+    XmlDocument* document = NewXmlDocument();
+    MemoryStream stream(text);
+    document->Load(stream);
+    Require(document->ErrorText() == nullptr, "level text");
+    return document;
+}
+
+// The world's services of a fuzz run: the sink, the timer and the C-library
+// random source given; no registry, textures or renderer.
+inline WorldServices FuzzServices(WorldSink* sink, FrameTimer* timer, RandomSource* crt)
+{
+    WorldServices services;
+    services.sink = sink;
+    services.timer = timer;
+    services.crt = crt;
+    return services;
+}
+
+// The rules of bags, bullets and items, from the bytes in this order (the
+// play and foes fuzzers read them alike).
+inline void ReadFoeRules(Bytes& in, Rules& r)
+{
+    r.bagPushedSpeed = 400;
+    r.bagAboutToFallTime = in.Next() * 4;
+    r.bagStartFallSpeed = 300;
+    r.bagFallingAccel = in.Next() % 40;
+    r.bagHeightToBreak = 1 + in.Next() % 4;
+    r.bulletSpeed = 100 + in.Next();
+    r.fxTimeOut = 500;
+    r.itemPirateEatenScore = 50;
+    for (ItemRule& item : r.items)
+        item = ItemRule{in.Next() * 20, in.Next() * 20, in.Next() % 3, in.Next() * 20};
 }

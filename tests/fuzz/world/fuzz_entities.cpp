@@ -7,7 +7,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetGameLogHook(SilentLog);
     XmlDocument* document = NewXmlDocument();
-    BytesStream in(data, size);
+    MemoryStream in(std::string((const char*)data, size));
     document->Load(in);
     if (!document->ErrorText()) {
         EntityRegistry registry(nullptr);

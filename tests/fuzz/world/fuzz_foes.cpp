@@ -1,11 +1,13 @@
 // Foes fuzz target: a level from fuzzed bytes (size, cells), pirates, bags,
-// diamonds, flying items, bullets and a spawner placed by the bytes, then
-// frames of fuzzed times (4..100 ms) and hero states. Checked each frame:
-// positions in the level and finite, cell codes 0, 128 or 1..31, lives
-// never below 0, score never falls, nobody intangible without a glide or a
-// flight.
+// diamonds, flying items, bullets and a spawner placed by the bytes on open
+// cells, then frames of fuzzed times (4..100 ms) and hero states, stepped by
+// the world's own tick. After every frame the world must hold what
+// tests/game_world/play_checks.h lists, as in the play fuzzer and the soak
+// test.
 #include <math.h>
 
+#include "../../game_world/play_checks.h"
+#include "../../game_world/play_step.h"
 #include "foes.h"
 #include "frametimer.h"
 #include "fuzz_common.h"
@@ -25,15 +27,6 @@ public:
     void FlashLives(uint32_t) override {}
 };
 
-struct Bytes
-{
-    const uint8_t* data;
-    size_t size;
-    size_t pos = 0;
-    int Next() { return pos < size ? data[pos++] : 0; }
-    bool Left() const { return pos < size; }
-};
-
 std::string LevelText(Bytes& in, int width, int height)
 {
     static const char kinds[4] = {'.', '*', 'x', '*'};
@@ -50,12 +43,28 @@ std::string LevelText(Bytes& in, int width, int height)
     return text + "/></level>";
 }
 
+// The first open cell from the one the bytes name, row by row; false when
+// the level has none. Actors stand out of rock, as a level's own do.
+bool OpenCell(const World& world, Bytes& in, int width, int height, CellPos* cell)
+{
+    int start = in.Next() % width + width * (in.Next() % height);
+    for (int i = 0; i < width * height; ++i) {
+        int at = (start + i) % (width * height);
+        *cell = CellPos{at % width, at / width};
+        if (world.IsCellOpen(*cell))
+            return true;
+    }
+    return false;
+}
+
 void Place(World& world, Bytes& in, int width, int height)
 {
     int count = in.Next() % 12;
     for (int i = 0; i < count; ++i) {
         int kind = in.Next() % 6;
-        CellPos cell{in.Next() % width, in.Next() % height};
+        CellPos cell;
+        if (!OpenCell(world, in, width, height, &cell))
+            return;
         int facing = in.Next() & 3;
         Actor* actor = nullptr;
         switch (kind) {
@@ -82,8 +91,10 @@ void Place(World& world, Bytes& in, int width, int height)
             break;
         default: {
             EnemySpawn* spawner = new EnemySpawn(world);
+            CellPos second = cell;
+            OpenCell(world, in, width, height, &second);
             spawner->m_spawnCells.push_back(cell);
-            spawner->m_spawnCells.push_back(CellPos{in.Next() % width, in.Next() % height});
+            spawner->m_spawnCells.push_back(second);
             if (!world.m_spawner) {
                 world.m_spawner = spawner;
                 actor = spawner;
@@ -105,28 +116,6 @@ void Place(World& world, Bytes& in, int width, int height)
     }
 }
 
-void Check(const World& world, int width, int height, int score)
-{
-    for (uint32_t code : world.m_level.m_cells) {
-        if (!(code == 0 || code == 128 || (code >= 1 && code <= 31)))
-            fprintf(stderr, "cell code %u\n", code);
-        Require(code == 0 || code == 128 || (code >= 1 && code <= 31), "cell code");
-    }
-    Require(world.m_lives >= 0, "lives");
-    Require(world.m_score >= score, "score");
-    for (const Actor* actor : world.m_actors) {
-        const Vector3& p = actor->m_pos;
-        Require(isfinite(p.x) && isfinite(p.y) && isfinite(p.z), "finite position");
-        bool flying = IsItemKind(actor->m_type) && static_cast<const Item*>(actor)->m_flyMode != 0;
-        if (!flying) {
-            Require(p.x >= -1.0f && p.x <= width * 100.0f + 1.0f, "x in the level");
-            Require(p.z >= -1.0f && p.z <= height * 100.0f + 1.0f, "z in the level");
-        }
-        if (actor->m_intangible)
-            Require(flying || actor->Modifier() != nullptr, "intangible without a glide or flight");
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -136,18 +125,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int width = 2 + in.Next() % 19;
     int height = 2 + in.Next() % 19;
     std::string text = LevelText(in, width, height);
-    XmlDocument* document = NewXmlDocument();
-    BytesStream stream((const uint8_t*)text.data(), text.size());
-    document->Load(stream);
-    Require(document->ErrorText() == nullptr, "level text");
+    XmlDocument* document = ParseLevelText(text);
 
     NullSink sink;
     FrameTimer timer;
     CrtRandom crt;
-    WorldServices services;
-    services.sink = &sink;
-    services.timer = &timer;
-    services.crt = &crt;
+    WorldServices services = FuzzServices(&sink, &timer, &crt);
     World world(services, 0.0f);
     std::vector<Rules> rules(1);
     Rules& r = rules[0];
@@ -156,16 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     r.pirateSpeed = 200 + in.Next() * 4;
     r.pirateTurnSpeed = 100;
     r.pirateRebornTime = 1000;
-    r.bagPushedSpeed = 400;
-    r.bagAboutToFallTime = in.Next() * 4;
-    r.bagStartFallSpeed = 300;
-    r.bagFallingAccel = in.Next() % 40;
-    r.bagHeightToBreak = 1 + in.Next() % 4;
-    r.bulletSpeed = 100 + in.Next();
-    r.fxTimeOut = 500;
-    r.itemPirateEatenScore = 50;
-    for (ItemRule& item : r.items)
-        item = ItemRule{in.Next() * 20, in.Next() * 20, in.Next() % 3, in.Next() * 20};
+    ReadFoeRules(in, r);
     GameRandom random;
     world.m_level.Read(document, rules, random);
     document->Release();
@@ -173,34 +147,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     width = world.m_level.m_width;
     height = world.m_level.m_height;
 
+    CellPos start;
+    if (!OpenCell(world, in, width, height, &start))
+        return 0;
     Delver* hero = new Delver(world);
     hero->m_stationary = true;
-    hero->SetPosition(world.CellCentre(CellPos{in.Next() % width, in.Next() % height}), 0);
+    hero->SetPosition(world.CellCentre(start), 0);
     world.AddActor(hero);
     world.m_hero = hero;
     Place(world, in, width, height);
     world.UpdateLifetimes(0);
     timer.m_last = 100000;
     int score = world.m_score;
+    PlayChecks checks;
     for (int frame = 0; frame < 400 && in.Left(); ++frame) {
         int dt = 4 + in.Next() % 97;
         if (world.m_hero && (in.Next() & 7) == 0)
             static_cast<Delver*>(world.m_hero)->m_state = in.Next() % 7;
-        timer.m_last += dt;
-        std::vector<Actor*> actors = world.m_actors;
-        for (Actor* actor : actors)
-            actor->Update(dt);
-        for (Actor* actor : actors) {
-            if (!actor->m_stationary && actor->m_timeToLive != 0)
-                actor->Move(dt);
-            actor->AdvanceModifier(ModifierFrame{timer.m_last, dt, 0});
-        }
-        for (Actor* actor : world.m_actors) {
-            actor->m_prevPos = actor->m_pos;
-            actor->m_move[0] = actor->m_move[1] = 0;
-        }
-        world.UpdateLifetimes(dt);
-        Check(world, width, height, score);
+        bool ticked = StepPlayFrame(world, dt);
+        std::string failure = checks.Check(world, score, 0, dt, ticked);
+        Require(failure.empty(), failure.c_str());
         score = world.m_score;
     }
     return 0;

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     rules[1].val = 1;
     rules[1].name = "second";
     XmlDocument* document = NewXmlDocument();
-    BytesStream in(data, size);
+    MemoryStream in(std::string((const char*)data, size));
     document->Load(in);
     if (document->ErrorText()) {
         document->Release();
@@ -53,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     XmlDocument* written = NewXmlDocument();
     Require(level.Build(written), "build");
-    BytesStream text;
+    MemoryStream text;
     Require(written->Save(text), "save");
     written->Release();
     XmlDocument* reread = NewXmlDocument();
-    BytesStream again((const uint8_t*)text.Text().data(), text.Text().size());
+    MemoryStream again(text.Output());
     reread->Load(again);
     Require(reread->ErrorText() == nullptr, "reparse");
     Level copy;

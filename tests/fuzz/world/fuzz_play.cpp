@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "../../game_world/play_checks.h"
+#include "../../game_world/play_step.h"
 #include "contacts.h"
 #include "foes.h"
 #include "frametimer.h"
@@ -47,15 +48,6 @@ private:
         effect->m_timeToLive = ttl;
         return effect;
     }
-};
-
-struct Bytes
-{
-    const uint8_t* data;
-    size_t size;
-    size_t pos = 0;
-    int Next() { return pos < size ? data[pos++] : 0; }
-    bool Left() const { return pos < size; }
 };
 
 // Rows of the file: "r0" is the last grid row. A level without a start
@@ -104,18 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     int width = 2 + in.Next() % 19;
     int height = 2 + in.Next() % 19;
     std::string text = LevelText(in, width, height);
-    XmlDocument* document = NewXmlDocument();
-    BytesStream stream((const uint8_t*)text.data(), text.size());
-    document->Load(stream);
-    Require(document->ErrorText() == nullptr, "level text");
+    XmlDocument* document = ParseLevelText(text);
 
     CountingSink sink;
     FrameTimer timer;
     CrtRandom crt;
-    WorldServices services;
-    services.sink = &sink;
-    services.timer = &timer;
-    services.crt = &crt;
+    WorldServices services = FuzzServices(&sink, &timer, &crt);
     services.levelEnd = OnLevelEnd;
     outcomes = 0;
     World world(services, 0.0f);
@@ -136,18 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     r.delverFastReloadFxReload = in.Next();
     r.itemBlinkTimeOut = in.Next() * 20;
     r.itemBlinkFreq = in.Next() % 8;
-    r.bagPushedSpeed = 400;
-    r.bagAboutToFallTime = in.Next() * 4;
-    r.bagStartFallSpeed = 300;
-    r.bagFallingAccel = in.Next() % 40;
-    r.bagHeightToBreak = 1 + in.Next() % 4;
-    r.bulletSpeed = 100 + in.Next();
-    r.fxTimeOut = 500;
     r.itemDiamondScore = 25;
     r.itemGoldenPileScore = 250;
-    r.itemPirateEatenScore = 50;
-    for (ItemRule& item : r.items)
-        item = ItemRule{in.Next() * 20, in.Next() * 20, in.Next() % 3, in.Next() * 20};
+    ReadFoeRules(in, r);
     world.m_lives = 1 + in.Next() % 3;
     Delver* hero = new Delver(world);
     world.m_hero = hero;
@@ -168,13 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         request.x = (b & 3) == 3 ? 0 : (b & 3) - 1;
         request.z = ((b >> 2) & 3) == 3 ? 0 : ((b >> 2) & 3) - 1;
         request.fire = (b & 16) != 0;
-        timer.m_last += dt;
-        timer.m_frameTime = dt;
         StepHeroControls(world, request);
-        bool ticked = !LevelEnded(world);
-        if (ticked)
-            TickActors(world, dt);
-        world.UpdateLifetimes(dt);
+        bool ticked = StepPlayFrame(world, dt);
         std::string failure = checks.Check(world, score, outcomes, dt, ticked);
         Require(failure.empty(), failure.c_str());
         score = world.m_score;

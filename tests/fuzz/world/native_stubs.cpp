@@ -1,36 +1,26 @@
-// What the native builds of the game world stand in for: the engine's heap
-// table and log,
-// the file helpers of the XML layer and the virtual file system (the
-// fuzzers work on documents only) and the C run-time's assertion report.
+// What the native builds of the game world stand in for beside the shared
+// service table (tests/support/native_services.cpp): the file helpers of the
+// XML layer and the virtual file system (the fuzzers work on documents
+// only) and the frame timer's clock.
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "coreservices.h"
 #include "frametimer.h"
+#include "native_services.h"
 #include "stringkvx.h"
 #include "vfs.h"
 #include "xml.h"
 
 namespace {
 
-void* NativeAlloc(unsigned size) { return malloc(size ? size : 1); }
-
-void NativeFree(void* block) { free(block); }
-
-CoreServices services = {NativeAlloc, NativeFree, nullptr, nullptr, NewXmlDocument, nullptr};
+// The level reader makes its documents through the table, as the program's
+// does.
+struct XmlFactory
+{
+    XmlFactory() { nativeServices.CreateXmlDocument = NewXmlDocument; }
+} xmlFactory;
 
 }  // namespace
-
-// The heap of the C library in place of the engine's table.
-CoreServices* coreServices = &services;
-
-void LogLine(const char* fmt, ...) { (void)fmt; }
-
-extern "C" void _assert(const char* expression, const char* file, int line)
-{
-    fprintf(stderr, "assertion %s at %s:%d\n", expression, file, line);
-    abort();
-}
 
 XmlDocument* ReadXmlFile(const char* path, String* error)
 {

@@ -30,5 +30,5 @@ done
 clang++ -std=c++17 "${plain[@]}" -Wall -Wextra -include "$here/native_assert.h" \
   -I"$src" -I"$top/tests/support" -I"$top/include/core" -I"$top/include/files" -I"$top/include/xml" -I"$top/engine/xml" "$here/ownership.cpp" \
   "$top/engine/xml/xmldocument.cpp" "$top/engine/xml/xmlnode.cpp" "$top/engine/xml/xmltree.cpp" \
-  "$top/engine/xml/xmlwriter.cpp" "${tx[@]}" -o "$out/xml_ownership"
+  "$top/engine/xml/xmlwriter.cpp" "$top/tests/support/native_services.cpp" "${tx[@]}" -o "$out/xml_ownership"
 echo "fuzzer built: $out/fuzz_xml"

@@ -1,28 +1,14 @@
 // Native AddressSanitizer / LeakSanitizer run of the wrappers' ownership
 // rules: every scenario must end with no leaked node, no double delete and
-// no use of a freed node. The engine's heap and log are stood in for by the
-// C library here.
+// no use of a freed node. The engine's heap and log are those of
+// tests/support/native_services.cpp.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "coreservices.h"
 #include "filestreamQMK.h"
 #include "memorystream.h"
 #include "xml.h"
-
-static void* TestAlloc(unsigned size) { return malloc(size ? size : 1); }
-static void TestFree(void* block) { free(block); }
-static CoreServices services = {TestAlloc, TestFree, nullptr, nullptr, nullptr, nullptr};
-CoreServices* coreServices = &services;
-
-void LogLine(const char* fmt, ...) { (void)fmt; }
-
-extern "C" void _assert(const char* expression, const char* file, int line)
-{
-    fprintf(stderr, "assertion %s at %s:%d\n", expression, file, line);
-    abort();
-}
 
 namespace {
 

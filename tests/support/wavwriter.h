@@ -1,4 +1,6 @@
-// Builds WAV images for the tests, byte by byte and little-endian.
+// Builds WAV images for the tests, byte by byte and little-endian: the one
+// writer of the RIFF WAVE layout behind every test's sounds. Header only;
+// it needs nothing but the C++ library.
 #pragma once
 
 #include <stdint.h>
@@ -7,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace tonetest {
+namespace wavtest {
 
 inline void Put16(std::vector<uint8_t>& b, uint32_t v)
 {
@@ -32,15 +34,14 @@ struct WavSpec
 };
 
 // A RIFF WAVE image holding `samples` (raw values: 0..255 for 8 bits,
-// signed for 16 bits), interleaved when stereo.
+// signed for wider samples, each stored in bits / 8 bytes), interleaved
+// when stereo.
 inline std::vector<uint8_t> MakeWav(const WavSpec& spec, const std::vector<int>& samples)
 {
     std::vector<uint8_t> data;
     for (int s : samples) {
-        if (spec.bits == 8)
-            data.push_back(uint8_t(s));
-        else
-            Put16(data, uint32_t(uint16_t(int16_t(s))));
+        for (int i = 0; i < spec.bits / 8; ++i)
+            data.push_back(uint8_t(uint32_t(s) >> (8 * i)));
     }
     std::vector<uint8_t> b;
     PutTag(b, "RIFF");
@@ -78,4 +79,4 @@ inline bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& 
     return fclose(f) == 0 && ok;
 }
 
-}  // namespace tonetest
+}  // namespace wavtest

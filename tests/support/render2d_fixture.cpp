@@ -12,7 +12,7 @@ void Fake2dTest::SetUp()
     setup.caps.MaxActiveLights = 8;
     setup.caps.AlphaCmpCaps = D3DPCMPCAPS_GREATEREQUAL;
     InstallFakeD3D8(&setup);
-    device = static_cast<D3D8Device*>(CreateRenderDevice());
+    device = CreateRenderDevice();
     ASSERT_TRUE(device->Init(RecordRender2dLog, &engineCore));
     ASSERT_TRUE(device->CreateDevice());
     fake = LastFakeD3D8()->lastDevice;

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "d3d8device.h"
 #include "fake_d3d8.h"
 #include "frametimer.h"
 #include "quadbatch.h"
+#include "renderdevice.h"
 
 extern std::vector<std::string> render2dLog;
 void RecordRender2dLog(const String& line);
@@ -41,7 +41,7 @@ protected:
     void SetFrame(uint32_t frame) { timer.m_frameCount = frame; }
 
     FakeSetup setup;
-    D3D8Device* device = nullptr;
+    RenderDevice* device = nullptr;
     FakeDevice* fake = nullptr;
     FrameTimer timer;
     FrameTimer* previousTimer = nullptr;
