@@ -108,11 +108,7 @@ bool SampleGetSetup(uint32_t sample, SampleSetup& setup)
     BASS_SAMPLE info;
     if (!c.sampleGetInfo || !c.sampleGetInfo(sample, &info))
         return false;
-    setup.flags = info.flags;
-    setup.mode3d = (int)info.mode3d;
-    setup.minDist = info.mindist;
-    setup.maxDist = info.maxdist;
-    setup.vam = (int)info.vam;
+    setup = SampleSetup{info.flags, (int)info.mode3d, info.mindist, info.maxdist, (int)info.vam};
     return true;
 }
 

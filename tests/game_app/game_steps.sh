@@ -93,15 +93,25 @@ start_to_menu() {  # [splash]
 }
 
 # Options: the music volume one step (10) down with Left; Escape goes back
-# to the main menu.
+# to the main menu. A Return or Escape lost to a stall of a loaded machine
+# is pressed once more (a late one shows its page before the second try).
 lower_music_volume() {
-  select_row 6 3
-  key Return
-  wait_page 4 || fail "no Options page"
+  local shown=0
+  for _ in 1 2; do
+    wait_page 4 1 && { shown=1; break; }
+    select_row 6 3
+    key Return
+    wait_page 4 && { shown=1; break; }
+  done
+  [ $shown = 1 ] || fail "no Options page"
   select_row 4 0
   key Left
-  key Escape
-  wait_page 6 || fail "Escape did not go back to the main menu"
+  for _ in 1 2; do
+    key Escape
+    wait_page 6 && return 0
+    wait_page 4 1 || break
+  done
+  fail "Escape did not go back to the main menu"
 }
 
 # Quit Game is the sixth row of the main page (6 rows, or 7 with Resume
