@@ -106,29 +106,20 @@ bool Wnd::Draw(const DrawContext& context)
     return true;
 }
 
-bool Wnd::OnMouseEnter()
+// The hover and focus notices only record the new state and report it handled.
+static bool Mark(uint8_t* flag, uint8_t value)
 {
-    m_hover = 1;
+    *flag = value;
     return true;
 }
 
-bool Wnd::OnMouseLeave()
-{
-    m_hover = 0;
-    return true;
-}
+bool Wnd::OnMouseEnter() { return Mark(&m_hover, 1); }
 
-bool Wnd::OnFocusLost()
-{
-    m_focus = 0;
-    return true;
-}
+bool Wnd::OnMouseLeave() { return Mark(&m_hover, 0); }
 
-bool Wnd::OnFocusGained()
-{
-    m_focus = 1;
-    return true;
-}
+bool Wnd::OnFocusLost() { return Mark(&m_focus, 0); }
+
+bool Wnd::OnFocusGained() { return Mark(&m_focus, 1); }
 
 Point2 Wnd::ParentOrigin() const
 {
