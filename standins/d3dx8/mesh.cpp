@@ -70,6 +70,26 @@ D3DPOOL IndexPool(DWORD options)
     return (options & D3DXMESH_IB_SYSTEMMEM) ? D3DPOOL_SYSTEMMEM : D3DPOOL_DEFAULT;
 }
 
+// Writes indices into ib as 32-bit or little-endian 16-bit entries; who
+// names the caller in the one failure line.
+HRESULT FillIndexBuffer(IDirect3DIndexBuffer8* ib, const std::vector<uint32_t>& indices, bool wide, const char* who)
+{
+    BYTE* data = nullptr;
+    HRESULT hr = ib->Lock(0, 0, &data, 0);
+    if (FAILED(hr))
+        return FailDetail(hr, "%s: cannot lock the index buffer", who);
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (wide)
+            memcpy(data + 4 * i, &indices[i], 4);
+        else {
+            data[2 * i] = (BYTE)indices[i];
+            data[2 * i + 1] = (BYTE)(indices[i] >> 8);
+        }
+    }
+    ib->Unlock();
+    return D3D_OK;
+}
+
 class Mesh : public ID3DXMesh
 {
 public:
@@ -176,20 +196,7 @@ HRESULT Mesh::ReadIndices(std::vector<uint32_t>* out)
 
 HRESULT Mesh::WriteIndices(const std::vector<uint32_t>& indices)
 {
-    BYTE* data = nullptr;
-    HRESULT hr = m_ib->Lock(0, 0, &data, 0);
-    if (FAILED(hr))
-        return FailDetail(hr, "mesh: cannot lock the index buffer");
-    for (size_t i = 0; i < indices.size(); ++i) {
-        if (Is32())
-            memcpy(data + 4 * i, &indices[i], 4);
-        else {
-            data[2 * i] = (BYTE)indices[i];
-            data[2 * i + 1] = (BYTE)(indices[i] >> 8);
-        }
-    }
-    m_ib->Unlock();
-    return D3D_OK;
+    return FillIndexBuffer(m_ib, indices, Is32(), "mesh");
 }
 
 HRESULT Mesh::ReplaceVertices(const std::vector<uint32_t>& remap)
@@ -361,21 +368,11 @@ HRESULT WINAPI D3DXConvertMeshSubsetToSingleStrip(ID3DXMesh* mesh, DWORD attribu
     device->Release();
     if (FAILED(hr) || !ib)
         return FailDetail(FAILED(hr) ? hr : E_FAIL, "strip: cannot create the index buffer");
-    BYTE* data = nullptr;
-    hr = ib->Lock(0, 0, &data, 0);
+    hr = FillIndexBuffer(ib, strip, wide, "strip");
     if (FAILED(hr)) {
         ib->Release();
-        return FailDetail(hr, "strip: cannot lock the index buffer");
+        return hr;
     }
-    for (size_t i = 0; i < strip.size(); ++i) {
-        if (wide)
-            memcpy(data + 4 * i, &strip[i], 4);
-        else {
-            data[2 * i] = (BYTE)strip[i];
-            data[2 * i + 1] = (BYTE)(strip[i] >> 8);
-        }
-    }
-    ib->Unlock();
     *indexBuffer = ib;
     *indexCount = (DWORD)strip.size();
     return D3D_OK;
