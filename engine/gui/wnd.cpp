@@ -187,6 +187,17 @@ void Wnd::DragMove(Point2 p)
     m_rect.y = position.y;
 }
 
+void Wnd::EndDrag(Point2 p)
+{
+    DragMove(p);
+    WndStation* station = GetStation();
+    if (station && station->GetCapture() == this)
+        station->SetCapture(nullptr);
+    m_rect.x = m_dragPosition.x;
+    m_rect.y = m_dragPosition.y;
+    m_dragState = 0;
+}
+
 bool Wnd::OnMouseMove(Point2 p, Point2 motion)
 {
     if (!m_dragState)
@@ -210,12 +221,7 @@ bool Wnd::OnLButton(int down, Point2 p)
     if (m_dragState && !down) {
         // A release ends the drag wherever the pointer is, so that a clamped
         // drag released outside the window gives the capture back.
-        DragMove(p);
-        if (station && station->GetCapture() == this)
-            station->SetCapture(nullptr);
-        m_rect.x = m_dragPosition.x;
-        m_rect.y = m_dragPosition.y;
-        m_dragState = 0;
+        EndDrag(p);
     }
     if (p.x < 0 || p.x >= m_rect.width || p.y < 0 || p.y >= m_rect.height)
         return false;
@@ -226,14 +232,8 @@ bool Wnd::OnLButton(int down, Point2 p)
             m_dragState = 1;
             m_grabPoint = p;
             m_dragStart = Point2{m_rect.x, m_rect.y};
-        } else if (m_dragState) {
-            DragMove(p);
-            if (station && station->GetCapture() == this)
-                station->SetCapture(nullptr);
-            m_rect.x = m_dragPosition.x;
-            m_rect.y = m_dragPosition.y;
-            m_dragState = 0;
-        }
+        } else if (m_dragState)
+            EndDrag(p);
     }
     if (station)
         station->SetActive(this);
