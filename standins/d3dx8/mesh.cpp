@@ -7,24 +7,34 @@
 
 namespace {
 
-class Buffer : public ID3DXBuffer
+// The reference count of a D3DX object: it starts at 1 and the last
+// Release deletes the object as its own class Self.
+template <typename Interface, typename Self>
+class Counted : public Interface
 {
 public:
-    explicit Buffer(DWORD size) : m_bytes(size) {}
     ULONG WINAPI AddRef() override { return ++m_refs; }
     ULONG WINAPI Release() override
     {
         ULONG r = --m_refs;
         if (r == 0)
-            delete this;
+            delete static_cast<Self*>(this);
         return r;
     }
+
+private:
+    ULONG m_refs = 1;
+};
+
+class Buffer : public Counted<ID3DXBuffer, Buffer>
+{
+public:
+    explicit Buffer(DWORD size) : m_bytes(size) {}
     void* WINAPI GetBufferPointer() override { return m_bytes.data(); }
     DWORD WINAPI GetBufferSize() override { return (DWORD)m_bytes.size(); }
 
 private:
     std::vector<uint8_t> m_bytes;
-    ULONG m_refs = 1;
 };
 
 UINT FvfStride(DWORD fvf)
@@ -90,7 +100,7 @@ HRESULT FillIndexBuffer(IDirect3DIndexBuffer8* ib, const std::vector<uint32_t>& 
     return D3D_OK;
 }
 
-class Mesh : public ID3DXMesh
+class Mesh : public Counted<ID3DXMesh, Mesh>
 {
 public:
     Mesh(IDirect3DDevice8* device, DWORD faces, DWORD vertices, DWORD options, DWORD fvf, UINT stride)
@@ -110,14 +120,6 @@ public:
         return D3D_OK;
     }
 
-    ULONG WINAPI AddRef() override { return ++m_refs; }
-    ULONG WINAPI Release() override
-    {
-        ULONG r = --m_refs;
-        if (r == 0)
-            delete this;
-        return r;
-    }
     DWORD WINAPI GetNumFaces() override { return m_faces; }
     DWORD WINAPI GetNumVertices() override { return m_vertices; }
     DWORD WINAPI GetFVF() override { return m_fvf; }
@@ -155,6 +157,7 @@ public:
     HRESULT ReadIndices(std::vector<uint32_t>* out);
 
 private:
+    friend class Counted<ID3DXMesh, Mesh>;  // the last Release deletes
     ~Mesh() override
     {
         if (m_vb)
@@ -171,7 +174,6 @@ private:
     IDirect3DIndexBuffer8* m_ib = nullptr;
     DWORD m_faces, m_vertices, m_options, m_fvf;
     UINT m_stride;
-    ULONG m_refs = 1;
 };
 
 HRESULT Mesh::ReadIndices(std::vector<uint32_t>* out)
