@@ -106,29 +106,20 @@ bool Wnd::Draw(const DrawContext& context)
     return true;
 }
 
-bool Wnd::OnMouseEnter()
+// The hover and focus notices only record the new state and report it handled.
+static bool Mark(uint8_t* flag, uint8_t value)
 {
-    m_hover = 1;
+    *flag = value;
     return true;
 }
 
-bool Wnd::OnMouseLeave()
-{
-    m_hover = 0;
-    return true;
-}
+bool Wnd::OnMouseEnter() { return Mark(&m_hover, 1); }
 
-bool Wnd::OnFocusLost()
-{
-    m_focus = 0;
-    return true;
-}
+bool Wnd::OnMouseLeave() { return Mark(&m_hover, 0); }
 
-bool Wnd::OnFocusGained()
-{
-    m_focus = 1;
-    return true;
-}
+bool Wnd::OnFocusLost() { return Mark(&m_focus, 0); }
+
+bool Wnd::OnFocusGained() { return Mark(&m_focus, 1); }
 
 Point2 Wnd::ParentOrigin() const
 {
@@ -196,6 +187,17 @@ void Wnd::DragMove(Point2 p)
     m_rect.y = position.y;
 }
 
+void Wnd::EndDrag(Point2 p)
+{
+    DragMove(p);
+    WndStation* station = GetStation();
+    if (station && station->GetCapture() == this)
+        station->SetCapture(nullptr);
+    m_rect.x = m_dragPosition.x;
+    m_rect.y = m_dragPosition.y;
+    m_dragState = 0;
+}
+
 bool Wnd::OnMouseMove(Point2 p, Point2 motion)
 {
     if (!m_dragState)
@@ -219,12 +221,7 @@ bool Wnd::OnLButton(int down, Point2 p)
     if (m_dragState && !down) {
         // A release ends the drag wherever the pointer is, so that a clamped
         // drag released outside the window gives the capture back.
-        DragMove(p);
-        if (station && station->GetCapture() == this)
-            station->SetCapture(nullptr);
-        m_rect.x = m_dragPosition.x;
-        m_rect.y = m_dragPosition.y;
-        m_dragState = 0;
+        EndDrag(p);
     }
     if (p.x < 0 || p.x >= m_rect.width || p.y < 0 || p.y >= m_rect.height)
         return false;
@@ -235,14 +232,8 @@ bool Wnd::OnLButton(int down, Point2 p)
             m_dragState = 1;
             m_grabPoint = p;
             m_dragStart = Point2{m_rect.x, m_rect.y};
-        } else if (m_dragState) {
-            DragMove(p);
-            if (station && station->GetCapture() == this)
-                station->SetCapture(nullptr);
-            m_rect.x = m_dragPosition.x;
-            m_rect.y = m_dragPosition.y;
-            m_dragState = 0;
-        }
+        } else if (m_dragState)
+            EndDrag(p);
     }
     if (station)
         station->SetActive(this);

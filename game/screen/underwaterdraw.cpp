@@ -20,10 +20,13 @@ const int PRESET_MODULATE = 3;
 const int RAYS_ALPHA_REF = 8;
 const int MIN_RAY_BITS = 32;
 
-void SetStage(RenderDevice& device, int stage, int colour, int alpha)
+// Stage 0 combines the texture as the presets say; stage 1 is switched off.
+void SetSingleStage(RenderDevice& device, int colour, int alpha)
 {
-    device.SetTextureStageOp(stage, STAGE_COLOUR, colour);
-    device.SetTextureStageOp(stage, STAGE_ALPHA, alpha);
+    device.SetTextureStageOp(0, STAGE_COLOUR, colour);
+    device.SetTextureStageOp(0, STAGE_ALPHA, alpha);
+    device.SetTextureStageOp(1, STAGE_COLOUR, PRESET_OFF);
+    device.SetTextureStageOp(1, STAGE_ALPHA, PRESET_OFF);
 }
 
 }  // namespace
@@ -57,8 +60,7 @@ void DrawGodRayShafts(RenderDevice& device, QuadBatch& batch, TextureHandle text
     device.PushSetDepthMode(DEPTH_TEST_ONLY);
     device.SetAlphaTest(RAYS_ALPHA_REF);
     device.SetTexture(0, &texture, -1.0f);
-    SetStage(device, 0, PRESET_MODULATE, PRESET_TEXTURE);
-    SetStage(device, 1, PRESET_OFF, PRESET_OFF);
+    SetSingleStage(device, PRESET_MODULATE, PRESET_TEXTURE);
     Vector3 eye;
     device.GetEyePosition(&eye);
     QuadCorner corners[4][4];
@@ -82,8 +84,7 @@ void DrawBubbleColumn(RenderDevice& device, QuadBatch& batch, TextureHandle text
     batch.Begin(QuadBatch::WORLD_FORMAT);
     device.SetTexture(0, &texture, -1.0f);
     device.SetBlendMode(BLEND_ALPHA);
-    SetStage(device, 0, PRESET_MODULATE, PRESET_MODULATE);
-    SetStage(device, 1, PRESET_OFF, PRESET_OFF);
+    SetSingleStage(device, PRESET_MODULATE, PRESET_MODULATE);
     Vector3 eye;
     device.GetEyePosition(&eye);
     QuadCorner corners[2][4];

@@ -199,20 +199,20 @@ void World::UpdateEffectLifetimes(int dt)
     m_addedEffects.clear();
 }
 
+template <typename T>
+static void DeleteAll(std::vector<T*>& objects)
+{
+    for (T* object : objects)
+        delete object;
+    objects.clear();
+}
+
 void World::FreeActors()
 {
-    for (Actor* actor : m_actors)
-        delete actor;
-    for (Actor* actor : m_addedActors)
-        delete actor;
-    m_actors.clear();
-    m_addedActors.clear();
-    for (Effect* effect : m_effects)
-        delete effect;
-    for (Effect* effect : m_addedEffects)
-        delete effect;
-    m_effects.clear();
-    m_addedEffects.clear();
+    DeleteAll(m_actors);
+    DeleteAll(m_addedActors);
+    DeleteAll(m_effects);
+    DeleteAll(m_addedEffects);
     m_hero = nullptr;
     m_spawner = nullptr;
 }

@@ -143,6 +143,8 @@ protected:
     // The Tab walk of dialogs; true when the key was Tab in a dialog.
     bool HandleTab(intptr_t key, int pressed);
     void DragMove(Point2 p);
+    // The last move of a drag at p; gives the capture back and ends the drag.
+    void EndDrag(Point2 p);
     Point2 ParentOrigin() const;
     void ClampToParent(Point2* position) const;
 

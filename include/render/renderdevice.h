@@ -73,15 +73,21 @@ const unsigned VB_DYNAMIC = 0x200;  // default pool, restored after a reset
 const unsigned VB_SOFTWARE_IF_NO_VS = 0x10000000;
 
 // Clear flags (the values of D3DCLEAR_*).
-const unsigned CLEAR_TARGET = 1;
-const unsigned CLEAR_ZBUFFER = 2;
-const unsigned CLEAR_STENCIL = 4;
+enum : unsigned
+{
+    CLEAR_TARGET = 1,
+    CLEAR_ZBUFFER = 2,
+    CLEAR_STENCIL = 4,
+};
 
 // Lock flags (the values of D3DLOCK_*).
-const unsigned LOCK_READONLY = 0x10;
-const unsigned LOCK_NOSYSLOCK = 0x800;
-const unsigned LOCK_NOOVERWRITE = 0x1000;
-const unsigned LOCK_DISCARD = 0x2000;
+enum : unsigned
+{
+    LOCK_READONLY = 0x10,
+    LOCK_NOSYSLOCK = 0x800,
+    LOCK_NOOVERWRITE = 0x1000,
+    LOCK_DISCARD = 0x2000,
+};
 
 // Laid out like D3DVIEWPORT8.
 struct Viewport

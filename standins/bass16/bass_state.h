@@ -14,10 +14,13 @@
 namespace bass {
 
 // Handle kinds live in the top four bits, a serial number below.
-const DWORD kSampleKind = 0x10000000;
-const DWORD kChannelKind = 0x20000000;
-const DWORD kMusicKind = 0x30000000;
-const DWORD kKindMask = 0xF0000000;
+enum : DWORD
+{
+    kSampleKind = 0x10000000,
+    kChannelKind = 0x20000000,
+    kMusicKind = 0x30000000,
+    kKindMask = 0xF0000000,
+};
 
 struct Sample
 {

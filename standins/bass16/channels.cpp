@@ -24,9 +24,16 @@ const int kMaxFreq = 100000;
 const int kDefault = -1;
 const int kDefaultPan = -101;
 
-// The bytes of a load call: memory as given, or the file read whole.
-int ReadSource(BOOL mem, const void* file, DWORD offset, DWORD length, std::vector<uint8_t>* owned,
-               const uint8_t** bytes, size_t* size, const char** why)
+// The bytes of a load call: memory as given (bytes points into the
+// caller's block), or the file read whole into owned.
+struct Source
+{
+    std::vector<uint8_t> owned;
+    const uint8_t* bytes = nullptr;
+    size_t size = 0;
+};
+
+int ReadSource(BOOL mem, const void* file, DWORD offset, DWORD length, Source* src, const char** why)
 {
     if (!file) {
         *why = "no data";
@@ -37,8 +44,8 @@ int ReadSource(BOOL mem, const void* file, DWORD offset, DWORD length, std::vect
             *why = "memory length 0";
             return BASS_ERROR_ILLPARAM;
         }
-        *bytes = static_cast<const uint8_t*>(file) + offset;
-        *size = length;
+        src->bytes = static_cast<const uint8_t*>(file) + offset;
+        src->size = length;
         return 0;
     }
     FILE* f = fopen(static_cast<const char*>(file), "rb");
@@ -57,15 +64,15 @@ int ReadSource(BOOL mem, const void* file, DWORD offset, DWORD length, std::vect
         uint64_t count = uint64_t(end) - offset;
         if (length != 0 && length < count)
             count = length;
-        owned->resize(size_t(count));
-        if (count == 0 || fread(owned->data(), 1, size_t(count), f) != count) {
+        src->owned.resize(size_t(count));
+        if (count == 0 || fread(src->owned.data(), 1, size_t(count), f) != count) {
             *why = "cannot read the file";
             result = BASS_ERROR_FILEOPEN;
         }
     }
     fclose(f);
-    *bytes = owned->data();
-    *size = owned->size();
+    src->bytes = src->owned.data();
+    src->size = src->owned.size();
     return result;
 }
 
@@ -97,14 +104,12 @@ HSAMPLE LoadSample(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD
         return Fail(BASS_ERROR_ILLPARAM, call, "flags 0x%lx not supported", flags & ~kLoadFlags);
     if ((flags & BASS_SAMPLE_3D) && !s.has3d)
         return Fail(BASS_ERROR_NO3D, call, "a 3-D sample on a device opened without 3-D");
-    std::vector<uint8_t> owned;
-    const uint8_t* bytes = nullptr;
-    size_t size = 0;
+    Source src;
     const char* why = "";
-    int code = ReadSource(mem, file, offset, length, &owned, &bytes, &size, &why);
+    int code = ReadSource(mem, file, offset, length, &src, &why);
     Sample* sample = code ? nullptr : new Sample;
     if (sample)
-        code = DecodeSample(bytes, size, &sample->pcm, &why);
+        code = DecodeSample(src.bytes, src.size, &sample->pcm, &why);
     if (code) {
         delete sample;
         return Fail(code, call, "%s", why);
@@ -117,19 +122,27 @@ HSAMPLE LoadSample(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD
     return handle;
 }
 
-Sample* FindSample(DWORD handle, const char* call)
+// The entry for handle in one of the state's handle maps, or null after
+// one failure line (not initialised, or not a handle of that kind).
+template <typename Map>
+typename Map::mapped_type* FindItem(Map& items, DWORD handle, const char* call, const char* kind)
 {
-    State& s = GetState();
-    if (!s.initialised) {
+    if (!GetState().initialised) {
         Fail(BASS_ERROR_INIT, call, "not initialised");
         return nullptr;
     }
-    auto it = s.samples.find(handle);
-    if (it == s.samples.end()) {
-        Fail(BASS_ERROR_HANDLE, call, "0x%lx is not a sample", handle);
+    auto it = items.find(handle);
+    if (it == items.end()) {
+        Fail(BASS_ERROR_HANDLE, call, "0x%lx is not a %s", handle, kind);
         return nullptr;
     }
-    return it->second;
+    return &it->second;
+}
+
+Sample* FindSample(DWORD handle, const char* call)
+{
+    Sample** sample = FindItem(GetState().samples, handle, call, "sample");
+    return sample ? *sample : nullptr;
 }
 
 bool ValidInfo(const BASS_SAMPLE& i)
@@ -303,14 +316,12 @@ HMUSIC LoadMusic(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD f
         return Fail(BASS_ERROR_INIT, call, "not initialised");
     if (flags & ~DWORD(BASS_MUSIC_LOOP))
         return Fail(BASS_ERROR_ILLPARAM, call, "flags 0x%lx not supported", flags & ~DWORD(BASS_MUSIC_LOOP));
-    std::vector<uint8_t> owned;
-    const uint8_t* bytes = nullptr;
-    size_t size = 0;
+    Source src;
     const char* why = "";
-    int code = ReadSource(mem, file, offset, length, &owned, &bytes, &size, &why);
+    int code = ReadSource(mem, file, offset, length, &src, &why);
     if (code)
         return Fail(code, call, "%s", why);
-    Music* music = MusicCreate(bytes, size, s.rate, (flags & BASS_MUSIC_LOOP) != 0, &why);
+    Music* music = MusicCreate(src.bytes, src.size, s.rate, (flags & BASS_MUSIC_LOOP) != 0, &why);
     if (!music)
         return Fail(BASS_ERROR_FORMAT, call, "%s", why);
     const DWORD handle = NewHandle(kMusicKind);
@@ -318,20 +329,7 @@ HMUSIC LoadMusic(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD f
     return handle;
 }
 
-MusicItem* FindMusic(DWORD handle, const char* call)
-{
-    State& s = GetState();
-    if (!s.initialised) {
-        Fail(BASS_ERROR_INIT, call, "not initialised");
-        return nullptr;
-    }
-    auto it = s.musics.find(handle);
-    if (it == s.musics.end()) {
-        Fail(BASS_ERROR_HANDLE, call, "0x%lx is not a music", handle);
-        return nullptr;
-    }
-    return &it->second;
-}
+MusicItem* FindMusic(DWORD handle, const char* call) { return FindItem(GetState().musics, handle, call, "music"); }
 
 }  // namespace
 

@@ -29,23 +29,33 @@ static unsigned ReadLe32(const unsigned char* p)
    pointers its clean-up then frees. The header is read where it starts
    (it sits whole in one page in every encoder's output); a header that
    crosses a page there reads as too long and the file is refused. */
+/* Steps *at past one length-prefixed string (the vendor text or a
+   comment); 0 when the length word or the text runs past the end. */
+static int SkipString(const unsigned char* data, int length, int* at)
+{
+    unsigned n;
+    if (length - *at < 4)
+        return 0;
+    n = ReadLe32(data + *at);
+    *at += 4;
+    if (n > (unsigned)(length - *at))
+        return 0;
+    *at += (int)n;
+    return 1;
+}
+
 static int CommentsFit(const unsigned char* data, int length)
 {
     static const unsigned char tag[7] = {3, 'v', 'o', 'r', 'b', 'i', 's'};
     int at = 0, i;
-    unsigned count, n;
+    unsigned count;
     while (at + 7 <= length && memcmp(data + at, tag, 7) != 0)
         ++at;
     if (at + 7 > length)
         return 1; /* no comment header: the library refuses the file itself */
     at += 7;
-    if (length - at < 4)
+    if (!SkipString(data, length, &at))
         return 0;
-    n = ReadLe32(data + at);
-    at += 4;
-    if (n > (unsigned)(length - at))
-        return 0;
-    at += (int)n;
     if (length - at < 4)
         return 0;
     count = ReadLe32(data + at);
@@ -53,13 +63,8 @@ static int CommentsFit(const unsigned char* data, int length)
     if (count > MAX_COMMENTS)
         return 0;
     for (i = 0; i < (int)count; ++i) {
-        if (length - at < 4)
+        if (!SkipString(data, length, &at))
             return 0;
-        n = ReadLe32(data + at);
-        at += 4;
-        if (n > (unsigned)(length - at))
-            return 0;
-        at += (int)n;
     }
     return 1;
 }

@@ -8,14 +8,20 @@
 
 namespace {
 
-const uint32_t DDSD_MIPMAPCOUNT = 0x20000;
-const uint32_t DDPF_ALPHAPIXELS = 0x1;
-const uint32_t DDPF_ALPHA = 0x2;
-const uint32_t DDPF_FOURCC = 0x4;
-const uint32_t DDPF_RGB = 0x40;
-const uint32_t DDPF_LUMINANCE = 0x20000;
-const uint32_t DDSCAPS2_CUBEMAP = 0x200;
-const uint32_t DDSCAPS2_VOLUME = 0x200000;
+// The header's flag bits that the reader looks at: the description flags
+// (DDSD_), the pixel-format flags (DDPF_) and the second caps word (DDSCAPS2_).
+enum : uint32_t
+{
+    DDSD_MIPMAPCOUNT = 0x20000,
+    DDPF_ALPHAPIXELS = 0x1,
+    DDPF_ALPHA = 0x2,
+    DDPF_FOURCC = 0x4,
+    DDPF_RGB = 0x40,
+    DDPF_LUMINANCE = 0x20000,
+    DDSCAPS2_CUBEMAP = 0x200,
+    DDSCAPS2_VOLUME = 0x200000,
+};
+
 const uint32_t HEADER_SIZE = 128;
 
 uint32_t U32(const uint8_t* p)

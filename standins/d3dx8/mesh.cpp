@@ -7,24 +7,34 @@
 
 namespace {
 
-class Buffer : public ID3DXBuffer
+// The reference count of a D3DX object: it starts at 1 and the last
+// Release deletes the object as its own class Self.
+template <typename Interface, typename Self>
+class Counted : public Interface
 {
 public:
-    explicit Buffer(DWORD size) : m_bytes(size) {}
     ULONG WINAPI AddRef() override { return ++m_refs; }
     ULONG WINAPI Release() override
     {
         ULONG r = --m_refs;
         if (r == 0)
-            delete this;
+            delete static_cast<Self*>(this);
         return r;
     }
+
+private:
+    ULONG m_refs = 1;
+};
+
+class Buffer : public Counted<ID3DXBuffer, Buffer>
+{
+public:
+    explicit Buffer(DWORD size) : m_bytes(size) {}
     void* WINAPI GetBufferPointer() override { return m_bytes.data(); }
     DWORD WINAPI GetBufferSize() override { return (DWORD)m_bytes.size(); }
 
 private:
     std::vector<uint8_t> m_bytes;
-    ULONG m_refs = 1;
 };
 
 UINT FvfStride(DWORD fvf)
@@ -70,7 +80,27 @@ D3DPOOL IndexPool(DWORD options)
     return (options & D3DXMESH_IB_SYSTEMMEM) ? D3DPOOL_SYSTEMMEM : D3DPOOL_DEFAULT;
 }
 
-class Mesh : public ID3DXMesh
+// Writes indices into ib as 32-bit or little-endian 16-bit entries; who
+// names the caller in the one failure line.
+HRESULT FillIndexBuffer(IDirect3DIndexBuffer8* ib, const std::vector<uint32_t>& indices, bool wide, const char* who)
+{
+    BYTE* data = nullptr;
+    HRESULT hr = ib->Lock(0, 0, &data, 0);
+    if (FAILED(hr))
+        return FailDetail(hr, "%s: cannot lock the index buffer", who);
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (wide)
+            memcpy(data + 4 * i, &indices[i], 4);
+        else {
+            data[2 * i] = (BYTE)indices[i];
+            data[2 * i + 1] = (BYTE)(indices[i] >> 8);
+        }
+    }
+    ib->Unlock();
+    return D3D_OK;
+}
+
+class Mesh : public Counted<ID3DXMesh, Mesh>
 {
 public:
     Mesh(IDirect3DDevice8* device, DWORD faces, DWORD vertices, DWORD options, DWORD fvf, UINT stride)
@@ -90,14 +120,6 @@ public:
         return D3D_OK;
     }
 
-    ULONG WINAPI AddRef() override { return ++m_refs; }
-    ULONG WINAPI Release() override
-    {
-        ULONG r = --m_refs;
-        if (r == 0)
-            delete this;
-        return r;
-    }
     DWORD WINAPI GetNumFaces() override { return m_faces; }
     DWORD WINAPI GetNumVertices() override { return m_vertices; }
     DWORD WINAPI GetFVF() override { return m_fvf; }
@@ -135,6 +157,7 @@ public:
     HRESULT ReadIndices(std::vector<uint32_t>* out);
 
 private:
+    friend class Counted<ID3DXMesh, Mesh>;  // the last Release deletes
     ~Mesh() override
     {
         if (m_vb)
@@ -151,7 +174,6 @@ private:
     IDirect3DIndexBuffer8* m_ib = nullptr;
     DWORD m_faces, m_vertices, m_options, m_fvf;
     UINT m_stride;
-    ULONG m_refs = 1;
 };
 
 HRESULT Mesh::ReadIndices(std::vector<uint32_t>* out)
@@ -176,20 +198,7 @@ HRESULT Mesh::ReadIndices(std::vector<uint32_t>* out)
 
 HRESULT Mesh::WriteIndices(const std::vector<uint32_t>& indices)
 {
-    BYTE* data = nullptr;
-    HRESULT hr = m_ib->Lock(0, 0, &data, 0);
-    if (FAILED(hr))
-        return FailDetail(hr, "mesh: cannot lock the index buffer");
-    for (size_t i = 0; i < indices.size(); ++i) {
-        if (Is32())
-            memcpy(data + 4 * i, &indices[i], 4);
-        else {
-            data[2 * i] = (BYTE)indices[i];
-            data[2 * i + 1] = (BYTE)(indices[i] >> 8);
-        }
-    }
-    m_ib->Unlock();
-    return D3D_OK;
+    return FillIndexBuffer(m_ib, indices, Is32(), "mesh");
 }
 
 HRESULT Mesh::ReplaceVertices(const std::vector<uint32_t>& remap)
@@ -361,21 +370,11 @@ HRESULT WINAPI D3DXConvertMeshSubsetToSingleStrip(ID3DXMesh* mesh, DWORD attribu
     device->Release();
     if (FAILED(hr) || !ib)
         return FailDetail(FAILED(hr) ? hr : E_FAIL, "strip: cannot create the index buffer");
-    BYTE* data = nullptr;
-    hr = ib->Lock(0, 0, &data, 0);
+    hr = FillIndexBuffer(ib, strip, wide, "strip");
     if (FAILED(hr)) {
         ib->Release();
-        return FailDetail(hr, "strip: cannot lock the index buffer");
+        return hr;
     }
-    for (size_t i = 0; i < strip.size(); ++i) {
-        if (wide)
-            memcpy(data + 4 * i, &strip[i], 4);
-        else {
-            data[2 * i] = (BYTE)strip[i];
-            data[2 * i + 1] = (BYTE)(strip[i] >> 8);
-        }
-    }
-    ib->Unlock();
     *indexBuffer = ib;
     *indexCount = (DWORD)strip.size();
     return D3D_OK;

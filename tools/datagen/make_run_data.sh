@@ -21,19 +21,17 @@ if [ "$samtool" != - ]; then
   [ -x "$server" ] || server=/usr/lib/wine/wineserver
   "$server" -p5 >/dev/null 2>&1 </dev/null || true
 fi
-if [ "$samtool" != - ]; then
-  for d in "$gen"/src/models/*.txt; do
+# convert TOOL FOLDER EXT: each GEN_DIR/src/FOLDER/NAME.txt through TOOL into
+# GEN_DIR/data/FOLDER/NAME.EXT; nothing when TOOL is "-".
+convert() {
+  [ "$1" != - ] || return 0
+  for d in "$gen/src/$2"/*.txt; do
     n=$(basename "$d" .txt)
-    mkdir -p "$gen/data/models"
-    (cd "$gen" && "$emu" "$samtool" "src\\models\\$n.txt" "data\\models\\$n.sam")
+    mkdir -p "$gen/data/$2"
+    (cd "$gen" && "$emu" "$1" "src\\$2\\$n.txt" "data\\$2\\$n.$3")
   done
-fi
-if [ "$psystool" != - ]; then
-  for d in "$gen"/src/ps/*.txt; do
-    n=$(basename "$d" .txt)
-    mkdir -p "$gen/data/ps"
-    (cd "$gen" && "$emu" "$psystool" "src\\ps\\$n.txt" "data\\ps\\$n.psys")
-  done
-fi
+}
+convert "$samtool" models sam
+convert "$psystool" ps psys
 mkdir -p "$gen/pack"
 (cd "$gen" && "$emu" "$packtool" "pack\\delver.dat" data)
