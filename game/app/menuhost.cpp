@@ -36,7 +36,7 @@ void LoadMenuFont(TextService* text)
 
 }  // namespace
 
-class GameMenuParts : public MenuHost, public MenuPainter, public MusicBackend, public FlowHost, public SplashHost
+class GameMenuParts final : public MenuHost, public MenuPainter, public MusicBackend, public FlowHost, public SplashHost
 {
 public:
     explicit GameMenuParts(Game& game)
