@@ -7,6 +7,22 @@ namespace {
 
 const int A = 30, B = 48, LSHIFT = 42;
 
+// A device and the line its thread logs when its acquisition at start-up
+// fails.
+struct DeviceLine
+{
+    FakeKind kind;
+    std::string line;
+};
+
+// The keyboard's and the mouse's line for a failed acquisition at start-up,
+// each ending in how the thread goes on.
+std::vector<DeviceLine> AcquisitionFailedLines(const char* goingOn)
+{
+    return {{FAKE_KEYBOARD, std::string("Di thread kbd acquisition failed, ") + goingOn},
+            {FAKE_MOUSE, std::string("Di thread mouse acquisition failed, ") + goingOn}};
+}
+
 TEST_F(InputFixture, FirstReadReportsOnlyKeysDownLaterReadsReportChangesInRisingOrder)
 {
     Start();
@@ -219,15 +235,7 @@ TEST_F(InputFixture, ShutdownDuringAFailingReadLeaves)
 
 TEST_F(InputFixture, StartUpAcquisitionTimesOutButTheNextActivationAcquires)
 {
-    struct Case
-    {
-        FakeKind kind;
-        const char* line;
-    } cases[] = {
-        {FAKE_KEYBOARD, "Di thread kbd acquisition failed, going on unacquired until the next activation"},
-        {FAKE_MOUSE, "Di thread mouse acquisition failed, going on unacquired until the next activation"},
-    };
-    for (const Case& c : cases) {
+    for (const DeviceLine& c : AcquisitionFailedLines("going on unacquired until the next activation")) {
         SCOPED_TRACE(c.line);
         TearDown();
         SetUp();
@@ -250,15 +258,7 @@ TEST_F(InputFixture, StartUpAcquisitionTimesOutButTheNextActivationAcquires)
 
 TEST_F(InputFixture, ShutdownDuringStartUpAcquisitionLeavesByCommand)
 {
-    struct Case
-    {
-        FakeKind kind;
-        const char* line;
-    } cases[] = {
-        {FAKE_KEYBOARD, "Di thread kbd acquisition failed, leaving by command"},
-        {FAKE_MOUSE, "Di thread mouse acquisition failed, leaving by command"},
-    };
-    for (const Case& c : cases) {
+    for (const DeviceLine& c : AcquisitionFailedLines("leaving by command")) {
         SCOPED_TRACE(c.line);
         TearDown();
         SetUp();
