@@ -7,6 +7,20 @@ namespace {
 
 const int A = 30, B = 48, LSHIFT = 42;
 
+// Releases the module and forgets it; true when its worker thread has
+// ended by the time Release returns.
+bool ReleasedWithItsThread(DiInputModule*& module)
+{
+    HANDLE thread = nullptr;
+    DuplicateHandle(GetCurrentProcess(), module->m_threadH, GetCurrentProcess(), &thread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    module->Release();
+    module = nullptr;
+    bool ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    return ended;
+}
+
 // A device and the line its thread logs when its acquisition at start-up
 // fails.
 struct DeviceLine
@@ -223,13 +237,7 @@ TEST_F(InputFixture, ShutdownDuringAFailingReadLeaves)
     fakeInput.SetKeys({A});
     while (kbd.reads.load() == 0)
         Sleep(1);
-    HANDLE thread = nullptr;
-    DuplicateHandle(GetCurrentProcess(), module->m_threadH, GetCurrentProcess(), &thread, 0, FALSE,
-                    DUPLICATE_SAME_ACCESS);
-    module->Release();
-    module = nullptr;
-    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
-    CloseHandle(thread);
+    EXPECT_TRUE(ReleasedWithItsThread(module));
     EXPECT_EQ(CountLogged("Di thread leaving by command"), 1);
 }
 
@@ -271,13 +279,7 @@ TEST_F(InputFixture, ShutdownDuringStartUpAcquisitionLeavesByCommand)
         Start(false);
         while (fakeInput.Script(c.kind).acquires.load() < 3)
             Sleep(1);
-        HANDLE thread = module->m_threadH;
-        DuplicateHandle(GetCurrentProcess(), module->m_threadH, GetCurrentProcess(), &thread, 0, FALSE,
-                        DUPLICATE_SAME_ACCESS);
-        module->Release();
-        module = nullptr;
-        EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
-        CloseHandle(thread);
+        EXPECT_TRUE(ReleasedWithItsThread(module));
         EXPECT_EQ(CountLogged(c.line), 1);
         EXPECT_EQ(CountLogged("Di thread leaving by command"), 0);
         EXPECT_EQ(fakeInput.Script(FAKE_KEYBOARD).releases.load(), 1);
