@@ -6,12 +6,9 @@
 #include <d3d8.h>
 #include <stdio.h>
 
-namespace {
+#include "test_window.h"
 
-LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProcA(window, message, wParam, lParam);
-}
+namespace {
 
 unsigned long long MillisecondsSinceStart()
 {
@@ -30,15 +27,7 @@ unsigned long long MillisecondsSinceStart()
 
 int main()
 {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = Proc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "Bare";
-    RegisterClassA(&wc);
-    RECT rect = {0, 0, 640, 480};
-    AdjustWindowRect(&rect, WS_OVERLAPPEDWINDOW, FALSE);
-    HWND window = CreateWindowExA(0, "Bare", "Bare", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, rect.right - rect.left,
-                                  rect.bottom - rect.top, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND window = MakeTestWindow("Bare", "Bare", 640, 480);
     HMODULE dll = LoadLibraryA("d3d8.dll");
     typedef IDirect3D8*(WINAPI * Create)(UINT);
     Create create = dll ? (Create)(void*)GetProcAddress(dll, "Direct3DCreate8") : nullptr;

@@ -5,10 +5,9 @@
 // log, and particle systems draw through the batch's world-space side.
 #include "app_fixture.h"
 
-#include <fstream>
-
 #include "console.h"
 #include "enginecore.h"
+#include "image_fixtures.h"
 #include "lensflare.h"
 #include "particles.h"
 #include "quadbatch.h"
@@ -16,30 +15,10 @@
 
 namespace {
 
-// A 24-bit bitmap of side x side pixels, one colour, rows padded to 4 bytes.
+// A 24-bit bitmap of side x side red pixels.
 void WriteBmp(const char* name, int side)
 {
-    int stride = (side * 3 + 3) & ~3;
-    int size = 54 + stride * side;
-    std::vector<uint8_t> b((size_t)size, 0);
-    auto put32 = [&](int at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b[(size_t)at + i] = (uint8_t)(v >> (8 * i));
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, (uint32_t)size);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, (uint32_t)side);
-    put32(22, (uint32_t)side);
-    b[26] = 1;
-    b[28] = 24;
-    put32(34, (uint32_t)(stride * side));
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x)
-            b[54 + (size_t)y * stride + (size_t)x * 3 + 2] = 0xFF;
-    std::ofstream(name, std::ios::binary).write((const char*)b.data(), (std::streamsize)b.size());
+    WriteFileBytes(name, MakeBmp(side, side, 24, [](int, int) { return 0xFF0000u; }));
 }
 
 // Draw calls between the game's Render (marked by the recording app) and

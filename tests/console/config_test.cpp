@@ -6,22 +6,10 @@
 #include <vector>
 
 #include "packwriter.h"
+#include "tempfolder.h"
 #include "vfs.h"
 
 namespace {
-
-std::string ReadWhole(const char* path)
-{
-    std::string text;
-    if (FILE* f = fopen(path, "rb")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0)
-            text.append(buffer, n);
-        fclose(f);
-    }
-    return text;
-}
 
 void WriteWhole(const char* path, const std::string& text)
 {
@@ -72,7 +60,7 @@ TEST_F(ConsoleConfig, RoundTripKeepsEveryValue)
 
     // Saving the loaded values gives the same file.
     ASSERT_TRUE(other->SaveConfig(".\\cfg_a.cfg"));
-    EXPECT_EQ(ReadWhole(".\\cfg_round.cfg"), ReadWhole(".\\cfg_a.cfg"));
+    EXPECT_EQ(ReadWholeFile(".\\cfg_round.cfg"), ReadWholeFile(".\\cfg_a.cfg"));
 }
 
 TEST_F(ConsoleConfig, SavedInByteOrderOfNames)
@@ -85,7 +73,7 @@ TEST_F(ConsoleConfig, SavedInByteOrderOfNames)
     ASSERT_TRUE(console->SaveConfig(".\\cfg_order.cfg"));
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\" ?>\n"
               "<config\n\tAlpha=\"4\"\n\tZed=\"2\"\n\talpha=\"3\"\n\tvidWidth=\"1\" />\n",
-              ReadWhole(".\\cfg_order.cfg"));
+              ReadWholeFile(".\\cfg_order.cfg"));
 }
 
 TEST_F(ConsoleConfig, LateRegistrationPicksUpItsPendingPair)
@@ -124,7 +112,7 @@ TEST_F(ConsoleConfig, SaveKeepsThePairsOfVariablesThatAreNotRegistered)
     ASSERT_TRUE(console->SaveConfig(".\\cfg_b.cfg"));
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"windows-1251\" standalone=\"yes\" ?>\n"
               "<config\n\tcamSpeed=\"2.5\"\n\thi0=\"Ann|300\"\n\tvidWidth=\"800\" />\n",
-              ReadWhole(".\\cfg_b.cfg"));
+              ReadWholeFile(".\\cfg_b.cfg"));
 
     // A variable that was registered, changed and dropped again is saved
     // with the value it had when it went.

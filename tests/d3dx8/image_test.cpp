@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "d3dx8.h"
+#include "d3dx8_fixture.h"
 #include "d3dxlocal.h"
 #include "fake_d3d8.h"
 #include "image_fixtures.h"
@@ -14,25 +15,18 @@
 
 namespace {
 
-class ImageTest : public ::testing::Test
+class ImageTest : public FakeDeviceFixture
 {
 protected:
     void SetUp() override
     {
         setup.textureFormats = {D3DFMT_A8R8G8B8, D3DFMT_X8R8G8B8, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5,
                                 D3DFMT_R5G6B5,   D3DFMT_DXT1,     D3DFMT_DXT3,     D3DFMT_DXT5};
-        d3d = new FakeD3D8(&setup);
-        D3DPRESENT_PARAMETERS pp = {};
-        pp.BackBufferWidth = 64;
-        pp.BackBufferHeight = 64;
-        IDirect3DDevice8* created = nullptr;
-        ASSERT_EQ(D3D_OK, d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &created));
-        device = static_cast<FakeDevice*>(created);
+        CreateDevice(64, 64);
     }
     void TearDown() override
     {
-        device->Release();
-        d3d->Release();
+        FakeDeviceFixture::TearDown();
         EXPECT_EQ(0, fakeLiveTextures);
         EXPECT_EQ(0, fakeLiveSurfaces);
     }
@@ -51,10 +45,6 @@ protected:
         PixelsToArgb(s->m_desc.Format, s->pixels.data(), s->pitch, s->m_desc.Width, s->m_desc.Height, out.data());
         return out;
     }
-
-    FakeSetup setup;
-    FakeD3D8* d3d = nullptr;
-    FakeDevice* device = nullptr;
 };
 
 int MaxChannelDifference(uint32_t a, uint32_t b)

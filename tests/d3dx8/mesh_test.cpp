@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "d3dx8.h"
+#include "d3dx8_fixture.h"
 #include "fake_d3d8.h"
 #include "meshalgo.h"
 
@@ -126,26 +127,15 @@ TEST(MeshAlgorithms, WeldingJoinsEqualPositions)
     EXPECT_EQ(1u, point[4]);
 }
 
-class MeshDeviceTest : public ::testing::Test
+class MeshDeviceTest : public FakeDeviceFixture
 {
 protected:
-    void SetUp() override
-    {
-        d3d = new FakeD3D8(&setup);
-        D3DPRESENT_PARAMETERS pp = {};
-        IDirect3DDevice8* created = nullptr;
-        ASSERT_EQ(D3D_OK, d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, 0, &pp, &created));
-        device = static_cast<FakeDevice*>(created);
-    }
+    void SetUp() override { CreateDevice(); }
     void TearDown() override
     {
-        device->Release();
-        d3d->Release();
+        FakeDeviceFixture::TearDown();
         EXPECT_EQ(0, fakeLiveBuffers);
     }
-    FakeSetup setup;
-    FakeD3D8* d3d = nullptr;
-    FakeDevice* device = nullptr;
 };
 
 TEST_F(MeshDeviceTest, OptimisedMeshStripsToTheSameTriangles)

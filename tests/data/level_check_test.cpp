@@ -163,18 +163,7 @@ Report CheckLevel(World& world, const std::string& name, const std::set<int>& mo
     return r;
 }
 
-class LevelSeries : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        InstallGameXml();
-        services.textures = &textures;
-    }
-    NoTextures textures;
-    WorldServices services;
-    LogCapture log;
-};
+using LevelSeries = ProjectDataTest<NoTextures>;
 
 TEST_F(LevelSeries, EveryLevelIsPlayableAndHarderThanTheLast)
 {

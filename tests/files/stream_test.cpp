@@ -19,6 +19,31 @@ protected:
         WriteFile("data.bin", bytes);
         ASSERT_TRUE(s.Open("data.bin", OPEN_READ));
     }
+
+    // "w.txt" written with the bytes through a stream, then opened again by
+    // hand with only the access given (nullptr where that fails).
+    HANDLE WrittenThenOpened(const std::string& bytes, DWORD access)
+    {
+        FileStream w;
+        if (!w.Open("w.txt", OPEN_WRITE))
+            return nullptr;
+        if (!bytes.empty())
+            w.Write(bytes.data(), (unsigned)bytes.size());
+        w.Close();
+        HANDLE h = CreateFileA("w.txt", access, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        return h == INVALID_HANDLE_VALUE ? nullptr : h;
+    }
+};
+
+// A stream that takes over a handle opened by hand, so with other rights
+// than its open flags say.
+struct HandleStream : FileStream
+{
+    HandleStream(HANDLE h, int openFlags)
+    {
+        m_handle = h;
+        m_openFlags = openFlags;
+    }
 };
 
 TEST_F(StreamTest, ReadStopsAtTheEndAndOnlyAShortReadSetsEof)
@@ -142,40 +167,19 @@ TEST_F(StreamTest, StreamPrintfWritesTextsLongerThanItsBufferWhole)
 
 TEST_F(StreamTest, StreamPrintfReportsAFailedWrite)
 {
-    FileStream w;
-    ASSERT_TRUE(w.Open("w.txt", OPEN_WRITE));
-    w.Close();
     // A stream on a file opened read-only cannot take the write.
-    HANDLE readOnly = CreateFileA("w.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(readOnly, INVALID_HANDLE_VALUE);
-    struct Wrapped : FileStream
-    {
-        explicit Wrapped(HANDLE h)
-        {
-            m_handle = h;
-            m_openFlags = OPEN_WRITE;
-        }
-    } wrapped(readOnly);
+    HANDLE readOnly = WrittenThenOpened("", GENERIC_READ);
+    ASSERT_NE(readOnly, nullptr);
+    HandleStream wrapped(readOnly, OPEN_WRITE);
     EXPECT_FALSE(StreamPrintf(wrapped, "%d", 7));
     EXPECT_TRUE(wrapped.IsError());
 }
 
 TEST_F(StreamTest, IsErrorAfterAFailedDiskRead)
 {
-    FileStream w;
-    ASSERT_TRUE(w.Open("w.txt", OPEN_WRITE));
-    w.Write("abc", 3);
-    w.Close();
-    HANDLE writeOnly = CreateFileA("w.txt", GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(writeOnly, INVALID_HANDLE_VALUE);
-    struct Wrapped : FileStream
-    {
-        explicit Wrapped(HANDLE h)
-        {
-            m_handle = h;
-            m_openFlags = OPEN_READ;
-        }
-    } wrapped(writeOnly);
+    HANDLE writeOnly = WrittenThenOpened("abc", GENERIC_WRITE);
+    ASSERT_NE(writeOnly, nullptr);
+    HandleStream wrapped(writeOnly, OPEN_READ);
     char buf[4];
     EXPECT_EQ(wrapped.Read(buf, 3), 0u);
     EXPECT_TRUE(wrapped.IsError());

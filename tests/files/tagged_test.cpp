@@ -75,6 +75,18 @@ std::string ChunkText(TaggedFile& f, uint32_t id)
     return std::string((const char*)data, size);
 }
 
+// The format name and version of an open file; the version read into a
+// value unlike the one expected, so that it must be written.
+void ExpectNameAndVersion(TaggedFile& f, const char* name, unsigned version)
+{
+    String gotName;
+    unsigned gotVersion = ~version;
+    EXPECT_EQ(f.GetFormatName(gotName), TAGGED_OK);
+    EXPECT_EQ(gotName, name);
+    EXPECT_EQ(f.GetVersion(gotVersion), TAGGED_OK);
+    EXPECT_EQ(gotVersion, version);
+}
+
 class TaggedTest : public FileTest
 {
 };
@@ -119,12 +131,7 @@ TEST_F(TaggedTest, WrittenFilesReadBackInEveryReadMode)
             SCOPED_TRACE(mode);
             TaggedFile r;
             ASSERT_EQ(r.Open("model.sam", mode), TAGGED_OK);
-            String name;
-            unsigned version = 0;
-            EXPECT_EQ(r.GetFormatName(name), TAGGED_OK);
-            EXPECT_EQ(name, "SAM");
-            EXPECT_EQ(r.GetVersion(version), TAGGED_OK);
-            EXPECT_EQ(version, 1u);
+            ExpectNameAndVersion(r, "SAM", 1);
             EXPECT_EQ(ChunkText(r, 7), "abcdef");
             EXPECT_EQ(ChunkText(r, 9), "chunk nine");
             EXPECT_EQ(ChunkText(r, TAGGED_CHUNK_NAME), NameChunk("SAM"));
@@ -228,12 +235,7 @@ TEST_F(TaggedTest, MappedFilesWithoutTheRequiredChunksUseDefaults)
     WriteFile("bare.bin", RawTagged({{3, "x"}}));
     TaggedFile f;
     ASSERT_EQ(f.Open("bare.bin", 3), TAGGED_OK);
-    String name;
-    unsigned version = 55;
-    EXPECT_EQ(f.GetFormatName(name), TAGGED_OK);
-    EXPECT_EQ(name, "bare.bin");
-    EXPECT_EQ(f.GetVersion(version), TAGGED_OK);
-    EXPECT_EQ(version, 0u);
+    ExpectNameAndVersion(f, "bare.bin", 0);
 }
 
 TEST_F(TaggedTest, FormatNameIsBoundedByThirtyBytesAndTheChunk)

@@ -39,6 +39,16 @@ protected:
         logLines = nullptr;
         folder.Leave();
     }
+    // "tune1.mod" loaded and played with the ambient sample 0x55 beside it;
+    // the tune's handle.
+    uint32_t PlayTuneWithAmbient()
+    {
+        music.LoadMusic("tune1.mod");
+        uint32_t handle = music.Music();
+        music.SetAmbientSample(0x55);
+        music.PlayMusic();
+        return handle;
+    }
     TempFolder folder;
     std::vector<std::string> lines;
     FakeBass bass;
@@ -92,10 +102,7 @@ TEST_F(MusicTest, AFailedLoadLogsOnceAndLeavesNoName)
 
 TEST_F(MusicTest, FadeInStepsAndEnds)
 {
-    music.LoadMusic("tune1.mod");
-    uint32_t handle = music.Music();
-    music.SetAmbientSample(0x55);
-    music.PlayMusic();
+    uint32_t handle = PlayTuneWithAmbient();
     uint32_t ambient = music.AmbientChannel();
     ASSERT_NE(0u, ambient);
     bass.calls.clear();
@@ -145,10 +152,7 @@ TEST_F(MusicTest, LoweringTheVolumeDuringAFadeEndsItThere)
 
 TEST_F(MusicTest, OneAmbientChannelAndSilenceAtZero)
 {
-    music.LoadMusic("tune1.mod");
-    uint32_t handle = music.Music();
-    music.SetAmbientSample(0x55);
-    music.PlayMusic();
+    uint32_t handle = PlayTuneWithAmbient();
     uint32_t first = music.AmbientChannel();
     music.PlayMusic();
     uint32_t second = music.AmbientChannel();

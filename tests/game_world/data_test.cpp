@@ -28,18 +28,7 @@ public:
     std::vector<int> released;
 };
 
-class ProjectData : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        InstallGameXml();
-        services.textures = &textures;
-    }
-    RecordingTextures textures;
-    WorldServices services;
-    LogCapture log;
-};
+using ProjectData = ProjectDataTest<RecordingTextures>;
 
 TEST_F(ProjectData, RulesSetEveryValue)
 {

@@ -100,6 +100,17 @@ protected:
         world.m_hero = Add(hero, cell);
         return hero;
     }
+    // The two-row level "*****", "*****" with up to the given number of
+    // pirates, and the world's spawner at (0, 0) with the spawn cells (0, 0)
+    // and (4, 1).
+    void LoadSpawnerLevel(int pirates)
+    {
+        Load({"*****", "*****"});
+        world.m_level.m_rules.numPirates = pirates;
+        EnemySpawn* spawner = Add(new EnemySpawn(world), CellPos{0, 0});
+        world.m_spawner = spawner;
+        spawner->m_spawnCells = {CellPos{0, 0}, CellPos{4, 1}};
+    }
     // One play frame of the world's own tick.
     void Frame(int dt) { StepPlayFrame(world, dt); }
     int CountType(int type) const
@@ -296,11 +307,7 @@ TEST_F(Foes, PirateOffItsRowNeverWalksIntoEarthBesideADugCell)
 
 TEST_F(Foes, SpawnerFillsTheSpawnCellsThenAddsOnePiratePerRebornPeriod)
 {
-    Load({"*****", "*****"});
-    world.m_level.m_rules.numPirates = 3;
-    EnemySpawn* spawner = Add(new EnemySpawn(world), CellPos{0, 0});
-    world.m_spawner = spawner;
-    spawner->m_spawnCells = {CellPos{0, 0}, CellPos{4, 1}};
+    LoadSpawnerLevel(3);
     Frame(10);
     EXPECT_EQ(2, CountType(EFFECT_PIRATE));
     EXPECT_EQ(2, sink.Count(EFFECT_PIRATE_SPAWN));
@@ -330,11 +337,7 @@ TEST_F(Foes, SpawnerFillsTheSpawnCellsThenAddsOnePiratePerRebornPeriod)
 // across the wrap still ends, and the next one after it as well.
 TEST_F(Foes, SpawnerKeepsItsRebornPeriodAcrossTheClockWrap)
 {
-    Load({"*****", "*****"});
-    world.m_level.m_rules.numPirates = 4;
-    EnemySpawn* spawner = Add(new EnemySpawn(world), CellPos{0, 0});
-    world.m_spawner = spawner;
-    spawner->m_spawnCells = {CellPos{0, 0}, CellPos{4, 1}};
+    LoadSpawnerLevel(4);
     timer.m_last = 0xFFFFFFFFu - 1500;  // 1.5 s before the wrap
     Frame(10);
     EXPECT_EQ(2, CountType(EFFECT_PIRATE));

@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "cell_pictures.h"
+
 namespace {
 
-// Cell codes from rows of text (row 0 first): '.' earth, 'x' rock, '*' dug
-// (sides open toward dug neighbours and the border, isolated: pocket),
-// 'o' a closed pocket (31), 'c' a dug cell with every side closed and the
-// pocket bit (16).
+// The cell codes of rows of text (cell_pictures.h), 20 to a row.
 struct CellMap
 {
     uint32_t cells[20 * 20] = {};
@@ -25,31 +24,7 @@ CellMap MakeMap(const std::vector<std::string>& rows)
     CellMap map;
     map.height = (int)rows.size();
     map.width = (int)rows[0].size();
-    auto at = [&](int x, int y) { return rows[y][x]; };
-    for (int y = 0; y < map.height; ++y)
-        for (int x = 0; x < map.width; ++x) {
-            uint32_t code = 0;
-            char ch = at(x, y);
-            if (ch == 'x')
-                code = 128;
-            else if (ch == 'o')
-                code = 31;
-            else if (ch == 'c')
-                code = 16;
-            else if (ch == '*') {
-                if (y == 0 || at(x, y - 1) == '*')
-                    code |= 1;
-                if (y == map.height - 1 || at(x, y + 1) == '*')
-                    code |= 2;
-                if (x == 0 || at(x - 1, y) == '*')
-                    code |= 4;
-                if (x == map.width - 1 || at(x + 1, y) == '*')
-                    code |= 8;
-                if (code == 0)
-                    code = 31;
-            }
-            map.cells[y * 20 + x] = code;
-        }
+    PictureCellCodes(rows, map.cells, 20);
     return map;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "contacts.h"
+#include "effect_sink.h"
 #include "effectids.h"
 #include "foes.h"
 #include "frametimer.h"
@@ -25,21 +26,10 @@ namespace ruleextremes {
 
 const int FRAME_MS = 100;
 
-class CountingSink : public WorldSink
+class CountingSink : public EffectMakingSink
 {
 public:
     void SpawnEffect(int id, const Vector3&, float) override { m_events.push_back(id); }
-    void FlashScore() override {}
-    void FlashLives(uint32_t) override {}
-    Effect* CreateParticleEffect(int, const Vector3&, int ttl) override { return Made(EFFECT_KIND_PARTICLES, ttl); }
-    Effect* CreateLightEffect(const Vector3&, float, uint32_t, bool, int ttl) override
-    {
-        return Made(EFFECT_KIND_LIGHT, ttl);
-    }
-    Effect* CreateTextEffect(const char*, const Vector3&, int ttl, float, uint32_t) override
-    {
-        return Made(EFFECT_KIND_TEXT, ttl);
-    }
     int Count(int id) const
     {
         int n = 0;
@@ -49,12 +39,6 @@ public:
     }
 
 private:
-    Effect* Made(int kind, int ttl)
-    {
-        Effect* effect = new Effect(kind);
-        effect->m_timeToLive = ttl;
-        return effect;
-    }
     std::vector<int> m_events;
 };
 

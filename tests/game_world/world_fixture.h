@@ -15,6 +15,7 @@
 #include "gamelog.h"
 #include "level.h"
 #include "rules.h"
+#include "world.h"
 #include "xml.h"
 #include "xmlhelpers.h"
 #include "xmlini.h"
@@ -48,6 +49,23 @@ private:
 
 // The XML factories in the core table, as the Game installs them.
 inline void InstallGameXml() { InstallXmlFactories(); }
+
+// The project's data read as the game reads it: the game's XML factories,
+// the world's services with the level textures of a Textures loader, and
+// the game log captured.
+template <class Textures>
+class ProjectDataTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallGameXml();
+        services.textures = &textures;
+    }
+    Textures textures;
+    WorldServices services;
+    LogCapture log;
+};
 
 // Releases a document or other counted object at the end of a scope.
 template <class T>

@@ -12,6 +12,7 @@
 #include "enginecore.h"
 #include "frametimer.h"
 #include "input_local.h"
+#include "send_key.h"
 #include "stringkvx.h"
 
 namespace {
@@ -45,16 +46,6 @@ void Pump(DWORD ms)
         }
         Sleep(1);
     } while (GetTickCount() - start < ms);
-}
-
-void SendKey(WORD scan, bool up)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wScan = scan;
-    input.ki.wVk = (WORD)MapVirtualKeyA(scan, MAPVK_VSC_TO_VK);
-    input.ki.dwFlags = KEYEVENTF_SCANCODE | (up ? KEYEVENTF_KEYUP : 0);
-    SendInput(1, &input, sizeof(input));
 }
 
 void SendMouse(LONG dx, LONG dy, DWORD flags)

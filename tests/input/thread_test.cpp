@@ -7,6 +7,36 @@ namespace {
 
 const int A = 30, B = 48, LSHIFT = 42;
 
+// Releases the module and forgets it; true when its worker thread has
+// ended by the time Release returns.
+bool ReleasedWithItsThread(DiInputModule*& module)
+{
+    HANDLE thread = nullptr;
+    DuplicateHandle(GetCurrentProcess(), module->m_threadH, GetCurrentProcess(), &thread, 0, FALSE,
+                    DUPLICATE_SAME_ACCESS);
+    module->Release();
+    module = nullptr;
+    bool ended = WaitForSingleObject(thread, 0) == WAIT_OBJECT_0;
+    CloseHandle(thread);
+    return ended;
+}
+
+// A device and the line its thread logs when its acquisition at start-up
+// fails.
+struct DeviceLine
+{
+    FakeKind kind;
+    std::string line;
+};
+
+// The keyboard's and the mouse's line for a failed acquisition at start-up,
+// each ending in how the thread goes on.
+std::vector<DeviceLine> AcquisitionFailedLines(const char* goingOn)
+{
+    return {{FAKE_KEYBOARD, std::string("Di thread kbd acquisition failed, ") + goingOn},
+            {FAKE_MOUSE, std::string("Di thread mouse acquisition failed, ") + goingOn}};
+}
+
 TEST_F(InputFixture, FirstReadReportsOnlyKeysDownLaterReadsReportChangesInRisingOrder)
 {
     Start();
@@ -207,27 +237,13 @@ TEST_F(InputFixture, ShutdownDuringAFailingReadLeaves)
     fakeInput.SetKeys({A});
     while (kbd.reads.load() == 0)
         Sleep(1);
-    HANDLE thread = nullptr;
-    DuplicateHandle(GetCurrentProcess(), module->m_threadH, GetCurrentProcess(), &thread, 0, FALSE,
-                    DUPLICATE_SAME_ACCESS);
-    module->Release();
-    module = nullptr;
-    EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
-    CloseHandle(thread);
+    EXPECT_TRUE(ReleasedWithItsThread(module));
     EXPECT_EQ(CountLogged("Di thread leaving by command"), 1);
 }
 
 TEST_F(InputFixture, StartUpAcquisitionTimesOutButTheNextActivationAcquires)
 {
-    struct Case
-    {
-        FakeKind kind;
-        const char* line;
-    } cases[] = {
-        {FAKE_KEYBOARD, "Di thread kbd acquisition failed, going on unacquired until the next activation"},
-        {FAKE_MOUSE, "Di thread mouse acquisition failed, going on unacquired until the next activation"},
-    };
-    for (const Case& c : cases) {
+    for (const DeviceLine& c : AcquisitionFailedLines("going on unacquired until the next activation")) {
         SCOPED_TRACE(c.line);
         TearDown();
         SetUp();
@@ -250,15 +266,7 @@ TEST_F(InputFixture, StartUpAcquisitionTimesOutButTheNextActivationAcquires)
 
 TEST_F(InputFixture, ShutdownDuringStartUpAcquisitionLeavesByCommand)
 {
-    struct Case
-    {
-        FakeKind kind;
-        const char* line;
-    } cases[] = {
-        {FAKE_KEYBOARD, "Di thread kbd acquisition failed, leaving by command"},
-        {FAKE_MOUSE, "Di thread mouse acquisition failed, leaving by command"},
-    };
-    for (const Case& c : cases) {
+    for (const DeviceLine& c : AcquisitionFailedLines("leaving by command")) {
         SCOPED_TRACE(c.line);
         TearDown();
         SetUp();
@@ -271,13 +279,7 @@ TEST_F(InputFixture, ShutdownDuringStartUpAcquisitionLeavesByCommand)
         Start(false);
         while (fakeInput.Script(c.kind).acquires.load() < 3)
             Sleep(1);
-        HANDLE thread = module->m_threadH;
-        DuplicateHandle(GetCurrentProcess(), module->m_threadH, GetCurrentProcess(), &thread, 0, FALSE,
-                        DUPLICATE_SAME_ACCESS);
-        module->Release();
-        module = nullptr;
-        EXPECT_EQ(WaitForSingleObject(thread, 0), WAIT_OBJECT_0);
-        CloseHandle(thread);
+        EXPECT_TRUE(ReleasedWithItsThread(module));
         EXPECT_EQ(CountLogged(c.line), 1);
         EXPECT_EQ(CountLogged("Di thread leaving by command"), 0);
         EXPECT_EQ(fakeInput.Script(FAKE_KEYBOARD).releases.load(), 1);

@@ -15,6 +15,7 @@
 #include "enginecore.h"
 #include "event.h"
 #include "frametimer.h"
+#include "image_fixtures.h"
 #include "lensflare.h"
 #include "quadbatch.h"
 #include "renderdevice.h"
@@ -240,37 +241,10 @@ TEST_F(Display2dTest, ConsoleDrawsItsBackgroundAndInputLine)
     EXPECT_EQ(0, stray);
 }
 
-// A 24-bit bitmap file of one colour (rows bottom-up, padded to 4 bytes).
+// A 24-bit bitmap file of one colour (0xRRGGBB).
 bool WriteSolidBmp(const char* name, int side, uint32_t colour)
 {
-    int stride = (side * 3 + 3) & ~3;
-    std::vector<uint8_t> file(54 + (size_t)stride * side, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            file[at + i] = (uint8_t)(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, (uint32_t)file.size());
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, (uint32_t)side);
-    put32(22, (uint32_t)side);
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, (uint32_t)stride * side);
-    for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            uint8_t* p = &file[54 + (size_t)y * stride + (size_t)x * 3];
-            p[0] = (uint8_t)colour;
-            p[1] = (uint8_t)(colour >> 8);
-            p[2] = (uint8_t)(colour >> 16);
-        }
-    FILE* f = fopen(name, "wb");
-    if (!f)
-        return false;
-    bool ok = fwrite(file.data(), 1, file.size(), f) == file.size();
-    return fclose(f) == 0 && ok;
+    return WriteFileBytes(name, MakeBmp(side, side, 24, [colour](int, int) { return colour; }));
 }
 
 TEST_F(Display2dTest, TextPixelsLieInsideTheMeasuredBoxAndCaretFourIsRed)

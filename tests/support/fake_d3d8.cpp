@@ -17,7 +17,7 @@ namespace {
 // A vertex or index buffer: byte storage whose locks are recorded on the
 // device under lockName.
 template <class Interface, class Desc, D3DRESOURCETYPE TYPE>
-class FakeBuffer : public Interface
+class FakeBuffer : public FakeResource<Interface>
 {
 public:
     FakeBuffer(FakeDevice* device, const Desc& desc, const char* lockName)
@@ -33,19 +33,7 @@ public:
         if (m_desc.Pool == D3DPOOL_DEFAULT)
             --m_device->defaultPoolResources;
     }
-    HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG WINAPI AddRef() override { return ++m_refs; }
-    ULONG WINAPI Release() override
-    {
-        ULONG r = --m_refs;
-        if (r == 0)
-            delete this;
-        return r;
-    }
     HRESULT WINAPI GetDevice(IDirect3DDevice8**) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI FreePrivateData(REFGUID) override { return D3DERR_INVALIDCALL; }
     DWORD WINAPI SetPriority(DWORD) override { return 0; }
     DWORD WINAPI GetPriority() override { return 0; }
     void WINAPI PreLoad() override {}
@@ -70,7 +58,6 @@ private:
     std::vector<BYTE> m_data;
     Desc m_desc;
     const char* m_lockName;
-    ULONG m_refs = 1;
 };
 
 typedef FakeBuffer<IDirect3DVertexBuffer8, D3DVERTEXBUFFER_DESC, D3DRTYPE_VERTEXBUFFER> FakeVertexBuffer;
@@ -118,14 +105,6 @@ FakeSurface::FakeSurface(UINT width, UINT height, D3DFORMAT format, FakeDevice* 
 }
 
 FakeSurface::~FakeSurface() { --fakeLiveSurfaces; }
-
-ULONG FakeSurface::Release()
-{
-    ULONG r = --m_refs;
-    if (r == 0)
-        delete this;
-    return r;
-}
 
 HRESULT FakeSurface::GetDevice(IDirect3DDevice8** device)
 {
@@ -186,14 +165,6 @@ FakeTexture::~FakeTexture()
     for (FakeSurface* s : levels)
         s->Release();
     --fakeLiveTextures;
-}
-
-ULONG FakeTexture::Release()
-{
-    ULONG r = --m_refs;
-    if (r == 0)
-        delete this;
-    return r;
 }
 
 HRESULT FakeTexture::GetDevice(IDirect3DDevice8** device)

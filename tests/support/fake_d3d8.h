@@ -114,24 +114,44 @@ extern int fakeLiveTextures;
 // Bytes per pixel of the fake's non-block formats (2 for the unknown).
 int FakeBytesPerPixel(D3DFORMAT format);
 
+// What the fake surfaces, textures and buffers answer alike: no other
+// interface, a count of references from 1 that deletes the object at 0,
+// and no private data.
+template <class Interface>
+class FakeResource : public Interface
+{
+public:
+    virtual ~FakeResource() {}
+    HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG WINAPI AddRef() override { return ++m_refs; }
+    ULONG WINAPI Release() override
+    {
+        ULONG r = --m_refs;
+        if (r == 0)
+            delete this;
+        return r;
+    }
+    HRESULT WINAPI SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
+    HRESULT WINAPI FreePrivateData(REFGUID) override { return D3DERR_INVALIDCALL; }
+    ULONG Refs() const { return m_refs; }
+
+protected:
+    ULONG m_refs = 1;
+};
+
 // A surface with pixel memory. Pitch: width x bytes + 8 for pixel formats
 // (to catch code that ignores the pitch), the packed block rows for DXT.
 // Surfaces of default-pool textures and depth surfaces refuse LockRect, as
 // on Direct3D 8; one lock at a time. Locks are recorded on the device
 // ("LockRect", width, height, flags) when the surface has one. The device
 // pointer is not a reference: surfaces must go before their device.
-class FakeSurface : public IDirect3DSurface8
+class FakeSurface : public FakeResource<IDirect3DSurface8>
 {
 public:
     FakeSurface(UINT width, UINT height, D3DFORMAT format, FakeDevice* device = nullptr, bool lockable = true);
     virtual ~FakeSurface();
-    HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG WINAPI AddRef() override { return ++m_refs; }
-    ULONG WINAPI Release() override;
     HRESULT WINAPI GetDevice(IDirect3DDevice8** device) override;
-    HRESULT WINAPI SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI FreePrivateData(REFGUID) override { return D3DERR_INVALIDCALL; }
     HRESULT WINAPI GetContainer(REFIID, void**) override { return D3DERR_INVALIDCALL; }
     HRESULT WINAPI GetDesc(D3DSURFACE_DESC* desc) override
     {
@@ -143,8 +163,6 @@ public:
 
     // The pixel at x, y of a 1..4-byte format, little-endian.
     uint32_t Pixel32(int x, int y) const;
-    ULONG Refs() const { return m_refs; }
-
     std::vector<BYTE> pixels;
     int pitch;
     int rows;
@@ -154,22 +172,15 @@ public:
 
 private:
     FakeDevice* m_device;
-    ULONG m_refs = 1;
 };
 
 // A texture of FakeSurface levels (levels 0: the full chain).
-class FakeTexture : public IDirect3DTexture8
+class FakeTexture : public FakeResource<IDirect3DTexture8>
 {
 public:
     FakeTexture(FakeDevice* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
     virtual ~FakeTexture();
-    HRESULT WINAPI QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-    ULONG WINAPI AddRef() override { return ++m_refs; }
-    ULONG WINAPI Release() override;
     HRESULT WINAPI GetDevice(IDirect3DDevice8** device) override;
-    HRESULT WINAPI SetPrivateData(REFGUID, const void*, DWORD, DWORD) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI GetPrivateData(REFGUID, void*, DWORD*) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI FreePrivateData(REFGUID) override { return D3DERR_INVALIDCALL; }
     DWORD WINAPI SetPriority(DWORD) override { return 0; }
     DWORD WINAPI GetPriority() override { return 0; }
     void WINAPI PreLoad() override {}
@@ -183,15 +194,12 @@ public:
     HRESULT WINAPI UnlockRect(UINT level) override;
     HRESULT WINAPI AddDirtyRect(const RECT*) override { return D3D_OK; }
 
-    ULONG Refs() const { return m_refs; }
-
     std::vector<FakeSurface*> levels;
     DWORD usage;
     D3DPOOL pool;
 
 private:
     FakeDevice* m_device;
-    ULONG m_refs = 1;
 };
 
 class FakeDevice : public IDirect3DDevice8

@@ -21,6 +21,7 @@
 #include "frametimer.h"
 #include "input_local.h"
 #include "process_end.h"
+#include "send_key.h"
 #include "stringkvx.h"
 
 namespace {
@@ -98,16 +99,6 @@ void Pump()
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
         DispatchMessageA(&msg);
-}
-
-void SendKey(WORD scan, bool up)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wScan = scan;
-    input.ki.wVk = (WORD)MapVirtualKeyA(scan, MAPVK_VSC_TO_VK);
-    input.ki.dwFlags = KEYEVENTF_SCANCODE | (up ? KEYEVENTF_KEYUP : 0);
-    SendInput(1, &input, sizeof(input));
 }
 
 uint32_t TickClock() { return GetTickCount(); }

@@ -48,6 +48,7 @@
 #include "renderdevice.h"
 #include "stringkvx.h"
 #include "underwater.h"
+#include "cell_pictures.h"
 #include "process_end.h"
 
 namespace {
@@ -70,37 +71,6 @@ const int MESH_INDICES = 2 * MESH_GRID * (MESH_GRID + 2);
 const int MESH_TRIANGLES = MESH_INDICES - 3;
 const int BACKDROP_VERTICES = 16;
 const uint32_t CLEAR_COLOUR = 0xFF000000u;
-
-// Cell codes from rows of text (row 0 first): '.' earth, 'x' rock, '*' dug
-// (sides open toward dug neighbours and the border; an isolated one is a
-// closed pocket), 'o' a closed pocket.
-void CellCodes(const std::vector<std::string>& rows, uint32_t* cells)
-{
-    int h = (int)rows.size(), w = (int)rows[0].size();
-    auto at = [&](int x, int y) { return rows[(size_t)y][(size_t)x]; };
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t code = 0;
-            char ch = at(x, y);
-            if (ch == 'x')
-                code = 128;
-            else if (ch == 'o')
-                code = 31;
-            else if (ch == '*') {
-                if (y == 0 || at(x, y - 1) == '*')
-                    code |= 1;
-                if (y == h - 1 || at(x, y + 1) == '*')
-                    code |= 2;
-                if (x == 0 || at(x - 1, y) == '*')
-                    code |= 4;
-                if (x == w - 1 || at(x + 1, y) == '*')
-                    code |= 8;
-                if (code == 0)
-                    code = 31;
-            }
-            cells[y * LEVEL_SIZE + x] = code;
-        }
-}
 
 // A played level: corridors dug through earth, rock scattered, a few
 // pockets.
@@ -690,7 +660,7 @@ int main(int argc, char** argv)
     }
     if (level->scene.causticsTexture < 0)
         printf("note: textures are not available on this device; both paths draw untextured\n");
-    CellCodes(PlayedRows(), level->cells);
+    PictureCellCodes(PlayedRows(), level->cells, LEVEL_SIZE);
     level->inputs.passNo = FlatTexture(device, 0xB0);
     level->inputs.fins = FlatTexture(device, 0x80);
     level->inputs.blocking = FlatTexture(device, 0x50);
@@ -730,7 +700,7 @@ int main(int argc, char** argv)
     // One worst-case full rebuild, as the Game's ground rebuild makes it,
     // into buffers of the Game's sizes.
     uint32_t worst[LEVEL_SIZE * LEVEL_SIZE] = {};
-    CellCodes(CheckeredRows(), worst);
+    PictureCellCodes(CheckeredRows(), worst, LEVEL_SIZE);
     GroundDeviceBuffers worstBuffers;
     std::vector<double> full, partial;
     Ground* worstGround = new Ground;

@@ -14,6 +14,7 @@
 #include "../../game_world/play_checks.h"
 #include "../../game_world/play_step.h"
 #include "contacts.h"
+#include "effect_sink.h"
 #include "foes.h"
 #include "frametimer.h"
 #include "fuzz_common.h"
@@ -22,31 +23,13 @@
 
 namespace {
 
-class CountingSink : public WorldSink
+// Every spawned event must stand at a finite place.
+class CountingSink : public EffectMakingSink
 {
 public:
     void SpawnEffect(int, const Vector3& pos, float) override
     {
         Require(isfinite(pos.x) && isfinite(pos.y) && isfinite(pos.z), "event position");
-    }
-    void FlashScore() override {}
-    void FlashLives(uint32_t) override {}
-    Effect* CreateParticleEffect(int, const Vector3&, int ttl) override { return Made(EFFECT_KIND_PARTICLES, ttl); }
-    Effect* CreateLightEffect(const Vector3&, float, uint32_t, bool, int ttl) override
-    {
-        return Made(EFFECT_KIND_LIGHT, ttl);
-    }
-    Effect* CreateTextEffect(const char*, const Vector3&, int ttl, float, uint32_t) override
-    {
-        return Made(EFFECT_KIND_TEXT, ttl);
-    }
-
-private:
-    Effect* Made(int kind, int ttl)
-    {
-        Effect* effect = new Effect(kind);
-        effect->m_timeToLive = ttl;
-        return effect;
     }
 };
 
