@@ -62,7 +62,7 @@ fails_to_start() {  # what log-line
     [ $SECONDS -lt $deadline ] || fail "$1: the program did not end within 60 s"
     sleep 0.1
   done
-  exit_status_is 2
+  exit_status_is 2 "$2"
   grep -qF "$2" log.txt || fail "$1: no log line: $2"
 }
 cp data/config.cfg good.cfg

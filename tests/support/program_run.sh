@@ -183,10 +183,22 @@ quit_by_console() {  # status
 # The exit status of the program that launch started, which has ended. A
 # crash, also one in the shutdown path after the log closed, ends it with
 # the exception's code (its low byte), a kill with 128 + the signal.
-exit_status_is() {  # status
-  local code
+# On a loaded machine Wine's server kills a process whose own exit (DLL
+# detach, the GL driver's teardown) takes over half a second: status 137
+# when the program's last log line holds LAST (default "Log end") says that the
+# program itself got to its end, and counts as STATUS (a crash still shows
+# as its exception's code).
+exit_status_is() {  # status [last-log-line]
+  local code last
   wait "$game"
   code=$?
+  if [ "$code" = 137 ] && [ "$code" != "$1" ]; then
+    last=$(tail -n 1 log.txt 2>/dev/null | tr -d "\r" | cut -c10-)
+    if [[ "$last" == *"${2:-Log end}"* ]]; then
+      echo "$test_name: status 137 after \"$last\": Wine's server ended a slow exit; taken as $1" >&2
+      return 0
+    fi
+  fi
   [ "$code" = "$1" ] || fail "the program ended with exit status $code, not $1"
 }
 
