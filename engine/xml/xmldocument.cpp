@@ -9,12 +9,16 @@
 #include "filestreamQMK.h"
 #include "logfile.h"
 #include "xml.h"
+#include "xmldepth.h"
 #include "xmltree.h"
 #include "xmlwriter.h"
 
 namespace {
 
 const unsigned PIECE = 0xFFFF;
+
+// In the words of the parser's own error descriptions.
+const char* const NESTED_TOO_DEEPLY = "Error document nested too deeply.";
 
 // Collects the writer's output into pieces of up to 4 KB for Stream::Write
 // and remembers whether any write fell short.
@@ -150,7 +154,10 @@ char* CopyText(const char* text)
 
 }  // namespace
 
-XmlDocument::XmlDocument() : m_document(new (std::nothrow) TiXmlDocument()) { TiXmlBase::SetCondenseWhiteSpace(false); }
+XmlDocument::XmlDocument() : m_document(new (std::nothrow) TiXmlDocument()), m_loadError(nullptr)
+{
+    TiXmlBase::SetCondenseWhiteSpace(false);
+}
 
 XmlDocument::~XmlDocument() { delete m_document; }
 
@@ -166,6 +173,9 @@ XmlDocument* NewXmlDocument()
 
 bool XmlDocument::Load(Stream& stream)
 {
+    m_loadError = nullptr;
+    m_document->Clear();
+    m_document->ClearError();
     char* piece = (char*)coreServices->Alloc(PIECE + 1);
     if (!piece) {
         LogLine("XmlDocument::Load: out of memory for the read buffer");
@@ -187,8 +197,15 @@ bool XmlDocument::Load(Stream& stream)
         LogLine("XmlDocument::Load: out of memory for the document text");
         return false;
     }
-    m_document->Clear();
-    m_document->Parse(text.Text(), nullptr, TIXML_ENCODING_LEGACY);
+    // The legacy encoding reads the text byte for byte, as the game writes
+    // it; in that mode the parser would take a byte-order mark that an
+    // editor put in front for text outside any element.
+    const char* start = XmlSkipByteOrderMark(text.Text());
+    if (XmlNestingDepth(start, XML_MAX_NESTING) > XML_MAX_NESTING) {
+        m_loadError = NESTED_TOO_DEEPLY;
+        return false;
+    }
+    m_document->Parse(start, nullptr, TIXML_ENCODING_LEGACY);
     return !m_document->Error();
 }
 
@@ -198,10 +215,15 @@ bool XmlDocument::Save(Stream& stream)
     StreamSink sink(stream);
     XmlWriteDocument(sink, m_document);
     bool written = sink.Finish();
-    return written && !m_document->Error();
+    return written && !ErrorText();
 }
 
-const char* XmlDocument::ErrorText() { return m_document->Error() ? m_document->ErrorDesc() : nullptr; }
+const char* XmlDocument::ErrorText()
+{
+    if (m_loadError)
+        return m_loadError;
+    return m_document->Error() ? m_document->ErrorDesc() : nullptr;
+}
 
 XmlNode* XmlDocument::CreateNode(int type, const char* value)
 {

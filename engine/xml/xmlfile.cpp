@@ -74,11 +74,13 @@ XmlDocument* ReadXmlFile(const char* path, String* error)
         Fail(error, String("ReadXmlFile: Cannot create a document for ") + path);
         return nullptr;
     }
-    document->Load(stream);
+    bool loaded = document->Load(stream);
     stream.Close();
-    if (document->ErrorText()) {
+    if (!loaded) {
+        // A Load that fails without a parse error ran out of memory.
+        bool parsed = document->ErrorText() != nullptr;
         document->Release();
-        Fail(error, String("ReadXmlFile: Cannot parse file ") + path);
+        Fail(error, String(parsed ? "ReadXmlFile: Cannot parse file " : "ReadXmlFile: Cannot read file ") + path);
         return nullptr;
     }
     return document;

@@ -34,6 +34,41 @@ bool IsInside(const TiXmlNode* node, const TiXmlNode* root)
     return false;
 }
 
+// Nodes on the path from the top of node's tree down to node (the document
+// not counted), node included.
+unsigned DepthOf(const TiXmlNode* node)
+{
+    unsigned depth = 0;
+    for (; node && node->Type() != TiXmlNode::TINYXML_DOCUMENT; node = node->Parent())
+        ++depth;
+    return depth;
+}
+
+// Nodes on the longest path from root down, root included; a walk through
+// the links rather than a recursion, as it exists to keep trees shallow.
+unsigned HeightOf(const TiXmlNode* root)
+{
+    unsigned height = 0;
+    unsigned level = 1;
+    const TiXmlNode* n = root;
+    for (;;) {
+        if (level > height)
+            height = level;
+        if (n->FirstChild()) {
+            n = n->FirstChild();
+            ++level;
+            continue;
+        }
+        while (n != root && !n->NextSibling()) {
+            n = n->Parent();
+            --level;
+        }
+        if (n == root)
+            return height;
+        n = n->NextSibling();
+    }
+}
+
 // Links node (in no tree) between prev and next under parent.
 void LinkBetween(TiXmlNode* parent, TiXmlNode* prev, TiXmlNode* next, TiXmlNode* node)
 {
@@ -87,6 +122,8 @@ bool XmlLink(TiXmlNode* parent, XmlNode* child, XmlNode* node, bool after)
         return false;
     TiXmlNode* own = node->Node();
     if (own->Type() == TiXmlNode::TINYXML_DOCUMENT || IsInside(parent, own))
+        return false;
+    if (DepthOf(parent) + HeightOf(own) > XML_MAX_NESTING)
         return false;
     TiXmlNode* prev = parent->LastChild();
     TiXmlNode* next = nullptr;

@@ -13,6 +13,13 @@
 // - A navigation re-points its out wrapper, at null when nothing is found; a
 //   node that the out wrapper owned is deleted first. Navigating a wrapper
 //   into the subtree it owns itself is refused (false, out unchanged).
+// - A document is nested at most XML_MAX_NESTING elements deep: Load
+//   refuses a deeper text before the parser sees it, as a parse error, and
+//   a link that would make a path from the top of a tree to a node longer
+//   than XML_MAX_NESTING nodes gives false. So the parser, the writer and
+//   the release, which recurse once a level, stay well within the stack.
+// - A leading UTF-8 byte-order mark is skipped on Load; Save never writes
+//   one.
 // - An attribute whose value is empty reads as missing.
 // - The writer writes what the parser reads back as the same values: '&' is
 //   always written as "&amp;", '<' as "&lt;", and inside an attribute value
@@ -31,6 +38,10 @@ class TiXmlDocument;
 class TiXmlNode;
 class TiXmlAttribute;
 class XmlNode;
+
+// The deepest nesting of elements a document may have. The game's own files
+// nest a few levels; this leaves room for anything written by hand.
+const unsigned XML_MAX_NESTING = 256;
 
 // Node type codes: TinyXML's node type + 1. CreateNode takes 0 for an empty
 // wrapper.
@@ -130,9 +141,12 @@ public:
     XmlDocument();
 
     // Reads the whole stream (pieces of 0xFFFF bytes, each ending at its
-    // first zero byte), replaces the tree with the parse of it; true when the
-    // parser reports no error. Wrappers that pointed into the old tree must
-    // not be used afterwards.
+    // first zero byte), replaces the tree with the parse of it (after a
+    // leading byte-order mark); true when the parser reports no error. A text
+    // nested deeper than XML_MAX_NESTING is not parsed: false, an empty tree
+    // and an error text of its own. False without an error text when memory
+    // runs out. Wrappers that pointed into the old tree must not be used
+    // afterwards.
     virtual bool Load(Stream& stream);
     // Inserts the default declaration (version "1.0", encoding
     // "windows-1251", standalone "yes") in front of the first child when no
@@ -141,7 +155,8 @@ public:
     // the last Load (if any) reported no error. An empty document writes
     // nothing and gives true.
     virtual bool Save(Stream& stream);
-    // The parser's error description of the last Load, or null.
+    // The parser's error description of the last Load (or the refusal of a
+    // text nested too deeply), or null.
     virtual const char* ErrorText();
     // 0: an empty wrapper; XML_ELEMENT, XML_COMMENT, XML_UNKNOWN, XML_TEXT: a
     // new node with that value (null = "") owned by a new wrapper; other
@@ -169,6 +184,8 @@ protected:
     ~XmlDocument() override;
 
     TiXmlDocument* m_document;
+    // The last Load's own error text (null: the parser's, if any).
+    const char* m_loadError;
 };
 
 // Factories for the CoreServices table: a new object with count 1, null when

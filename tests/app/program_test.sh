@@ -2,9 +2,10 @@
 # The real program under the test display: it starts with -console, draws
 # frames, takes an F12 screenshot, opens the console with back-quote, quits
 # on the typed command "/quit" with "Log end" last, and its saved
-# config.cfg loads again on a second start; a start that fails (no
-# readable config.cfg, no Direct3D 8) ends at once with exit code 2, its
-# log line and nothing shown. It also prints the start-up time to the first
+# config.cfg loads again on a second start, also with a byte-order mark in
+# front; a start that fails (no readable config.cfg, one nested 40,000
+# levels deep, no Direct3D 8) ends at once with exit code 2, its log line
+# and nothing shown. It also prints the start-up time to the first
 # presented frame beside that of a bare Direct3D 8 program.
 #   program_test.sh BRINEDELVER_EXE KEEPER_EXE BARE_D3D8_EXE PRESS_DIALOG_EXE
 set -u
@@ -66,11 +67,23 @@ fails_to_start() {  # what log-line
   grep -qF "$2" log.txt || fail "$1: no log line: $2"
 }
 cp data/config.cfg good.cfg
-for kind in missing empty damaged; do
+# A configuration saved by an editor that puts a UTF-8 byte-order mark in
+# front loads as it is; the next save writes it without the mark.
+{ printf '\xef\xbb\xbf'; cat good.cfg; } >data/config.cfg
+start_program "$exe" -console
+log_has "Cannot open cfg" && fail "config.cfg with a byte-order mark does not load"
+open_console
+quit_by_console 1
+[ "$(head -c 5 data/config.cfg)" = "<?xml" ] || fail "config.cfg was not saved as before: $(head -c 8 data/config.cfg | od -An -tx1)"
+cp good.cfg data/config.cfg
+# Nesting deep enough to run the parser past the stack is a damaged file.
+nested() { local i; for ((i = 0; i < 40000; i++)); do printf '<config>'; done; }
+for kind in missing empty damaged nested; do
   case $kind in
     missing) rm -f data/config.cfg ;;
     empty) : > data/config.cfg ;;
     damaged) printf '<config vidWidth="1024" vid' > data/config.cfg ;;
+    nested) nested >data/config.cfg ;;
   esac
   [ -e data/config.cfg ] && cp data/config.cfg before.cfg
   fails_to_start "$kind config.cfg" 'Cannot open cfg: data\config.cfg'

@@ -6,7 +6,8 @@
 # each broken file, plays the level with the unknown element (winning it
 # with Right), ends the game on the cut level the way a level that cannot
 # be loaded ends it, shows the main menu's Hiscore page and quits on
-# "/quit" with "Log end" last.
+# "/quit" with "Log end" last. A second start on a settings.xml and a level
+# nested 40,000 levels deep reports both and quits the same way.
 #   damaged_data_program_test.sh BRINEDELVER_EXE KEEPER_EXE PRESS_DIALOG_EXE
 set -u
 exe=$1 keeper=$2 press=$3
@@ -53,5 +54,19 @@ for check in 'speedup\.bmp 2' 'diamond\.sam 2' 'diamondEaten\.wav 1' 'Level::Loa
 done
 [ $status = 0 ] || fail "a damaged file was not reported as often as expected"
 grep -q 'damaged0\.xml' log.txt && fail "the level with the unknown element was reported"
+
+# Files nested deeper than any the game reads, enough to run the parser
+# past the stack: the settings keep their defaults, the level ends the game
+# as a damaged level does, and the program goes on to quit as usual.
+nested() { local i; for ((i = 0; i < 40000; i++)); do printf '<%s>' "$1"; done; }
+nested settings >data/settings.xml
+nested level >data/levels/nested0.xml
+launch "$exe" -console -map 'data\levels\nested'
+wait_for 180 log_has 'Cannot load level: data\\levels\\nested0.xml' || fail "the nested level did not end the game"
+grep -qF 'Cannot read data\settings.xml (Error document nested too deeply.): the default settings stay' log.txt ||
+  fail "no line for the nested settings.xml"
+wait_for 60 find_window || fail "no window titled Game"
+open_console
+quit_by_console 1
 finish
 echo "damaged_data_program_test: passed"

@@ -29,7 +29,7 @@ for f in tinystr tinyxml tinyxmlparser tinyxmlerror; do
   objs+=("$out/obj/$f.o")
 done
 sources=("$top/engine/core/string.cpp" "$top/engine/core/crc16.cpp" "$top/engine/core/formatbuffer.cpp"
-         "$top/engine/xml/xmldocument.cpp" "$top/engine/xml/xmlnode.cpp" "$top/engine/xml/xmltree.cpp"
+         "$top/engine/xml/xmldocument.cpp" "$top/engine/xml/xmldepth.cpp" "$top/engine/xml/xmlnode.cpp" "$top/engine/xml/xmltree.cpp"
          "$top/engine/xml/xmlwriter.cpp"
          "$top/game/world/gamerandom.cpp" "$top/game/world/gamelog.cpp" "$top/game/world/effectids.cpp" "$top/game/world/rules.cpp"
          "$top/game/world/level.cpp" "$top/game/world/levelfile.cpp" "$top/game/world/actor.cpp" "$top/game/world/motion.cpp" "$top/game/world/world.cpp"

@@ -19,7 +19,7 @@ for f in tinystr tinyxml tinyxmlparser tinyxmlerror; do
   objs+=("$out/tinyxml/$f.o")
 done
 clang++ -std=c++17 "${san[@]}" -fsanitize=fuzzer -Wall -Wextra -I"$src" -I"$top/engine/xml" \
-  "$here/fuzz_xml.cpp" "$top/engine/xml/xmlwriter.cpp" "${objs[@]}" -o "$out/fuzz_xml"
+  "$here/fuzz_xml.cpp" "$top/engine/xml/xmlwriter.cpp" "$top/engine/xml/xmldepth.cpp" "${objs[@]}" -o "$out/fuzz_xml"
 # The wrappers' ownership rules under AddressSanitizer and LeakSanitizer.
 plain=(-g -O1 -fsanitize=address,undefined -fno-sanitize-recover=undefined)
 tx=()
@@ -29,6 +29,6 @@ for f in tinystr tinyxml tinyxmlparser tinyxmlerror; do
 done
 clang++ -std=c++17 "${plain[@]}" -Wall -Wextra -include "$here/native_assert.h" \
   -I"$src" -I"$top/tests/support" -I"$top/include/core" -I"$top/include/files" -I"$top/include/xml" -I"$top/engine/xml" "$here/ownership.cpp" \
-  "$top/engine/xml/xmldocument.cpp" "$top/engine/xml/xmlnode.cpp" "$top/engine/xml/xmltree.cpp" \
+  "$top/engine/xml/xmldocument.cpp" "$top/engine/xml/xmldepth.cpp" "$top/engine/xml/xmlnode.cpp" "$top/engine/xml/xmltree.cpp" \
   "$top/engine/xml/xmlwriter.cpp" "$top/tests/support/native_services.cpp" "${tx[@]}" -o "$out/xml_ownership"
 echo "fuzzer built: $out/fuzz_xml"

@@ -1,6 +1,8 @@
-# The XML layer over TinyXML and its writer; read by tests/fuzz/run.sh.
+# The XML layer over TinyXML, its nesting scan and its writer; read by
+# tests/fuzz/run.sh. Inputs reach far past the nesting bound (256 levels
+# take 771 bytes) and across the 0xFFFF-byte read pieces.
 FUZZ_RUNS=(fuzz_xml)
-FUZZ_MAX_LEN=65536
+FUZZ_MAX_LEN=131072
 fuzz_build() { bash "$fdir/build.sh" "$1" "$2/third_party/tinyxml"; }
 fuzz_corpus() {
   local c="$2/corpus"
@@ -9,5 +11,11 @@ fuzz_corpus() {
   printf '<Ini><Section name="S"><Key name="k">v</Key></Section></Ini>' >"$c/seed2"
   printf '<r a=b>&#x41;&#65;&lt;<?pi?><!DOCTYPE x>\n\t text </r><!--after-->' >"$c/seed3"
   printf '<config\n\ta="1"\n\tb="x" />\n' >"$c/seed4"
+  # Nesting at the bound and one level past it, and deep texts whose ends
+  # hide where the scan must read as the parser does.
+  nest() { local i; for ((i = 0; i < $1; i++)); do printf '%s' "$2"; done; }
+  { printf '\xef\xbb\xbf'; nest 256 '<a>'; nest 256 '</a>'; } >"$c/seed5"
+  { nest 257 '<a>'; nest 257 '</a>'; } >"$c/seed6"
+  nest 300 "<a v=\"/>\" w='</a>'><!-- </a> --><![CDATA[</a>]]><?xml version=\"></a>\"?>&#x</a>x;" >"$c/seed7"
   echo "$c"
 }

@@ -1,7 +1,14 @@
 // Native libFuzzer target: arbitrary bytes are parsed as the XML layer
 // parses a file (legacy encoding, whitespace kept, each 0xFFFF-byte piece
-// ending at its first zero byte), written back with the engine's writer and
-// parsed again; both trees must be the same.
+// ending at its first zero byte, a leading byte-order mark skipped), written
+// back with the engine's writer and parsed again; both trees must be the
+// same.
+//
+// Before the parse, the nesting scan must give the depth of elements that
+// the parse then builds: exactly on a text the parser takes, and never less
+// on one it refuses (the scan may read on past the parser's error). A text
+// the scan finds deeper than the bound is refused, as Load refuses it; were
+// the scan ever short, the parse of a deep text would run past the stack.
 //
 // "The same" is what the writer can carry: the document's nodes up to the
 // root element, without text (CDATA) outside the root; values as zero-terminated texts; neighbouring text nodes
@@ -18,9 +25,13 @@
 
 #include <tinyxml.h>
 
+#include "xmldepth.h"
 #include "xmlwriter.h"
 
 namespace {
+
+// The XML layer's bound (XML_MAX_NESTING).
+const unsigned MAX_NESTING = 256;
 
 class StringSink : public XmlSink
 {
@@ -110,6 +121,36 @@ void Describe(const TiXmlNode* node, std::string& out)
     }
 }
 
+// Element levels on the deepest path of the tree, walked through the links.
+unsigned ElementDepth(const TiXmlNode* root)
+{
+    unsigned deepest = 0;
+    unsigned level = 0;
+    const TiXmlNode* n = root->FirstChild();
+    auto elements = [](const TiXmlNode* node) { return node->Type() == TiXmlNode::TINYXML_ELEMENT ? 1u : 0u; };
+    if (n)
+        level = elements(n);
+    while (n) {
+        if (level > deepest)
+            deepest = level;
+        if (n->FirstChild()) {
+            n = n->FirstChild();
+            level += elements(n);
+            continue;
+        }
+        while (n != root && !n->NextSibling()) {
+            level -= elements(n);
+            n = n->Parent();
+        }
+        if (n == root)
+            break;
+        level -= elements(n);
+        n = n->NextSibling();
+        level += elements(n);
+    }
+    return deepest;
+}
+
 // The text XmlDocument::Load hands to the parser.
 std::string LoadText(const uint8_t* data, size_t size)
 {
@@ -131,8 +172,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     TiXmlBase::SetCondenseWhiteSpace(false);
     const std::string text = LoadText(data, size);
+    const char* start = XmlSkipByteOrderMark(text.c_str());
+    const unsigned scanned = XmlNestingDepth(start, MAX_NESTING);
+    if (scanned > MAX_NESTING)
+        return 0;
     TiXmlDocument first;
-    first.Parse(text.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    first.Parse(start, nullptr, TIXML_ENCODING_LEGACY);
+    const unsigned built = ElementDepth(&first);
+    if (built > scanned || (built != scanned && !first.Error())) {
+        fprintf(stderr, "the scan found %u levels, the parse built %u (%s)\n", scanned, built,
+                first.Error() ? first.ErrorDesc() : "no error");
+        abort();
+    }
     if (first.Error())
         return 0;
 
