@@ -250,7 +250,8 @@ void TickActors(World& world, int dt)
         hero->Move(dt);
         hero->Animate(dt);
     }
-    int gain = world.m_score - before;
+    // Both ends saturate, so the difference of two scores may not fit.
+    int gain = ClampToInt((int64_t)world.m_score - before);
     if (gain >= 1)
         ShowScoreGain(world, gain);
     for (Actor* actor : actors)

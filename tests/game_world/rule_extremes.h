@@ -8,6 +8,7 @@
 
 #include <limits.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ class CountingSink : public EffectMakingSink
 {
 public:
     void SpawnEffect(int id, const Vector3&, float) override { m_events.push_back(id); }
+    Effect* CreateTextEffect(const char* text, const Vector3& at, int ttl, float scale, uint32_t colour) override
+    {
+        m_texts.push_back(text);
+        return EffectMakingSink::CreateTextEffect(text, at, ttl, scale, colour);
+    }
     int Count(int id) const
     {
         int n = 0;
@@ -37,6 +43,8 @@ public:
             n += event == id;
         return n;
     }
+
+    std::vector<std::string> m_texts;
 
 private:
     std::vector<int> m_events;
@@ -265,6 +273,21 @@ inline void Scores(std::vector<std::string>& failures)
             Expect(failures, k.attribute, VALUES[i], "score after two items", scores[i], play.m_world->m_score);
         }
     }
+    // Within one frame the hero, setting off to the right, takes two items
+    // lying where it stands, from the lowest score to next to the highest:
+    // the gain, 2^32 - 2, is shown as INT_MAX.
+    Play play("itemDiamondScore", INT_MAX);
+    play.m_world->m_score = INT_MIN;
+    play.AddItem(EFFECT_DIAMOND);
+    play.AddItem(EFFECT_DIAMOND);
+    HeroRequest right;
+    right.x = 1;
+    play.Run(1, right);
+    Expect(failures, "itemDiamondScore", INT_MAX, "score after two items in a frame", INT_MAX - 1,
+           play.m_world->m_score);
+    const std::vector<std::string>& texts = play.m_sink.m_texts;
+    Expect(failures, "itemDiamondScore", INT_MAX, "gain shown in that frame", INT_MAX,
+           texts.size() == 1 ? atoll(texts[0].c_str()) : -(long long)texts.size());
 }
 
 // Every case; empty when all hold, else one line per failure.
