@@ -4,7 +4,8 @@
 #
 #   brine_add_gtest(NAME n SOURCES ... [LIBS ...] [TIMEOUT s] [LABELS ...] [SERIAL])
 #     a GoogleTest console program with the project's test main (assertion
-#     reports go to stderr, never to a dialog).
+#     reports go to stderr, never to a dialog), run by gtest-run.sh, which
+#     fails a run that ended before its results were written.
 #   brine_add_program_test(NAME n TARGET t [ARGS ...] [TIMEOUT s] [LABELS ...] [SERIAL])
 #     an executable target of the project (a benchmark, a tool) run as a test.
 #   brine_add_script_test(NAME n SCRIPT file [ARGS ...] [TIMEOUT s] [LABELS ...] [SERIAL])
@@ -50,7 +51,7 @@ function(brine_add_gtest)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} brine_test_main)
   brine_target_flags(${T_NAME})
-  add_test(NAME ${T_NAME} COMMAND ${T_NAME})
+  add_test(NAME ${T_NAME} COMMAND bash ${BRINE_HARNESS_DIR}/gtest-run.sh $<TARGET_FILE:${T_NAME}>)
   _brine_test_properties(${T_NAME} "${T_TIMEOUT}" "${T_LABELS}" "${T_SERIAL}")
 endfunction()
 

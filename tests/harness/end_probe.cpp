@@ -2,7 +2,8 @@
 // tested: its one test passes (or fails when BRINE_END_PROBE is "fail"),
 // and the destructor of its static object, which runs in the program's
 // clean-up after the tests, writes "static object destroyed" to stdout, or
-// crashes when BRINE_END_PROBE is "crash".
+// crashes when BRINE_END_PROBE is "crash". With "overflow", a failed test
+// comes first and then one that recurses until the stack runs out.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -31,4 +32,19 @@ struct EndProbe
 
 }  // namespace
 
-TEST(EndProbe, PassesUnlessAskedToFail) { EXPECT_FALSE(ModeIs("fail")); }
+#pragma GCC diagnostic ignored "-Winfinite-recursion"
+int Recurse(int n)
+{
+    volatile char frame[512];
+    frame[0] = (char)n;
+    return Recurse(n + 1) + frame[0];
+}
+
+TEST(EndProbe, PassesUnlessAskedToFail) { EXPECT_FALSE(ModeIs("fail") || ModeIs("overflow")); }
+
+TEST(EndProbe, RunsOutOfStackWhenAskedTo)
+{
+    if (ModeIs("overflow")) {
+        EXPECT_EQ(0, Recurse(0));
+    }
+}
