@@ -38,6 +38,12 @@ void Application::DeleteInput()
     input->Release();
 }
 
+void Application::TellInputQuitting()
+{
+    if (m_input)
+        m_input->Quit();
+}
+
 void Application::SetInputActive(int active)
 {
     if (m_input)

@@ -31,18 +31,24 @@ static_assert(sizeof(Application::WinRect) == sizeof(RECT), "the window rectangl
 
 namespace {
 
-// Serialises the log pointer against the input thread's callback lines, so
-// that a line is either written to the open log or dropped once it closed.
-// Recursive: a crash inside a log write reports through the same lock.
-std::recursive_mutex logMutex;
-
 void AssertHook(const String& file, const String& expression)
 {
-    if (appPtr) {
-        if (appPtr->HandOverReport(file, expression))
+    // appPtr is read under the lock that the destructor clears it under.
+    // Another thread keeps the lock for its report, so that the Application
+    // cannot go away under it (that report releases nothing). The main
+    // thread lets it go first: its report releases the input module, whose
+    // worker may be about to log.
+    std::unique_lock<std::recursive_mutex> hold(AppLogMutex());
+    Application* app = appPtr;
+    if (app) {
+        if (app->OnMainThread())
+            hold.unlock();
+        if (app->HandOverReport(file, expression))
             return;
-        appPtr->ReportAssertion(file, expression);
+        app->ReportAssertion(file, expression);
     }
+    if (hold.owns_lock())
+        hold.unlock();
     CoreDefaultAssert(file, expression);
 }
 
@@ -52,7 +58,7 @@ void NoDeviceEvent() {}
 // appPtr is read under the lock that the destructor clears it under.
 void LogThroughApp(const String& line)
 {
-    std::lock_guard<std::recursive_mutex> hold(logMutex);
+    std::lock_guard<std::recursive_mutex> hold(AppLogMutex());
     if (appPtr)
         appPtr->Log(line.text());
 }
@@ -72,6 +78,17 @@ String ModulePath()
 }
 
 }  // namespace
+
+// Serialises the log pointer against the input thread's callback lines, so
+// that a line is either written to the open log or dropped once it closed.
+// Recursive: a crash inside a log write reports through the same lock.
+// Never destroyed: a thread that outlives the Application may still take it
+// while the program's static objects go away.
+std::recursive_mutex& AppLogMutex()
+{
+    static std::recursive_mutex* lock = new std::recursive_mutex;
+    return *lock;
+}
 
 Application::Application()
     : m_device(nullptr), m_log(nullptr), m_windowStyle(0), m_windowRect{}, m_clientRect{}, m_title("Game"),
@@ -97,7 +114,7 @@ Application::~Application()
     {
         // The input thread can outlive the Application (its module gives up
         // on a worker that does not stop): its lines from now on go nowhere.
-        std::lock_guard<std::recursive_mutex> hold(logMutex);
+        std::lock_guard<std::recursive_mutex> hold(AppLogMutex());
         if (appPtr == this)
             appPtr = nullptr;
     }
@@ -122,7 +139,7 @@ Application::~Application()
 
 void Application::Log(const char* text)
 {
-    std::lock_guard<std::recursive_mutex> hold(logMutex);
+    std::lock_guard<std::recursive_mutex> hold(AppLogMutex());
     if (m_log)
         m_log->Write(text);
 }
@@ -201,7 +218,7 @@ bool Application::Init(HINSTANCE__* instance, HICON__* icon, const String& confi
 
     void* block = coreServices->Alloc(sizeof(LogFile));
     if (block) {
-        std::lock_guard<std::recursive_mutex> hold(logMutex);
+        std::lock_guard<std::recursive_mutex> hold(AppLogMutex());
         m_log = new (block) LogFile(logName.text());
         logFilePtr = m_log;
     }
@@ -382,7 +399,7 @@ void Application::Shutdown()
     m_filterInstalled = false;
     LogFile* log = nullptr;
     {
-        std::lock_guard<std::recursive_mutex> hold(logMutex);
+        std::lock_guard<std::recursive_mutex> hold(AppLogMutex());
         log = m_log;
         m_log = nullptr;
         if (logFilePtr == log)

@@ -9,7 +9,13 @@
 #include "quadbatch.h"
 #include "text.h"
 
+#include <mutex>
+
 class Application;
+
+// The lock of the log pointer and of appPtr's readers on other threads
+// (the log callbacks, the assertion hook, the crash filter); never destroyed.
+std::recursive_mutex& AppLogMutex();
 
 // The ids of the Application's built-in console commands: Init registers
 // them with the Application as handler and OnCommand answers them. A

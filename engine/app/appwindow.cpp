@@ -58,7 +58,13 @@ intptr_t __stdcall Application::WndProc(HWND__* window, unsigned message, uintpt
 {
     switch (message) {
     case WM_DESTROY: PostQuitMessage(0); return 0;
-    case WM_CLOSE: DestroyWindow(window); return 0;
+    case WM_CLOSE:
+        // The input worker hears of the quit before the window goes: a
+        // set-up step of its that then fails on the window is no report.
+        if (appPtr)
+            appPtr->TellInputQuitting();
+        DestroyWindow(window);
+        return 0;
     case WM_ACTIVATEAPP:
         if (appPtr) {
             Event e = {appPtr->NowSeconds(), EVENT_ACTIVATE, (intptr_t)wParam, 0, 0, 0};
@@ -218,6 +224,7 @@ int Application::OnEvent(const Event* e)
 {
     switch (e->type) {
     case EVENT_QUIT:
+        TellInputQuitting();
         PostMessageA(engineCore.m_mainWnd, WM_CLOSE, 0, 0);
         m_active = 0;
         return 1;

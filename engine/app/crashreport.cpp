@@ -10,6 +10,7 @@
 
 #include <mutex>
 
+#include "appprivate.h"
 #include "appseams.h"
 #include "enginecore.h"
 #include "logfile.h"
@@ -49,21 +50,31 @@ std::mutex waitingReportLock;
 
 }  // namespace
 
-// The input module is released only on the main thread: on its own worker
-// thread the release would wait for that very thread.
+bool Application::OnMainThread() const { return GetCurrentThreadId() == m_mainThread; }
+
+// Input, sound and the device are the main thread's: only there are they
+// released. A report on another thread would pull them from under the main
+// thread (which may be using them that moment), and the input module's
+// release would wait for its very worker; they go with the process.
 void Application::ReleaseCritical()
 {
-    if (GetCurrentThreadId() == m_mainThread)
-        DeleteInput();
+    if (!OnMainThread())
+        return;
+    DeleteInput();
     StopSound();
     DeleteDevice();
 }
 
 long __stdcall Application::ExceptionFilter(_EXCEPTION_POINTERS* info)
 {
+    // As in the assertion hook: another thread keeps the lock of appPtr for
+    // its report; the main thread lets it go before releasing the input.
+    std::unique_lock<std::recursive_mutex> hold(AppLogMutex());
     Application* app = appPtr;
     if (!app)
         return EXCEPTION_CONTINUE_SEARCH;
+    if (app->OnMainThread())
+        hold.unlock();
     app->Log("exception occured, releasing critical stuff...");
     app->ReleaseCritical();
     app->Log("exception dump");

@@ -44,6 +44,7 @@ public:
     int GetJoyPov(int i) override;
     int SetActive(int active) override;
     void KeyName(char* out, int scanCode) override;
+    void Quit() override;
 
     // Worker-side operations.
     uint8_t IsKeyDown(int scan);
@@ -57,6 +58,9 @@ public:
     // with an empty file name; the worker ends after it returns.
     void ReportFatal(const char* expression);
     int32_t Now();
+    // After a give-up: no call leaves the module any more, and one that is
+    // on its way out has returned (bounded wait).
+    void Abandon();
 
     HWND m_mainWnd;
     uint8_t m_keyState[256];
@@ -88,9 +92,20 @@ public:
     HANDLE m_threadH;
     InputSeams m_seams;
     CoreServices* m_heap;  // the table that allocated the module and its ring
+    // Set by Quit and by Release's stop request: from then on a failure of
+    // the worker is part of its leaving, never a fatal report.
+    std::atomic<bool> m_stopping;
+    // The worker's calls out of the module (its log lines, its fatal
+    // reports, its clock) run inside m_outward and only while m_abandoned
+    // is clear. Release sets it when it gives up on the worker and leaves
+    // the module allocated: the program may then be past WinMain, with the
+    // static objects behind the log and the core services going away, and
+    // the worker must reach none of them. Kept for as long as the module.
+    CRITICAL_SECTION m_outward;
+    std::atomic<bool> m_abandoned;
 
 private:
-    ~DiInputModule() override {}
+    ~DiInputModule() override { DeleteCriticalSection(&m_outward); }
     void ReleaseJoystick();
     bool ReadJoystick(IDirectInputDevice8A* joy);
     void CloseHandles();

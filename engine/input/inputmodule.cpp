@@ -20,6 +20,9 @@ namespace {
 const DWORD kJoinMs = 1000;
 const DWORD kSecondJoinMs = 1000;
 const int kJoyAcquireTries = 11;
+// How long an abandoning Release waits for a worker's call that is already
+// on its way out of the module.
+const int kOutwardWaitMs = 1000;
 
 DWORD SystemWait(DWORD count, const HANDLE* handles, DWORD timeoutMs)
 {
@@ -59,8 +62,10 @@ DiInputModule::DiInputModule()
     : m_mainWnd(nullptr), m_mouseButtons(0), m_joyButtons(0), m_active(1), m_keyStateMutex(nullptr),
       m_keyEventMutex(nullptr), m_mouseMutex(nullptr), m_directInput(nullptr), m_joystick(nullptr),
       m_keyEvents(nullptr), m_keyEventWrite(0), m_keyEventRead(0), m_keyRepeat(200), m_cfg(nullptr), m_log(nullptr),
-      m_eventShutdown(nullptr), m_eventActivate(nullptr), m_threadH(nullptr), m_seams(nextSeams), m_heap(coreServices)
+      m_eventShutdown(nullptr), m_eventActivate(nullptr), m_threadH(nullptr), m_seams(nextSeams), m_heap(coreServices),
+      m_stopping(false), m_abandoned(false)
 {
+    InitializeCriticalSection(&m_outward);
     memset(m_keyState, 0, sizeof(m_keyState));
     memset(m_mouseDelta, 0, sizeof(m_mouseDelta));
     memset(m_mouseLast, 0, sizeof(m_mouseLast));
@@ -250,10 +255,19 @@ void DiInputModule::KeyName(char* out, int scanCode)
         snprintf(out, kNameBytes, "%c", (char)c);
 }
 
+void DiInputModule::Quit()
+{
+    m_stopping = true;
+    if (m_eventShutdown)
+        SetEvent(m_eventShutdown);
+}
+
 void DiInputModule::Log(const char* text)
 {
-    if (m_log)
+    EnterCriticalSection(&m_outward);
+    if (m_log && !m_abandoned.load())
         m_log(String(text));
+    LeaveCriticalSection(&m_outward);
 }
 
 void DiInputModule::LogF(const char* fmt, ...)
@@ -268,14 +282,36 @@ void DiInputModule::LogF(const char* fmt, ...)
 
 void DiInputModule::ReportFatal(const char* expression)
 {
-    CoreServices* services = m_cfg ? &m_cfg->m_services : coreServices;
-    services->Assert(String(""), String(expression));
+    EnterCriticalSection(&m_outward);
+    if (!m_abandoned.load()) {
+        CoreServices* services = m_cfg ? &m_cfg->m_services : coreServices;
+        services->Assert(String(""), String(expression));
+    }
+    LeaveCriticalSection(&m_outward);
 }
 
 int32_t DiInputModule::Now()
 {
-    FrameTimer* timer = m_cfg ? m_cfg->m_services.m_timer : nullptr;
-    return timer ? (int32_t)timer->Now() : 0;
+    EnterCriticalSection(&m_outward);
+    FrameTimer* timer = m_cfg && !m_abandoned.load() ? m_cfg->m_services.m_timer : nullptr;
+    int32_t now = timer ? (int32_t)timer->Now() : 0;
+    LeaveCriticalSection(&m_outward);
+    return now;
+}
+
+void DiInputModule::Abandon()
+{
+    m_abandoned = true;
+    // A call that entered before the flag was set holds m_outward until it
+    // returns; every later one sees the flag. Bounded, since that call may
+    // wait on a lock of the caller's (a report on the main thread).
+    for (int waited = 0; waited < kOutwardWaitMs; ++waited) {
+        if (TryEnterCriticalSection(&m_outward)) {
+            LeaveCriticalSection(&m_outward);
+            return;
+        }
+        Sleep(1);
+    }
 }
 
 void DiInputModule::ReleaseJoystick()
@@ -305,13 +341,16 @@ void DiInputModule::Release()
     if (m_refCount > 0)
         return;
     if (m_threadH) {
+        m_stopping = true;
         SetEvent(m_eventShutdown);
         Sleep(1);
         if (WaitForSingleObject(m_threadH, kJoinMs) != WAIT_OBJECT_0) {
             LogLine("Di thread did not finished in given time");
             if (WaitForSingleObject(m_threadH, kSecondJoinMs) != WAIT_OBJECT_0) {
                 // The worker may still touch the module, its ring and its
-                // locks: they stay allocated for the rest of the process.
+                // locks: they stay allocated for the rest of the process,
+                // and the worker reaches nothing outside them any more.
+                Abandon();
                 LogLine("input: worker thread still running, input module left allocated");
                 return;
             }

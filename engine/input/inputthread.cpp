@@ -2,8 +2,9 @@
 // then sleeps in one wait on the keyboard and mouse notifications, the
 // shutdown and activation events and the key-repeat timeout. It turns
 // keyboard state changes into key events and mouse reads into the mouse
-// accumulators. Fatal errors are handed to the main thread, never reported
-// here (the report releases the Direct3D device and this module).
+// accumulators. Fatal errors go to the assertion hook (the Application's
+// hands them to the main thread), unless the program has begun to quit:
+// then a failure is part of leaving.
 #include "input_local.h"
 
 #include <string.h>
@@ -109,10 +110,11 @@ private:
     // last published in m_keyState (it is that array's only writer), so
     // making an event takes no lock but the ring's.
     void Push(int scan, int pressed, const uint8_t state[256]);
+    // Reports text to the assertion hook and cleans up; once Quit or
+    // Release asked the worker to stop (the window may be gone by then) the
+    // failure is part of leaving: cleaned up and logged as such, no report.
     void Fatal(const char* text);
-    // A set-up step failed: reported as Fatal, unless Release has asked the
-    // worker to stop meanwhile (the window may be gone by then), which makes
-    // the failure part of leaving.
+    // A set-up step failed: Fatal, unless the stop request came meanwhile.
     void SetUpFailed(const char* text);
     // Release may give up on a slow set-up and return while this thread
     // still runs: between its steps the set-up looks for the shutdown
@@ -150,6 +152,11 @@ void InputWorker::Run()
 
 void InputWorker::Fatal(const char* text)
 {
+    if (m->m_stopping.load()) {
+        CleanUp();
+        m->Log("Di thread leaving by command");
+        return;
+    }
     m->ReportFatal(text);
     CleanUp();
 }

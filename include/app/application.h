@@ -164,8 +164,8 @@ public:
 
     // Crash and assertion reports; the filter returns 0 (continue search).
     static long __stdcall ExceptionFilter(_EXCEPTION_POINTERS* info);
-    // Releases input (main thread only), sound and device, logs, and ends the
-    // process through the run time's assertion report.
+    // Releases input, sound and device (on the main thread only), logs, and
+    // ends the process through the run time's assertion report.
     void ReportAssertion(const String& file, const String& expression);
     // Off the main thread, while the Application has its own window: keeps the
     // report for the main thread, wakes it and returns true (the caller
@@ -174,6 +174,10 @@ public:
     bool HandOverReport(const String& file, const String& expression);
     // On the main thread: runs the report that waits, if any.
     void RunWaitingReport();
+    bool OnMainThread() const;
+    // The program is quitting: the input module's worker stops before the
+    // window goes (the quit event and WM_CLOSE call it first).
+    void TellInputQuitting();
     void StopSound();
     // The system information block; false when the processor lacks MMX.
     bool LogSystemInfo();

@@ -66,8 +66,10 @@ KeyChar KeyCharOf(KeyCode code);
 // file name and a static text as the expression (e.g. "Sick shit"); when
 // the hook returns, the worker ends and the module delivers nothing more.
 // A hook that hands the report to another thread must not wait for it.
-// A set-up step that fails after Release asked the worker to stop is not
-// reported: the worker leaves as on the stop request.
+// A set-up step or a read that fails after Quit or Release asked the worker
+// to stop is not reported: the worker leaves as on the stop request. Once
+// Release has given up on a worker that does not end, that worker calls
+// neither the LogCallback nor cfg's services any more.
 
 class InputModule : public RefInterface
 {
@@ -116,6 +118,10 @@ public:
     // The key's display name from the unshifted table ("" for an unmapped
     // key). out must hold at least 8 bytes; no more are written.
     virtual void KeyName(char* out, int scanCode) = 0;
+    // The program is quitting and its window is about to go: the worker
+    // stops now (Release still ends the module). A set-up step or a read
+    // that fails from here on is part of leaving and is not reported.
+    virtual void Quit() = 0;
 
 protected:
     ~InputModule() override {}

@@ -6,8 +6,12 @@
 // failed engine assertion), "handover" (an assertion on a second thread,
 // whose report the main loop's window runs) or "wake" (the main window gets
 // the report wake-up with no report waiting and a stray parameter, and the
-// program ends normally with exit code 0). Its log is what the crash tests
-// read. The run time's reports go to stderr and no crash dialog or
+// program ends normally with exit code 0), or quits while the input
+// module's set-up still runs: "quitsetup" (the quit event) and "closesetup"
+// (WM_CLOSE, as the system's close box sends it), both on a fake
+// DirectInput whose mouse cooperative level waits until the shutdown has
+// begun and then fails; such a run ends as a quit does, with the main
+// loop's result 1. Its log is what the crash tests read. The run time's reports go to stderr and no crash dialog or
 // debugger appears.
 #include <windows.h>
 
@@ -20,14 +24,34 @@
 #include "coreservices.h"
 #include "enginecore.h"
 #include "fake_d3d8.h"
+#include "fake_dinput8.h"
+#include "inputseams.h"
 
 namespace {
+
+// The held set-up step of the quit modes: let go once the shutdown has
+// begun (the window is gone by then), then waited for until the worker has
+// cleaned up after it.
+HANDLE heldStep = nullptr;
+
+void LetHeldStepFail()
+{
+    if (!heldStep)
+        return;
+    if (fakeInput.blockedCalls.load() != 1) {
+        fprintf(stderr, "crash_child: the input set-up never came to its held step\n");
+        TerminateProcess(GetCurrentProcess(), 4);
+    }
+    SetEvent(heldStep);
+    for (int waited = 0; fakeInput.Script(FAKE_MOUSE).releases.load() == 0 && waited < 20000; waited += 10)
+        Sleep(10);
+}
 
 class CrashApp : public Application
 {
 public:
     bool OnInit() override { return true; }
-    void OnShutdown() override {}
+    void OnShutdown() override { LetHeldStepFail(); }
     void Render() override {}
     void Update() override {}
     void OnPollInput() override {}
@@ -86,6 +110,13 @@ LONG WINAPI ReportAndEnd(EXCEPTION_POINTERS* info)
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
+DWORD SystemWait(DWORD count, const HANDLE* handles, DWORD timeoutMs)
+{
+    return WaitForMultipleObjects(count, handles, FALSE, timeoutMs);
+}
+
+void SystemSleep(DWORD ms) { Sleep(ms); }
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -96,6 +127,14 @@ int main(int argc, char** argv)
     FakeSetup setup;
     InstallFakeD3D8(&setup);
     bool own = argc > 2 && !strcmp(argv[2], "own");
+    bool quitDuringSetUp = !strcmp(mode, "quitsetup") || !strcmp(mode, "closesetup");
+    if (quitDuringSetUp) {
+        heldStep = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        fakeInput.Block("mouse.SetCooperativeLevel", heldStep);
+        fakeInput.Fail("mouse.SetCooperativeLevel");
+        static const InputSeams seams = {FakeDirectInput8Create, SystemWait, SystemSleep};
+        SetInputSeams(&seams);
+    }
     HWND host = own ? nullptr : CreateHost();
     CrashApp* app = new CrashApp;
     if (!app->Init(GetModuleHandleA(nullptr), nullptr, "data\\config.cfg", host, "log.txt")) {
@@ -105,6 +144,18 @@ int main(int argc, char** argv)
     if ((LPTOP_LEVEL_EXCEPTION_FILTER)Application::ExceptionFilter != SetUnhandledExceptionFilter(ReportAndEnd)) {
         fprintf(stderr, "crash_child: the Application's filter was not installed\n");
         return 2;
+    }
+    if (quitDuringSetUp) {
+        for (int waited = 0; fakeInput.blockedCalls.load() == 0 && waited < 20000; waited += 10)
+            Sleep(10);
+        if (!strcmp(mode, "quitsetup"))
+            app->PostEvent(EVENT_QUIT);
+        else
+            PostMessageA((HWND)engineCore.m_mainWnd, WM_CLOSE, 0, 0);
+        int result = app->Run();
+        app->Shutdown();
+        delete app;
+        return result;
     }
     if (!strcmp(mode, "main")) {
         Fault();

@@ -95,16 +95,23 @@ TEST(CrashReport, CrashesOnTheMainAndOnAnotherThreadAreReported)
         ASSERT_TRUE(run.ended) << c.mode;
         EXPECT_NE(1u, run.exitCode) << c.mode << ": the program went on after the fault";
         std::vector<std::string> report = From(run.lines, "exception occured, releasing critical stuff...");
-        ASSERT_EQ(5u, report.size()) << c.mode;
-        EXPECT_EQ("Sound stopped", report[1]);
-        EXPECT_EQ("exception dump", report[2]);
-        EXPECT_EQ(std::string("Exception code: ") + c.name, report[3]);
+        // Input, sound and the device are released on the main thread only:
+        // a crash on another thread leaves them to the main thread, which
+        // may be using them that moment, and to the process's end.
+        bool onMain = std::string(c.mode) != "thread";
+        ASSERT_EQ(onMain ? 5u : 4u, report.size()) << c.mode;
+        size_t at = 1;
+        if (onMain) {
+            EXPECT_EQ("Sound stopped", report[at++]);
+        }
+        EXPECT_EQ("exception dump", report[at++]);
+        EXPECT_EQ(std::string("Exception code: ") + c.name, report[at++]);
         // The whole 64-bit address in lower-case hexadecimal: the program's
         // code lies above 4 GiB on x64.
         std::smatch m;
-        ASSERT_TRUE(std::regex_match(report[4], m, std::regex("Exception address: 0x([0-9a-f]+)"))) << report[4];
+        ASSERT_TRUE(std::regex_match(report[at], m, std::regex("Exception address: 0x([0-9a-f]+)"))) << report[at];
         if (std::string(c.name) == "ACCESS_VIOLATION") {
-            EXPECT_GT(std::stoull(m[1].str(), nullptr, 16), 0xFFFFFFFFull) << report[4];
+            EXPECT_GT(std::stoull(m[1].str(), nullptr, 16), 0xFFFFFFFFull) << report[at];
         }
       }
     }
@@ -155,5 +162,27 @@ TEST(CrashReport, FailedAssertionIsLoggedOnTwoLinesAndEndsTheProcess)
             ASSERT_NE(run.all.end(), left) << "the input module was not released";
             EXPECT_NE(run.all.end(), std::find(left, run.all.end(), report[1]));
         }
+    }
+}
+
+// A quit while the input module's set-up still runs: the window goes first,
+// and the set-up step that was running fails on it while the main thread is
+// in the Game's shutdown. That failure is part of leaving: no report, nothing
+// released behind the main thread's back, the quit's exit status 1 and the
+// log closed with "Log end".
+TEST(CrashReport, ASetUpStepThatFailsDuringTheQuitIsNoReport)
+{
+    for (const char* mode : {"quitsetup", "closesetup"}) {
+        SCOPED_TRACE(mode);
+        ChildRun run = RunChild(mode, "own");
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(1u, run.exitCode);
+        ASSERT_FALSE(run.all.empty());
+        EXPECT_EQ("Log end", run.all.back());
+        for (const std::string& line : run.all)
+            EXPECT_EQ(std::string::npos, line.find("Assertion failed")) << line;
+        EXPECT_NE(run.all.end(), std::find(run.all.begin(), run.all.end(), "input: Di thread leaving by command"));
+        // Sound stops once, in the shutdown's own order.
+        EXPECT_EQ(1, std::count(run.all.begin(), run.all.end(), "Sound stopped"));
     }
 }

@@ -221,12 +221,30 @@ TEST_F(LoopTest, UserEventsReachTheStationQuitAndActivationDoNot)
     EXPECT_TRUE(app->IsActive());
     EXPECT_EQ(std::vector<int>{1}, input.active);
     Event quit = {0.0f, EVENT_QUIT, 0, 0, 0, 0};
+    EXPECT_EQ(0, input.quits);
     EXPECT_EQ(1, app->OnEvent(&quit));
     EXPECT_FALSE(app->IsActive());
     EXPECT_EQ(1u, app->messages.size());
+    // The input module heard of the quit before the window was asked to go.
+    EXPECT_EQ(1, input.quits);
     // The quit request reached the window as WM_CLOSE.
     MSG msg;
     EXPECT_TRUE(PeekMessageA(&msg, host, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+}
+
+// A window closed by the system (its close box, Alt+F4) never passes
+// EVENT_QUIT: WM_CLOSE itself tells the input module before the window goes.
+TEST_F(LoopTest, ClosingTheWindowTellsTheInputModuleFirst)
+{
+    HWND window = CreateHostWindow(64, 64);
+    ASSERT_NE(nullptr, window);
+    EXPECT_EQ(0, Application::WndProc(window, WM_CLOSE, 0, 0));
+    EXPECT_EQ(1, input.quits);
+    EXPECT_FALSE(IsWindow(window));
+    // WM_DESTROY posted the quit message; it must not end a later test.
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
 }
 
 TEST_F(LoopTest, FrameTakesTheScreenshotAfterEndSceneBeforePresent)

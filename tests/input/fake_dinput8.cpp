@@ -233,6 +233,7 @@ void FakeDirectInput::Reset()
     cooperativeFlags = 0;
     enumerations = 0;
     blockedCalls = 0;
+    gateMs = 20000;
     memset(keys, 0, sizeof(keys));
     memset(&mouse, 0, sizeof(mouse));
 }
@@ -249,7 +250,7 @@ void FakeDirectInput::Pass(const std::string& call)
     if (it == m_gates.end())
         return;
     ++blockedCalls;
-    WaitForSingleObject(it->second, 20000);
+    WaitForSingleObject(it->second, gateMs);
 }
 
 void FakeDirectInput::SetKeys(const std::vector<int>& down, bool notify)

@@ -53,9 +53,10 @@ public:
     void Fail(const std::string& call) { m_failures[call] = true; }
     bool Fails(const std::string& call) const;
     // The named call (the names of Fail, "enum" for the controller scan)
-    // first waits for gate, up to 20 s: a set-up step that takes long.
-    // Set before Start; the gate stays the test's.
+    // first waits for gate, up to gateMs (20 s unless changed): a set-up
+    // step that takes long. Set before Start; the gate stays the test's.
     void Block(const std::string& call, HANDLE gate) { m_gates[call] = gate; }
+    DWORD gateMs = 20000;
     std::atomic<int> blockedCalls{0};  // calls that have come to their gate
     // What each faked call does first.
     void Pass(const std::string& call);

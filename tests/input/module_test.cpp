@@ -6,9 +6,11 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <mutex>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "logfile.h"
@@ -291,6 +293,51 @@ std::string ReadLog(const char* name)
     return text.str();
 }
 
+namespace {
+
+// Calls that one thread makes on the core services' Alloc and Free: once
+// Release has given up on the worker, WinMain may return and the static
+// objects behind those services go away, so the worker must make none.
+std::atomic<DWORD> watchedThread{0};
+std::atomic<int> watchedCalls{0};
+void* (*plainAlloc)(unsigned) = nullptr;
+void (*plainFree)(void*) = nullptr;
+
+void* WatchedAlloc(unsigned size)
+{
+    if (GetCurrentThreadId() == watchedThread.load())
+        ++watchedCalls;
+    return plainAlloc(size);
+}
+
+void WatchedFree(void* block)
+{
+    if (GetCurrentThreadId() == watchedThread.load())
+        ++watchedCalls;
+    plainFree(block);
+}
+
+// From now on counts what the thread asks of the services (and of the
+// log callback, whose lines the test can count itself).
+void WatchThread(HANDLE thread)
+{
+    watchedCalls = 0;
+    watchedThread = GetThreadId(thread);
+    plainAlloc = engineCore.m_services.Alloc;
+    plainFree = engineCore.m_services.Free;
+    engineCore.m_services.Alloc = WatchedAlloc;
+    engineCore.m_services.Free = WatchedFree;
+}
+
+void StopWatching()
+{
+    engineCore.m_services.Alloc = plainAlloc;
+    engineCore.m_services.Free = plainFree;
+    watchedThread = 0;
+}
+
+}  // namespace
+
 TEST_F(InputFixture, ReleaseLeavesTheModuleToAWorkerThatDoesNotEnd)
 {
     LogFile* log = new LogFile("input_release.log");
@@ -306,10 +353,16 @@ TEST_F(InputFixture, ReleaseLeavesTheModuleToAWorkerThatDoesNotEnd)
     EXPECT_GE(spent, 1900u);
     EXPECT_LT(spent, 5000u);
     // The module, its ring and its locks are still allocated: the worker
-    // finishes on them once it is let go.
+    // finishes on them once it is let go, but it no longer reaches the log
+    // callback or the core services (the program may be past WinMain).
+    size_t linesAtGiveUp = LogLines().size();
+    WatchThread(thread);
     SetEvent(gate);
     EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
-    EXPECT_EQ(CountLogged("Di thread leaving by command"), 1);
+    StopWatching();
+    EXPECT_EQ(LogLines().size(), linesAtGiveUp) << "the worker logged after Release gave up: " << LogLines().back();
+    EXPECT_EQ(watchedCalls.load(), 0) << "the worker used the core services after Release gave up";
+    EXPECT_EQ(fakeInput.Script(FAKE_KEYBOARD).releases.load(), 1) << "the worker did not release its keyboard";
     module = nullptr;
     logFilePtr = savedLog;
     delete log;
@@ -391,13 +444,19 @@ TEST_F(InputFixture, ReleaseGivesUpOnASlowSetUpWhoseWorkerThenLeavesAtOnce)
         EXPECT_EQ(WaitForSingleObject(thread, 0), (DWORD)WAIT_TIMEOUT) << "the worker should still be in its set-up";
         if (c.failsAfter)
             fakeInput.Fail(c.failsAfter);
+        size_t linesAtGiveUp = LogLines().size();
+        WatchThread(thread);
         SetEvent(gate);
         EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+        StopWatching();
         CloseHandle(thread);
         engineCore.m_services.Free = savedFree;
         EXPECT_FALSE(WasFreed(block)) << "the module was freed under its worker";
         EXPECT_FALSE(WasFreed(ring)) << "the ring was freed under its worker";
-        EXPECT_EQ(CountLogged("Di thread leaving by command"), 1);
+        // Past the give-up the worker's lines go nowhere: neither the log
+        // callback nor the core services are reached any more.
+        EXPECT_EQ(LogLines().size(), linesAtGiveUp) << "the worker logged after Release gave up: " << LogLines().back();
+        EXPECT_EQ(watchedCalls.load(), 0) << "the worker used the core services after Release gave up";
         EXPECT_EQ(WaitFatal(0), "");
         EXPECT_EQ(WaitCount(), 0) << "the worker went on into its loop";
         EXPECT_EQ(fakeInput.Script(FAKE_KEYBOARD).creates.load(), c.keyboards);
@@ -414,6 +473,66 @@ TEST_F(InputFixture, ReleaseGivesUpOnASlowSetUpWhoseWorkerThenLeavesAtOnce)
             << text;
         CloseHandle(gate);
         remove("input_slow_setup.log");
+    }
+}
+
+// The program tells the module that it is quitting before its window goes:
+// the worker stops at once, and a set-up step that was still running and
+// then fails (on the window that is gone) is part of leaving, not a fatal
+// report. Without a set-up step held, Quit ends the worker in its loop.
+TEST_F(InputFixture, QuitEndsTheWorkerAndAStepThatThenFailsIsNotReported)
+{
+    struct Case
+    {
+        const char* blocked;  // the set-up call held until Quit, or null: the worker is in its loop
+        const char* fails;    // a call that fails once Quit came, or null
+        int keyboards, mice;
+    } cases[] = {
+        {nullptr, nullptr, 1, 1},
+        {"create", "create", 0, 0},
+        {"keyboard.SetCooperativeLevel", "keyboard.SetCooperativeLevel", 1, 0},
+        {"keyboard.Acquire", "mouse.Create", 1, 0},
+        {"mouse.SetCooperativeLevel", "mouse.SetCooperativeLevel", 1, 1},
+        {"mouse.Acquire", "mouse.Acquire", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.blocked ? c.blocked : "loop");
+        TearDown();
+        SetUp();
+        HANDLE gate = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        if (c.blocked)
+            fakeInput.Block(c.blocked, gate);
+        if (c.fails && std::string(c.fails) == "mouse.Acquire")
+            fakeInput.Script(FAKE_MOUSE).acquireFailures = -1;
+        Start(!c.blocked);
+        if (c.blocked) {
+            for (int waited = 0; fakeInput.blockedCalls.load() == 0 && waited < 10000; ++waited)
+                Sleep(1);
+            ASSERT_EQ(fakeInput.blockedCalls.load(), 1) << "the set-up never came to its held step";
+        }
+        module->Quit();
+        if (c.fails)
+            fakeInput.Fail(c.fails);
+        SetEvent(gate);
+        // The worker ends on its own, before any Release.
+        EXPECT_TRUE(WorkerEnded(10000)) << "the worker went on after Quit";
+        EXPECT_EQ(WaitFatal(0), "") << "a failure after Quit was reported as fatal";
+        EXPECT_EQ(CountLogged("Di thread leaving by command") +
+                      CountLogged("Di thread mouse acquisition failed, leaving by command"),
+                  1);
+        if (c.blocked) {
+            EXPECT_EQ(WaitCount(), 0) << "the worker went on into its loop";
+        }
+        EXPECT_EQ(fakeInput.Script(FAKE_KEYBOARD).creates.load(), c.keyboards);
+        EXPECT_EQ(fakeInput.Script(FAKE_MOUSE).creates.load(), c.mice);
+        EXPECT_EQ(fakeInput.Script(FAKE_KEYBOARD).releases.load(), c.keyboards);
+        EXPECT_EQ(fakeInput.Script(FAKE_MOUSE).releases.load(), c.mice);
+        // Release then joins at once.
+        DWORD start = GetTickCount();
+        module->Release();
+        module = nullptr;
+        EXPECT_LT(GetTickCount() - start, 900u);
+        CloseHandle(gate);
     }
 }
 

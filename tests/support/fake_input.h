@@ -58,9 +58,10 @@ public:
         return 1;
     }
     void KeyName(char* out, int) override { out[0] = 0; }
+    void Quit() override { ++quits; }
 
     std::deque<ScriptedKey> keys;
-    int dx = 0, dy = 0, wheel = 0, buttons = 0, updates = 0;
+    int dx = 0, dy = 0, wheel = 0, buttons = 0, updates = 0, quits = 0;
     int joyX = 0, joyY = 0;
     uint32_t joyButtons = 0;
     std::vector<int> active;
