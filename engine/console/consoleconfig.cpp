@@ -39,8 +39,12 @@ bool Console::LoadConfig(const String& path)
         LogLine("Console:: cannot load %s err: %s", path.text(), error.text());
         return false;
     }
+    // The element: a comment of the same text in front of it is not it.
     Held<XmlNode> config(document.object->CreateNode(0, nullptr));
-    if (!config.object || !document.object->FirstChild(config.object, "config")) {
+    bool found = config.object && document.object->FirstChild(config.object, "config");
+    while (found && !config.object->IsType(XML_ELEMENT))
+        found = config.object->NextSibling(config.object, "config");
+    if (!found) {
         LogLine("Config:: cannot find 'config' node");
         return false;
     }

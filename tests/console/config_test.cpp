@@ -143,6 +143,25 @@ TEST_F(ConsoleConfig, EmptyAttributeGivesTheEmptyText)
     EXPECT_EQ(0, count.GetInt());
 }
 
+// Only an element named config holds the variables: a comment of that
+// text in front of it is not the element.
+TEST_F(ConsoleConfig, ConfigElementIsFoundPastNodesOfTheSameText)
+{
+    const char* const files[] = {
+        "<!--config--><config a=\"5\" />",
+        "<?xml version=\"1.0\" ?>\n<!--config-->\n<!--config-->\n<config\n\ta=\"5\" />\n",
+    };
+    for (const char* text : files) {
+        WriteWhole(".\\cfg_a.cfg", text);
+        std::unique_ptr<Console> fresh(new Console);
+        ConsoleVariable a("a", "1", CVAR_INT);
+        fresh->RegisterVariable(&a);
+        EXPECT_TRUE(fresh->LoadConfig(".\\cfg_a.cfg")) << text;
+        EXPECT_EQ(5, a.GetInt()) << text;
+        EXPECT_STREQ("5", a.GetString()) << text;
+    }
+}
+
 struct FailureCase
 {
     const char* content;  // null: no file
@@ -155,6 +174,7 @@ TEST_F(ConsoleConfig, LoadFailuresAreLoggedOnce)
         {nullptr, "Console:: cannot load .\\cfg_b.cfg err: ReadXmlFile: Cannot open file .\\cfg_b.cfg\n"},
         {"<config a=\"1\"", "Console:: cannot load .\\cfg_b.cfg err: ReadXmlFile: Cannot parse file .\\cfg_b.cfg\n"},
         {"<settings a=\"1\" />", "Config:: cannot find 'config' node\n"},
+        {"<!--config--><settings a=\"1\" />", "Config:: cannot find 'config' node\n"},
     };
     for (const FailureCase& c : cases) {
         remove(".\\cfg_b.cfg");

@@ -4,9 +4,9 @@
 # the one named, each on its own corpus; prints each run's libFuzzer summary
 # line. Findings (crash-*, leak-*, timeout-*) land in the corpus folders.
 #   run.sh <folder>[:<run>] [seconds] [build folder]
-# <folder> is a folder of tests/fuzz (bass16, d3dx8, files, game, models,
-# world, xml, ...); its fuzz.sh names the runs and says how to build them
-# and seed their corpora:
+# <folder> is a folder of tests/fuzz (bass16, console, d3dx8, files, fmod3,
+# game, models, world, xml, ...); its fuzz.sh names the runs and says how
+# to build them and seed their corpora:
 #   FUZZ_RUNS         the runs, by name
 #   FUZZ_MAX_LEN      the largest input (bytes)
 # and, where the defaults do not fit:
