@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "game.h"
+#include "lastchancefilter.h"
 
 namespace {
 
@@ -22,6 +23,11 @@ void RouteReports()
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
 {
+    // First, so that the Application's crash filter keeps it as the filter
+    // it restores at shutdown: a crash after the log closed (the Game's and
+    // the Application's destructors, the static destructors) ends the
+    // program with exit code 3 and a line on stderr, never unseen.
+    InstallLastChanceFilter();
     RouteReports();
     Game game;
     if (!game.Init(instance, LoadIcon(instance, MAKEINTRESOURCE(101)), "data\\config.cfg", nullptr, "log.txt"))

@@ -54,7 +54,8 @@ quit_by_console 1
 # damaged file stays as it is.
 fails_to_start() {  # what log-line
   rm -f log.txt
-  "$BRINE_WINE" "$exe" >failed.out 2>failed.err </dev/null &
+  game_out=failed.out
+  "$BRINE_WINE" "$exe" >"$game_out" 2>&1 </dev/null &
   game=$!
   pids+=($game)
   local deadline=$((SECONDS + 60))

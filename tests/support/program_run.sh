@@ -181,25 +181,41 @@ quit_by_console() {  # status
 }
 
 # The exit status of the program that launch started, which has ended. A
-# crash, also one in the shutdown path after the log closed, ends it with
-# the exception's code (its low byte), a kill with 128 + the signal.
+# crash in the run ends it with the exception's code (its low byte), after
+# the engine's report in the log. A crash after the log closed (in the
+# Game's or the Application's destructor, a static destructor, a thread that
+# outlived the shutdown) meets the program's last-chance filter instead,
+# which writes its line to the program's output and ends it with 3; a crash
+# that met no filter of the program has Wine's report there. Either report
+# in the output ($game_out, default game.out) fails the run, whatever the
+# status.
 # On a loaded machine Wine's server kills a process whose own exit (DLL
 # detach, the GL driver's teardown) takes over half a second: status 137
-# when the program's last log line holds LAST (default "Log end") says that the
-# program itself got to its end, and counts as STATUS (a crash still shows
-# as its exception's code).
+# when the program's last log line holds LAST (default "Log end") and its
+# output holds no crash report says that the program itself got to its
+# end, and counts as STATUS.
 exit_status_is() {  # status [last-log-line]
-  local code last
+  local code last report
   wait "$game"
   code=$?
+  report=$(crash_report "${game_out:-game.out}")
+  [ -z "$report" ] || fail "the program crashed (exit status $code): $report"
   if [ "$code" = 137 ] && [ "$code" != "$1" ]; then
     last=$(tail -n 1 log.txt 2>/dev/null | tr -d "\r" | cut -c10-)
     if [[ "$last" == *"${2:-Log end}"* ]]; then
-      echo "$test_name: status 137 after \"$last\": Wine's server ended a slow exit; taken as $1" >&2
+      echo "$test_name: status 137 after \"$last\" and no crash report: Wine's server ended a slow exit; taken as $1" >&2
       return 0
     fi
   fi
   [ "$code" = "$1" ] || fail "the program ended with exit status $code, not $1"
+}
+
+# The first crash report in the program's output FILE: the last-chance
+# filter's line, or the first line of Wine's report of an unhandled
+# exception.
+crash_report() {  # file
+  grep -a -m 1 -E "crash outside the engine's crash report:|Unhandled exception|wine: Unhandled" "$1" 2>/dev/null |
+    tr -d "\r"
 }
 
 log_ends() {
@@ -211,7 +227,8 @@ log_ends() {
 # tool waits up to 90 s for the dialog).
 launch() {  # exe args...
   rm -f log.txt
-  "$BRINE_WINE" "$@" >game.out 2>&1 </dev/null &
+  game_out=game.out
+  "$BRINE_WINE" "$@" >"$game_out" 2>&1 </dev/null &
   game=$!
   pids+=($game)
   "$BRINE_WINE" "$press" "Brine Delver 3D [Quellmark-Games]" 1 90000 >press.out 2>&1 </dev/null ||
