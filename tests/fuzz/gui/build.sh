@@ -21,7 +21,7 @@ for f in tinystr tinyxml tinyxmlparser tinyxmlerror; do
   clang++ "${san[@]}" -w -c "$src/$f.cpp" -o "$out/obj/$f.o"
   objs+=("$out/obj/$f.o")
 done
-for f in engine/xml/xmldocument engine/xml/xmlnode engine/xml/xmltree engine/xml/xmlwriter engine/core/string \
+for f in engine/xml/xmldocument engine/xml/xmldepth engine/xml/xmlnode engine/xml/xmltree engine/xml/xmlwriter engine/core/string \
          engine/core/formatbuffer engine/core/crc16 engine/gui/clazz engine/gui/wnd engine/gui/wndstation \
          engine/gui/widgets engine/gui/gfxserver tests/fuzz/gui/native_stubs tests/support/native_services; do
   o="$out/obj/$(basename "$f").o"
