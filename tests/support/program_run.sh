@@ -196,15 +196,19 @@ await_console() {  # seconds
   return 1
 }
 
-# The console command "quit" typed in the open console; a key repeated by a
-# stall spoils the line, and Return clears it for the next try. The program
+# The console command "quit" typed in the open console, again until the
+# program has ended (150 s at most): on a busy machine a key can be lost
+# (the input module reads whole keyboard states, and a press can come and
+# go between two reads) or repeated by a stall, either of which spoils the
+# line. Each try begins with Return, which runs what a lost Return left on
+# the line (nothing runs from an empty one) and clears it. The program
 # must end with exit status STATUS (1 after a quit: the main loop's result)
 # and the log with "Log end".
 quit_by_console() {  # status
-  local want=${1:?quit_by_console: the expected exit status}
-  for _ in 1 2 3; do
-    for k in slash q u i t Return; do key "$k"; done
-    wait_for 30 gone "$game" && break
+  local want=${1:?quit_by_console: the expected exit status} deadline=$((SECONDS + 150))
+  while [ $SECONDS -lt $deadline ]; do
+    for k in Return slash q u i t Return; do key "$k"; done
+    wait_for 20 gone "$game" && break
   done
   kill -0 "$game" 2>/dev/null && fail "the program did not quit on /quit"
   exit_status_is "$want"
