@@ -76,20 +76,51 @@ key() {
 
 find_window() { wid=$(xdotool search --name '^Game$' 2>/dev/null | head -n 1); [ -n "$wid" ]; }
 
-# F12, then the new screenshot's name in $shot once the program logged it
-# (F12 works only in the main loop; a missed press is pressed again).
-shots_logged() { grep -c "Screen shot" log.txt 2>/dev/null; }
+# F12, held down until the program logs a new screenshot; its name goes to
+# $shot (F12 works only in the main loop). The input module reads whole
+# keyboard states when DirectInput tells it of a change, so a key that goes
+# down and up between two of its reads is never seen: on a busy machine the
+# window takes both X events in one pass of its message pump when a frame
+# lasts longer than the press, or the input thread waits for a core. A key
+# held until the program answered cannot be missed, only answered late.
+# While F12 is held the input module repeats it (every 200 ms), and each
+# repeat asks for one more screenshot, up to the frame in which the program
+# sees the release. Those late ones would pass for the next call's picture
+# and show the screen before the keys pressed in between, so each call
+# first waits until no screenshot came for twice the time the last press
+# took to be answered (at least 0.6 s of the test's own clock).
+# The count of "Screen shot" lines is read again at every poll.
+shots_logged() {
+  local n
+  n=$(grep -c "Screen shot" log.txt 2>/dev/null)
+  echo "${n:-0}"
+}
+shots_above() { [ "$(shots_logged)" -gt "$1" ]; }
+shot_count=0 shot_changed=0 shot_quiet=0
 screenshot() {
-  local before
-  before=$(shots_logged)
-  for _ in 1 2 3; do
-    key F12
-    if wait_for 15 test "$(shots_logged)" -gt "$before"; then
-      shot=$(ls -t screen*.tga | head -n 1)
-      return 0
+  local before start now answered count deadline=$((SECONDS + 60))
+  while :; do
+    count=$(shots_logged)
+    now=${EPOCHREALTIME/[.,]/}
+    if [ "$count" != "$shot_count" ]; then
+      shot_count=$count shot_changed=$now
+    elif [ $((now - shot_changed)) -ge $shot_quiet ]; then
+      break
     fi
+    [ $SECONDS -lt $deadline ] || { echo "$test_name: screenshots still come 60 s after F12 was released" >&2; return 1; }
+    sleep 0.1
   done
-  return 1
+  before=$count
+  start=${EPOCHREALTIME/[.,]/}
+  xdotool keydown --window "$wid" F12
+  wait_for 90 shots_above "$before"
+  answered=$?
+  xdotool keyup --window "$wid" F12
+  [ $answered = 0 ] || return 1
+  now=${EPOCHREALTIME/[.,]/}
+  shot_quiet=$((2 * (now - start) > 600000 ? 2 * (now - start) : 600000))
+  shot_count=$(shots_logged) shot_changed=$now
+  shot=$(ls -t screen*.tga | head -n 1)
 }
 
 # Runs python CODE with the pictures FILES loaded as img[0..] (and the
@@ -165,15 +196,19 @@ await_console() {  # seconds
   return 1
 }
 
-# The console command "quit" typed in the open console; a key repeated by a
-# stall spoils the line, and Return clears it for the next try. The program
+# The console command "quit" typed in the open console, again until the
+# program has ended (150 s at most): on a busy machine a key can be lost
+# (the input module reads whole keyboard states, and a press can come and
+# go between two reads) or repeated by a stall, either of which spoils the
+# line. Each try begins with Return, which runs what a lost Return left on
+# the line (nothing runs from an empty one) and clears it. The program
 # must end with exit status STATUS (1 after a quit: the main loop's result)
 # and the log with "Log end".
 quit_by_console() {  # status
-  local want=${1:?quit_by_console: the expected exit status}
-  for _ in 1 2 3; do
-    for k in slash q u i t Return; do key "$k"; done
-    wait_for 30 gone "$game" && break
+  local want=${1:?quit_by_console: the expected exit status} deadline=$((SECONDS + 150))
+  while [ $SECONDS -lt $deadline ]; do
+    for k in Return slash q u i t Return; do key "$k"; done
+    wait_for 20 gone "$game" && break
   done
   kill -0 "$game" 2>/dev/null && fail "the program did not quit on /quit"
   exit_status_is "$want"

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The F12 screenshot step of the program tests (screenshot in
+# program_run.sh) against a stand-in for a program on a starved machine,
+# with xdotool replaced by a function that records the keys. The stand-in
+# looks at the keyboard once per pass of 0.3 s and sees F12 only when it
+# was down at two looks in a row (a shorter press comes and goes between
+# two whole-state reads); then it logs "Screen shot" and writes a picture
+# that names the press, and one more per pass while F12 stays held and in
+# the pass after the release (the input module's repeats). Cases:
+#   a press seen only when held over a pass is answered;
+#   a prompt answer ends the step at once (within 10 s);
+#   the next step's picture is one of its own press, not a late repeat of
+#   the press before (the keys pressed in between would be missing from it).
+#   screenshot_wait_test.sh
+set -u
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$here/program_run.sh"
+test_name=screenshot_wait_test
+run="$BRINE_BUILD_DIR/tests/support/screenshot_wait_run"
+rm -rf "$run"
+mkdir -p "$run"
+cd "$run" || exit 1
+wid=1
+pids=()
+
+# keydown/keyup KEY and sleep S, as xdotool takes them (--window ignored).
+xdotool() {
+  while [ $# -gt 0 ]; do
+    case $1 in
+      keydown) shift; [ "$1" = --window ] && shift 2; echo $(($(cat presses 2>/dev/null || echo 0) + 1)) >presses
+        echo "${EPOCHREALTIME/[.,]/}" >"down.$1" ;;
+      keyup) shift; [ "$1" = --window ] && shift 2; rm -f "down.$1" ;;
+      sleep) shift; sleep "$1" ;;
+    esac
+    shift
+  done
+}
+
+stand_in() {
+  local seen=0 n=0 now since
+  while [ ! -f stop ]; do
+    now=${EPOCHREALTIME/[.,]/}
+    if [ -f down.F12 ] && since=$(cat down.F12 2>/dev/null) && [ $((now - since)) -ge 300000 ]; then
+      seen=2
+    elif [ $seen -gt 0 ]; then
+      seen=$((seen - 1))
+    fi
+    if [ $seen -gt 0 ]; then
+      printf 'press %s\n' "$(cat presses)" >"screen$(printf %02d $n).tga"
+      n=$((n + 1))
+      echo "$(date +%T) Screen shot" >>log.txt
+    fi
+    sleep 0.3
+  done
+}
+echo "$(date +%T) First frame presented" >log.txt
+stand_in &
+stand=$!
+
+status=0
+check() {  # what want-press
+  local got
+  got=$(cat "$shot" 2>/dev/null)
+  echo "$1: $shot holds \"$got\" after $((SECONDS - began)) s"
+  [ "$got" = "press $2" ] || { echo "$1: want the picture of press $2"; status=1; }
+}
+
+began=$SECONDS
+if screenshot; then
+  check "held over a pass" 1
+  [ $((SECONDS - began)) -le 10 ] || { echo "a prompt answer took over 10 s"; status=1; }
+  began=$SECONDS
+  if screenshot; then check "the next step" 2; else echo "the next step: no screenshot"; status=1; fi
+else
+  echo "held over a pass: no screenshot after $((SECONDS - began)) s"
+  status=1
+fi
+touch stop
+wait "$stand"
+[ $status = 0 ] && echo "screenshot_wait_test: passed"
+exit $status
