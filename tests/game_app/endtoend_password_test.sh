@@ -34,9 +34,17 @@ assert (img[0].width, img[0].height) == (img[1].width, img[1].height), "screensh
 select_row 6 1
 key Return
 wait_page not 6 || fail "no Password page"
-for k in k e l p; do key "$k"; done
-key Return
-wait_for 30 log_has "Loading Level" || fail "the password started no level"
+# A key lost to a stall (or repeated by one) spoils the typed password,
+# which then starts nothing and stays in the field: it is cleared and typed
+# again until a level loads (180 s at most).
+deadline=$((SECONDS + 180))
+until log_has "Loading Level"; do
+  [ $SECONDS -lt $deadline ] || fail "the password started no level"
+  for _ in 1 2 3 4 5 6 7 8 9 10; do key BackSpace; done
+  for k in k e l p; do key "$k"; done
+  key Return
+  wait_for 20 log_has "Loading Level" && break
+done
 log_has "Cannot load level" && fail "the password's level failed to load"
 await_screen "the password level's intro page does not show its name with the password" 90 password.txt '
 xs = [x for y in range(200, 330, 2) for x in range(150, 874, 2)

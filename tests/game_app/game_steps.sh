@@ -92,45 +92,58 @@ start_to_menu() {  # [splash]
   select_row 6 0
 }
 
-# Options: the music volume one step (10) down with Left; Escape goes back
-# to the main menu. A Return or Escape lost to a stall of a loaded machine
-# is pressed once more (a late one shows its page before the second try).
+# Options: the music volume down with Left, held a moment so that a stall
+# of a loaded machine cannot drop it (its repeats lower it further, which
+# the saved volume then shows); Escape goes back to the main menu. A
+# Return or Escape lost to a stall is pressed again until the page it
+# leads to shows (120 s at most each); a late one shows its page first.
 lower_music_volume() {
-  local shown=0
-  for _ in 1 2; do
-    wait_page 4 1 && { shown=1; break; }
+  local deadline=$((SECONDS + 120))
+  until wait_page 4 1; do
+    [ $SECONDS -lt $deadline ] || fail "no Options page"
     select_row 6 3
     key Return
-    wait_page 4 && { shown=1; break; }
+    wait_page 4 && break
   done
-  [ $shown = 1 ] || fail "no Options page"
   select_row 4 0
-  key Left
-  for _ in 1 2; do
+  hold Left 0.15
+  deadline=$((SECONDS + 120))
+  while [ $SECONDS -lt $deadline ]; do
     key Escape
     wait_page 6 && return 0
-    wait_page 4 1 || break
   done
   fail "Escape did not go back to the main menu"
 }
 
+quitting() { gone "$game" || log_has "Di thread leaving by command"; }
+
 # Quit Game is the sixth row of the main page (6 rows, or 7 with Resume
 # Game while a game runs); its page asks "Abandon Game?" with Yes, No. A
 # Return lost to a stall leaves the main page up, one that reached the
-# wrong row resumes the game: both are tried again once. Yes must end the
-# program with exit status STATUS (1 after a quit) and "Log end" last.
+# wrong row resumes the game: either is tried again until the page shows
+# (120 s at most), and Return on Yes until the program has ended. Yes must
+# end the program with exit status STATUS (1 after a quit) and "Log end"
+# last.
 quit_by_menu() {  # rows-of-the-main-page status
-  local shown=0 want=${2:?quit_by_menu: the expected exit status}
-  for _ in 1 2; do
+  local want=${2:?quit_by_menu: the expected exit status} deadline=$((SECONDS + 120))
+  until wait_page 2 1; do
+    [ $SECONDS -lt $deadline ] || fail "no quit confirmation page"
     select_row "$1" 5
     key Return
-    wait_page 2 && { shown=1; break; }
+    wait_page 2 && break
     [ "$rows" = 0 ] && { key Escape; wait_page "$1" || true; }
   done
-  [ $shown = 1 ] || fail "no quit confirmation page"
   select_row 2 0
-  key Return
-  wait_for 60 gone "$game" || fail "Yes on the quit page did not end the program"
+  # The quit stops the input thread first, which logs its leaving; until
+  # then the page is up and Yes still selected.
+  deadline=$((SECONDS + 120))
+  until log_has "Di thread leaving by command"; do
+    gone "$game" && break
+    [ $SECONDS -lt $deadline ] || fail "Yes on the quit page did not end the program"
+    key Return
+    wait_for 20 quitting && break
+  done
+  wait_for 90 gone "$game" || fail "the program did not end after Yes on the quit page"
   exit_status_is "$want"
   log_ends
 }

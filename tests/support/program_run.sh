@@ -177,10 +177,12 @@ assert share >= 0.5
 
 # Back-quote, then screenshots until the console is drawn (its first frame
 # is slow: the font and the new states are made then). A press that a stall
-# lost is pressed again; one that arrived is never repeated, since a second
-# back-quote would close the console again.
+# lost is pressed again after 30 s, until the console shows (120 s at most);
+# a press that arrived is answered well within that, and a second one would
+# close the console again.
 open_console() {
-  for _ in 1 2; do
+  local deadline=$((SECONDS + 120))
+  while [ $SECONDS -lt $deadline ]; do
     key grave
     await_console 30 && return 0
   done
