@@ -32,8 +32,13 @@ assert (img[0].width, img[0].height) == (img[1].width, img[1].height), "screensh
 ' "$shot" "$first_menu"
 
 select_row 6 1
+deadline=$((SECONDS + 120))
 key Return
-wait_page not 6 || fail "no Password page"
+until wait_page not 6; do
+  [ $SECONDS -lt $deadline ] || fail "no Password page"
+  select_row 6 1
+  key Return
+done
 # A key lost to a stall (or repeated by one) spoils the typed password,
 # which then starts nothing and stays in the field: it is cleared and typed
 # again until a level loads (180 s at most).

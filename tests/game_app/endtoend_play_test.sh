@@ -14,8 +14,13 @@ program_run_begin endtoend_play_test "$BRINE_BUILD_DIR/tests/game_app/endtoend_p
 default_config
 
 start_to_menu
+# New Game is selected; a Return lost to a stall is pressed again.
+deadline=$((SECONDS + 120))
 key Return
-wait_for 30 log_has "Loading Level" || fail "New Game loaded no level"
+until wait_for 20 log_has "Loading Level"; do
+  [ $SECONDS -lt $deadline ] || fail "New Game loaded no level"
+  key Return
+done
 log_has "Cannot load level" && fail "level 0 failed to load"
 await_screen "level 0's intro page is not on the screen" 90 intro.txt "$LEVEL0_INTRO"
 

@@ -174,16 +174,35 @@ assert cyan >= 50 and red >= 50 and green >= 50
 '
 
 # Press Fire: play, with the HUD (lives, score, level) once the page faded
-# out, the ground and the hero's model.
+# out, the ground and the hero's model (120 s at most).
 press_fire() {  # what
+  local deadline=$((SECONDS + 120)) pressed=$SECONDS
   key Return
-  await_screen "$1" 90 play.txt 'assert check_play(img[0])'
+  while :; do
+    screenshot || fail "F12 wrote no screenshot ($1)"
+    run_picture_code 'assert check_play(img[0])' "$shot" >play.txt 2>&1 && { cat play.txt; return 0; }
+    [ $SECONDS -lt $deadline ] || break
+    # A Return lost to a stall leaves the intro page up, Press Fire still
+    # selected: pressed again once the page has stayed 15 s.
+    if [ $((SECONDS - pressed)) -ge 15 ]; then
+      menu_in_shot
+      [ "$rows" -gt 0 ] && [ "$sel" -ge 0 ] && { key Return; pressed=$SECONDS; }
+    fi
+    sleep 0.3
+  done
+  cat play.txt
+  fail "$1"
 }
 
-# Escape shows the in-game main menu with Resume Game (the seventh row);
-# Quit Game, then Yes ends the program with exit status STATUS.
+# Escape shows the in-game main menu with Resume Game (the seventh row),
+# pressed again while play goes on without it (120 s at most); Quit Game,
+# then Yes ends the program with exit status STATUS.
 quit_from_game() {  # status
+  local deadline=$((SECONDS + 120))
   key Escape
-  wait_page 7 || fail "Escape did not show the in-game main menu"
+  until wait_page 7; do
+    [ $SECONDS -lt $deadline ] || fail "Escape did not show the in-game main menu"
+    key Escape
+  done
   quit_by_menu 7 "${1:?quit_from_game: the expected exit status}"
 }

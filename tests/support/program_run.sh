@@ -306,6 +306,10 @@ dig_and_check() {  # before
 # while a selection fades or none is shown), the picture in $shot.
 menu_state() {
   screenshot || fail "F12 wrote no screenshot"
+  menu_in_shot
+}
+# The same for the screenshot already in $shot.
+menu_in_shot() {
   read -r rows sel < <(python3 "$support/image_stats.py" "$shot" menu |
     sed -n 's/.*selection (\([0-9-]*\), \([0-9-]*\))/\1 \2/p')
   rows=${rows:-0} sel=${sel:--1}
