@@ -34,6 +34,7 @@
 #include "native_services.h"
 #include "native_stubs.h"
 #include "xml.h"
+#include "xmlhelpers.h"
 
 namespace {
 
@@ -72,18 +73,6 @@ const size_t kCount = sizeof(kVariables) / sizeof(kVariables[0]);
     fprintf(stderr, "invariant failed: %s (%s)\n", what, name ? name : "");
     abort();
 }
-
-template <class T>
-struct Held
-{
-    T* object;
-    explicit Held(T* o) : object(o) {}
-    ~Held()
-    {
-        if (object)
-            object->Release();
-    }
-};
 
 // A console with the table's variables; the late ones register in Finish.
 struct Setup
@@ -125,19 +114,19 @@ bool SameValue(const ConsoleVariable& a, const ConsoleVariable& b)
 // through the XML layer; false when the text does not parse or has none.
 bool ReadPairs(const std::string& text, std::vector<std::pair<std::string, std::string>>* pairs)
 {
-    Held<XmlDocument> document(NewXmlDocument());
+    Ref<XmlDocument> document(NewXmlDocument());
     MemoryStream in(text);
-    if (!document.object || !document.object->Load(in) || document.object->ErrorText())
+    if (!document.get() || !document.get()->Load(in) || document.get()->ErrorText())
         return false;
-    Held<XmlNode> node(document.object->CreateNode(0, nullptr));
-    bool found = document.object->FirstChild(node.object);
-    while (found && !(node.object->IsType(XML_ELEMENT) && strcmp(node.object->Value(), "config") == 0))
-        found = node.object->NextSibling(node.object);
+    Ref<XmlNode> node(document.get()->CreateNode(0, nullptr));
+    bool found = document.get()->FirstChild(node.get());
+    while (found && !(node.get()->IsType(XML_ELEMENT) && strcmp(node.get()->Value(), "config") == 0))
+        found = node.get()->NextSibling(node.get());
     if (!found)
         return false;
-    Held<XmlAttributeIterator> it(node.object->CreateAttributeIterator());
-    for (bool more = node.object->FirstAttribute(it.object); more; more = it.object->Next(it.object))
-        pairs->emplace_back(it.object->Name(), it.object->Value() ? it.object->Value() : "");
+    Ref<XmlAttributeIterator> it(node.get()->CreateAttributeIterator());
+    for (bool more = node.get()->FirstAttribute(it.get()); more; more = it.get()->Next(it.get()))
+        pairs->emplace_back(it.get()->Name(), it.get()->Value() ? it.get()->Value() : "");
     return true;
 }
 

@@ -32,6 +32,7 @@
 #include "memorystream.h"
 #include "native_services.h"
 #include "xml.h"
+#include "xmlhelpers.h"
 #include "xmlini.h"
 
 namespace {
@@ -41,18 +42,6 @@ namespace {
     fprintf(stderr, "invariant failed: %s (section \"%s\", key \"%s\")\n", what, section.c_str(), key.c_str());
     abort();
 }
-
-template <class T>
-struct Held
-{
-    T* object;
-    explicit Held(T* o) : object(o) {}
-    ~Held()
-    {
-        if (object)
-            object->Release();
-    }
-};
 
 std::string Trim(const std::string& s)
 {
@@ -78,29 +67,29 @@ void AddName(std::vector<std::string>& names, const char* name, size_t limit)
 void CollectNames(XmlIni* ini, std::vector<std::string>& sections, std::vector<std::string>& keys)
 {
     XmlDocument* document = ini->Document();
-    Held<XmlNode> root(document->CreateNode(0, nullptr));
-    bool found = document->FirstChild(root.object, "Ini");
-    while (found && !root.object->IsType(XML_ELEMENT))
-        found = root.object->NextSibling(root.object, "Ini");
+    Ref<XmlNode> root(document->CreateNode(0, nullptr));
+    bool found = document->FirstChild(root.get(), "Ini");
+    while (found && !root.get()->IsType(XML_ELEMENT))
+        found = root.get()->NextSibling(root.get(), "Ini");
     if (!found)
         return;
-    Held<XmlNode> section(document->CreateNode(0, nullptr));
-    for (bool s = root.object->FirstChild(section.object, "Section"); s;
-         s = section.object->NextSibling(section.object, "Section")) {
-        AddName(sections, section.object->Attribute("name"), 5);
-        Held<XmlNode> key(document->CreateNode(0, nullptr));
-        for (bool k = section.object->FirstChild(key.object, "Key"); k; k = key.object->NextSibling(key.object, "Key"))
-            AddName(keys, key.object->Attribute("name"), 5);
+    Ref<XmlNode> section(document->CreateNode(0, nullptr));
+    for (bool s = root.get()->FirstChild(section.get(), "Section"); s;
+         s = section.get()->NextSibling(section.get(), "Section")) {
+        AddName(sections, section.get()->Attribute("name"), 5);
+        Ref<XmlNode> key(document->CreateNode(0, nullptr));
+        for (bool k = section.get()->FirstChild(key.get(), "Key"); k; k = key.get()->NextSibling(key.get(), "Key"))
+            AddName(keys, key.get()->Attribute("name"), 5);
     }
 }
 
 // The first element among the document's children is the "Ini" root.
 bool RootIsFirst(XmlDocument* document)
 {
-    Held<XmlNode> node(document->CreateNode(0, nullptr));
-    for (bool more = document->FirstChild(node.object); more; more = node.object->NextSibling(node.object))
-        if (node.object->IsType(XML_ELEMENT))
-            return strcmp(node.object->Value(), "Ini") == 0;
+    Ref<XmlNode> node(document->CreateNode(0, nullptr));
+    for (bool more = document->FirstChild(node.get()); more; more = node.get()->NextSibling(node.get()))
+        if (node.get()->IsType(XML_ELEMENT))
+            return strcmp(node.get()->Value(), "Ini") == 0;
     return false;
 }
 
@@ -111,19 +100,19 @@ bool RootIsFirst(XmlDocument* document)
 // blanks at its ends.
 std::string TextRun(XmlIni* ini, const String& section, const String& key)
 {
-    Held<XmlNode> node(ini->Document()->CreateNode(0, nullptr));
+    Ref<XmlNode> node(ini->Document()->CreateNode(0, nullptr));
     std::string run;
-    if (!ini->FindKey(node.object, section, key))
+    if (!ini->FindKey(node.get(), section, key))
         return run;
     do {
-        if (node.object->IsType(XML_TEXT)) {
-            run += node.object->Value() ? node.object->Value() : "";
+        if (node.get()->IsType(XML_TEXT)) {
+            run += node.get()->Value() ? node.get()->Value() : "";
         } else {
             if (!Trim(run).empty())
                 break;
             run.clear();
         }
-    } while (node.object->NextSibling(node.object));
+    } while (node.get()->NextSibling(node.get()));
     return Trim(run);
 }
 
@@ -162,15 +151,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t textSize = zero ? size_t(zero - data) : size;
     Script script{zero ? zero + 1 : data + size, data + size};
 
-    Held<XmlIni> ini(NewXmlIni());
+    Ref<XmlIni> ini(NewXmlIni());
     MemoryStream in(std::string((const char*)data, textSize));
-    const bool loaded = ini.object->Load(in);
-    if (loaded != (ini.object->ErrorText() == nullptr))
+    const bool loaded = ini.get()->Load(in);
+    if (loaded != (ini.get()->ErrorText() == nullptr))
         Fail("Load's result and ErrorText disagree", "", "");
 
     std::vector<std::string> sectionNames, keyNames;
     if (loaded)
-        CollectNames(ini.object, sectionNames, keyNames);
+        CollectNames(ini.get(), sectionNames, keyNames);
     for (const char* n : {"S", "CURSOR"})
         AddName(sectionNames, n, 8);
     for (const char* n : {"k", "FACE"})
@@ -185,8 +174,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<std::string> values(ns * nk);
     for (size_t s = 0; s < ns; ++s)
         for (size_t k = 0; k < nk; ++k) {
-            values[s * nk + k] = ini.object->GetString(sections[s], keys[k]);
-            CheckReaders(ini.object, sections[s], keys[k], sectionNames[s], keyNames[k]);
+            values[s * nk + k] = ini.get()->GetString(sections[s], keys[k]);
+            CheckReaders(ini.get(), sections[s], keys[k], sectionNames[s], keyNames[k]);
         }
 
     for (int op = 0; op < 32 && script.More(); ++op) {
@@ -202,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     break;
                 value += c;
             }
-            ini.object->SetString(sections[s], keys[k], value.c_str());
+            ini.get()->SetString(sections[s], keys[k], value.c_str());
             break;
         }
         case 1: {
@@ -212,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             char text[16];
             snprintf(text, sizeof(text), "%d", int32_t(u));
             value = text;
-            ini.object->SetInt(sections[s], keys[k], int32_t(u));
+            ini.get()->SetInt(sections[s], keys[k], int32_t(u));
             break;
         }
         case 2: {
@@ -224,49 +213,49 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             char text[64];
             snprintf(text, sizeof(text), "%.3f", f);
             value = text;
-            ini.object->SetFloat(sections[s], keys[k], f);
+            ini.get()->SetFloat(sections[s], keys[k], f);
             break;
         }
         default: {
             // The value of a pair, passed as the document's own text.
             const size_t from = script.Byte() % (ns * nk);
-            const char* own = ini.object->GetString(sections[from / nk], keys[from % nk]);
+            const char* own = ini.get()->GetString(sections[from / nk], keys[from % nk]);
             value = own;
-            ini.object->SetString(sections[s], keys[k], own);
+            ini.get()->SetString(sections[s], keys[k], own);
             break;
         }
         }
         values[s * nk + k] = value;
         for (size_t i = 0; i < ns; ++i)
             for (size_t j = 0; j < nk; ++j) {
-                if (values[i * nk + j] != ini.object->GetString(sections[i], keys[j])) {
+                if (values[i * nk + j] != ini.get()->GetString(sections[i], keys[j])) {
                     fprintf(stderr, "reads \"%s\", expected \"%s\" after setting [%s] %s\n",
-                            ini.object->GetString(sections[i], keys[j]), values[i * nk + j].c_str(),
+                            ini.get()->GetString(sections[i], keys[j]), values[i * nk + j].c_str(),
                             sectionNames[s].c_str(), keyNames[k].c_str());
                     Fail(i == s && j == k ? "a set value does not read back" : "a set changed another pair",
                          sectionNames[i], keyNames[j]);
                 }
-                CheckReaders(ini.object, sections[i], keys[j], sectionNames[i], keyNames[j]);
+                CheckReaders(ini.get(), sections[i], keys[j], sectionNames[i], keyNames[j]);
             }
     }
 
     MemoryStream out;
     // A document whose parse failed keeps its error, and Save reports it.
-    if (ini.object->Save(out) != loaded)
+    if (ini.get()->Save(out) != loaded)
         Fail(loaded ? "Save failed" : "Save of a document that did not parse succeeded", "", "");
     if (!loaded)
         return 0;
-    const bool written = RootIsFirst(ini.object->Document());
-    Held<XmlIni> again(NewXmlIni());
+    const bool written = RootIsFirst(ini.get()->Document());
+    Ref<XmlIni> again(NewXmlIni());
     MemoryStream back(out.Output());
-    if (!again.object->Load(back)) {
-        fprintf(stderr, "written:\n%s\nerror: %s\n", out.Output().c_str(), again.object->ErrorText());
+    if (!again.get()->Load(back)) {
+        fprintf(stderr, "written:\n%s\nerror: %s\n", out.Output().c_str(), again.get()->ErrorText());
         Fail("the saved file does not load", "", "");
     }
     for (size_t s = 0; s < ns; ++s)
         for (size_t k = 0; k < nk; ++k) {
-            std::string want = written ? TextRun(ini.object, sections[s], keys[k]) : "";
-            std::string got = TextRun(again.object, sections[s], keys[k]);
+            std::string want = written ? TextRun(ini.get(), sections[s], keys[k]) : "";
+            std::string got = TextRun(again.get(), sections[s], keys[k]);
             if (want != got) {
                 fprintf(stderr, "read back \"%s\", expected \"%s\"\nwritten:\n%s\n", got.c_str(), want.c_str(),
                         out.Output().c_str());
