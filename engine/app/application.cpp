@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <condition_variable>
 #include <mutex>
 #include <new>
 #include <stdarg.h>
@@ -31,25 +32,27 @@ static_assert(sizeof(Application::WinRect) == sizeof(RECT), "the window rectangl
 
 namespace {
 
+// The pins of the Application in appPtr, guarded by AppLogMutex; the
+// destructor waits on PinsReleased() until they are 0. Never destroyed, as
+// the lock.
+int reportPins = 0;
+std::condition_variable_any& PinsReleased()
+{
+    static std::condition_variable_any* released = new std::condition_variable_any;
+    return *released;
+}
+
+// The report runs without the log lock: the pin keeps the Application.
 void AssertHook(const String& file, const String& expression)
 {
-    // appPtr is read under the lock that the destructor clears it under.
-    // Another thread keeps the lock for its report, so that the Application
-    // cannot go away under it (that report releases nothing). The main
-    // thread lets it go first: its report releases the input module, whose
-    // worker may be about to log.
-    std::unique_lock<std::recursive_mutex> hold(AppLogMutex());
-    Application* app = appPtr;
-    if (app) {
-        if (app->OnMainThread())
-            hold.unlock();
-        if (app->HandOverReport(file, expression))
-            return;
-        app->ReportAssertion(file, expression);
+    AppReportPin pin;
+    Application* app = pin.Get();
+    if (!app) {
+        CoreDefaultAssert(file, expression);
+        return;
     }
-    if (hold.owns_lock())
-        hold.unlock();
-    CoreDefaultAssert(file, expression);
+    if (!app->HandOverReport(file, expression))
+        app->ReportAssertion(file, expression);
 }
 
 void NoDeviceEvent() {}
@@ -90,6 +93,23 @@ std::recursive_mutex& AppLogMutex()
     return *lock;
 }
 
+AppReportPin::AppReportPin()
+{
+    std::lock_guard<std::recursive_mutex> hold(AppLogMutex());
+    m_app = appPtr;
+    if (m_app)
+        ++reportPins;
+}
+
+AppReportPin::~AppReportPin()
+{
+    if (!m_app)
+        return;
+    std::lock_guard<std::recursive_mutex> hold(AppLogMutex());
+    if (--reportPins == 0)
+        PinsReleased().notify_all();
+}
+
 Application::Application()
     : m_device(nullptr), m_log(nullptr), m_windowStyle(0), m_windowRect{}, m_clientRect{}, m_title("Game"),
       m_screenshotPending(0), m_events(nullptr), m_eventWrite(0), m_eventRead(0), m_focus(nullptr), m_mouseX(100),
@@ -114,9 +134,13 @@ Application::~Application()
     {
         // The input thread can outlive the Application (its module gives up
         // on a worker that does not stop): its lines from now on go nowhere.
-        std::lock_guard<std::recursive_mutex> hold(AppLogMutex());
-        if (appPtr == this)
+        // A report that pinned it may still log through it; reports end the
+        // process, so this waits as long as a report's box stays open.
+        std::unique_lock<std::recursive_mutex> hold(AppLogMutex());
+        if (appPtr == this) {
             appPtr = nullptr;
+            PinsReleased().wait(hold, [] { return reportPins == 0; });
+        }
     }
     if (m_filterInstalled)
         SetUnhandledExceptionFilter(previousExceptionFilter);

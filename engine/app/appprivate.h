@@ -17,6 +17,25 @@ class Application;
 // (the log callbacks, the assertion hook, the crash filter); never destroyed.
 std::recursive_mutex& AppLogMutex();
 
+// The Application of appPtr, held for a report (the assertion hook, the
+// crash filter) on any thread: appPtr is read and the pin counted under
+// the log lock, which is let go at once, so that the report may show its
+// box while the main thread goes on logging. The Application's destructor
+// waits until no pin is held (a report ends the process, so that wait lasts
+// as long as the report's box). Get() is null when no Application exists.
+class AppReportPin
+{
+public:
+    AppReportPin();
+    ~AppReportPin();
+    AppReportPin(const AppReportPin&) = delete;
+    AppReportPin& operator=(const AppReportPin&) = delete;
+    Application* Get() const { return m_app; }
+
+private:
+    Application* m_app;
+};
+
 // The ids of the Application's built-in console commands: Init registers
 // them with the Application as handler and OnCommand answers them. A
 // subclass registers its own commands with ids outside these.

@@ -1,6 +1,6 @@
-// The Application's bindings to the sound library and the processor, as
-// replaceable tables: the program uses the real ones, headless tests hand in
-// recording fakes.
+// The Application's bindings to the sound library, the processor and the
+// run time's assertion report, as replaceable tables: the program uses the
+// real ones, headless tests hand in recording fakes.
 #pragma once
 
 #include <stdint.h>
@@ -49,3 +49,9 @@ void Cpuid(unsigned leaf, unsigned regs[4]);
 
 // The library's own table (the default of GetSoundApi).
 const SoundApi* LibrarySoundApi();
+
+// The C run time's assertion report: shows its message (a box in a window
+// program) and ends the process; a test's stand-in may return, after which
+// the report ends the process itself.
+typedef void (*AssertReportFunction)(const char* expression, const char* file, unsigned line);
+void SetAssertReportFunction(AssertReportFunction function);  // null: the run time's _assert

@@ -48,7 +48,16 @@ const char* ExceptionCodeName(DWORD code)
 // Guards the report that another thread hands to the main thread.
 std::mutex waitingReportLock;
 
+void RunTimeAssertReport(const char* expression, const char* file, unsigned line) { _assert(expression, file, line); }
+
+AssertReportFunction assertReport = RunTimeAssertReport;
+
 }  // namespace
+
+void SetAssertReportFunction(AssertReportFunction function)
+{
+    assertReport = function ? function : RunTimeAssertReport;
+}
 
 bool Application::OnMainThread() const { return GetCurrentThreadId() == m_mainThread; }
 
@@ -67,14 +76,11 @@ void Application::ReleaseCritical()
 
 long __stdcall Application::ExceptionFilter(_EXCEPTION_POINTERS* info)
 {
-    // As in the assertion hook: another thread keeps the lock of appPtr for
-    // its report; the main thread lets it go before releasing the input.
-    std::unique_lock<std::recursive_mutex> hold(AppLogMutex());
-    Application* app = appPtr;
+    // As in the assertion hook: the report runs without the log lock.
+    AppReportPin pin;
+    Application* app = pin.Get();
     if (!app)
         return EXCEPTION_CONTINUE_SEARCH;
-    if (app->OnMainThread())
-        hold.unlock();
     app->Log("exception occured, releasing critical stuff...");
     app->ReleaseCritical();
     app->Log("exception dump");
@@ -89,7 +95,7 @@ void Application::ReportAssertion(const String& file, const String& expression)
 {
     ReleaseCritical();
     Log(("Assertion failed at " + file + "\nexpression " + expression).text());
-    _assert(expression.text(), file.text(), 0);
+    assertReport(expression.text(), file.text(), 0);
     // The run time's report may return (a debugger's "ignore"): the code after
     // a failed engine assertion is not meant to run, so the process ends here.
     TerminateProcess(GetCurrentProcess(), 3);

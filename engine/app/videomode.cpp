@@ -19,6 +19,25 @@ namespace {
 // WS_POPUP | WS_VISIBLE | WS_SYSMENU: no caption or frame in full screen.
 const LONG FULL_SCREEN_STYLE = (LONG)0x90080000u;
 
+// The largest width or height the mode command asks the device for.
+// Direct3D 8 states no limit for a windowed back buffer (the caps'
+// MaxTextureWidth bounds textures, not the swap chain), and a full-screen
+// mode must be one the adapter lists, which are far smaller. 16384 is the
+// largest render-target side of any Direct3D hardware up to the
+// Direct3D 11 generation, whose rules fix it as the limit, so no adapter
+// that runs this device serves more; it also keeps a 32-bit back buffer's
+// bytes (16384 x 16384 x 4 = 1 GiB) within 32-bit size arithmetic and the
+// window within the system's 16-bit window coordinates.
+const int MAX_MODE_SIDE = 16384;
+
+bool ModeSideServable(int side) { return side >= 1 && side <= MAX_MODE_SIDE; }
+
+void ConsoleAnswer(const String& text)
+{
+    if (engineCore.consolePtr)
+        engineCore.consolePtr->Print(text + "\n");
+}
+
 void SetVariable(ConsoleVariable& variable, int value) { variable.Set(String(value).text()); }
 
 int Clamp100(int v) { return v < 0 ? 0 : v > 100 ? 100 : v; }
@@ -120,12 +139,17 @@ void Application::CommandVideoMode(const CommandArgs& args)
 {
     int count = args.Count(' ');
     if (count < 3) {
-        if (engineCore.consolePtr)
-            engineCore.consolePtr->Print("Usage: /videomode <width> <heigth> [<fullscreen> <refresh>]\n");
+        ConsoleAnswer("Usage: /videomode <width> <heigth> [<fullscreen> <refresh>]");
         return;
     }
     int width = atoi(args.Token(1));
     int height = atoi(args.Token(2));
+    if (!ModeSideServable(width) || !ModeSideServable(height)) {
+        String line = String::format("videomode %d x %d refused: sides 1 to %d", width, height, MAX_MODE_SIDE);
+        Log(line.text());
+        ConsoleAnswer(line);
+        return;
+    }
     int fullScreen = 0, refresh = 0;
     if (count == 4) {
         fullScreen = atoi(args.Token(3));

@@ -52,6 +52,10 @@ void Console::Resize(int width, int height)
     m_width = width;
     m_height = height;
     int columns = width / CELL_WIDTH - 2;
+    // A row never outgrows the ring: the widest back buffer still gets one
+    // row of RING_SIZE characters rather than none.
+    if (columns > RING_SIZE)
+        columns = RING_SIZE;
     if (columns == m_columns)
         return;
     if (columns < 1) {

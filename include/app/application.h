@@ -95,6 +95,8 @@ public:
     ~Application() override;
 
     // CommandHandler: "quit"/"exit" (id 0), "benchmark" (1), "videomode" (2).
+    // "videomode" with a width or height below 1 or above 16384 is answered
+    // with one console and log line and changes nothing.
     void OnCommand(int id, const CommandArgs& args) override;
     bool OnVariableChange(ConsoleVariable& variable, const CommandArgs& args) override { return false; }
     // The game's initialisation; false ends start-up.

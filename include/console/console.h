@@ -144,7 +144,9 @@ public:
     // Writes text into the ring (word wrap, "\n" ends a row, "\r" makes the
     // next text replace the newest row).
     void PrintText(const char* text);
-    // Sizes the screen for a back buffer; the newest rows are kept.
+    // Sizes the screen for a back buffer; the newest rows are kept. Columns
+    // are width / CELL_WIDTH - 2, at most RING_SIZE (one row at least); a
+    // width that leaves less than one column gives the fallback screen.
     void Resize(int width, int height);
     // The line editor; key is a KeyChar (low byte character or special-key id,
     // high byte modifier flags).

@@ -11,7 +11,12 @@
 // (WM_CLOSE, as the system's close box sends it), both on a fake
 // DirectInput whose mouse cooperative level waits until the shutdown has
 // begun and then fails; such a run ends as a quit does, with the main
-// loop's result 1. Its log is what the crash tests read. The run time's reports go to stderr and no crash dialog or
+// loop's result 1. "heldreport": an assertion on a second thread whose
+// run-time report stays open (as a box nobody has closed yet) while the
+// main thread logs, shuts down and deletes the Application; the report
+// ends the process (exit code 3) once let go, and a main thread that
+// cannot log within 30 s ends it with 4, a delete that does not wait for
+// the report with 5. Its log is what the crash tests read. The run time's reports go to stderr and no crash dialog or
 // debugger appears.
 #include <windows.h>
 
@@ -21,6 +26,7 @@
 #include <string.h>
 
 #include "application.h"
+#include "appseams.h"
 #include "coreservices.h"
 #include "enginecore.h"
 #include "fake_d3d8.h"
@@ -88,6 +94,68 @@ DWORD WINAPI AssertingThread(void*)
 {
     coreServices->Assert("engine\\worker.cpp", "worker lost its device");
     return 0;
+}
+
+// The run time's report held open until reportClosed (60 s at most).
+HANDLE reportShown = nullptr, reportClosed = nullptr;
+
+void HeldReport(const char*, const char*, unsigned)
+{
+    SetEvent(reportShown);
+    WaitForSingleObject(reportClosed, 60000);
+}
+
+struct Deadline
+{
+    HANDLE met;
+    DWORD ms;
+    const char* what;
+};
+
+// Ends the process with 4 when the deadline's event is not set in time.
+DWORD WINAPI WatchDeadline(void* context)
+{
+    const Deadline* deadline = (const Deadline*)context;
+    if (WaitForSingleObject(deadline->met, deadline->ms) == WAIT_OBJECT_0)
+        return 0;
+    fprintf(stderr, "crash_child: %s\n", deadline->what);
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 4);
+    return 0;
+}
+
+// Lets the held report go after the Application's delete has had 2 s to
+// return, which it must not do while the report runs (a delete that
+// returns ends the process with 5 first).
+DWORD WINAPI CloseReportLater(void*)
+{
+    Sleep(2000);
+    SetEvent(reportClosed);
+    return 0;
+}
+
+int HoldReportOpen(Application* app)
+{
+    reportShown = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    reportClosed = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    SetAssertReportFunction(HeldReport);
+    CloseHandle(CreateThread(nullptr, 0, AssertingThread, nullptr, 0, nullptr));
+    if (WaitForSingleObject(reportShown, 30000) != WAIT_OBJECT_0) {
+        fprintf(stderr, "crash_child: the report was not shown within 30 s\n");
+        return 4;
+    }
+    static Deadline logged = {CreateEventA(nullptr, TRUE, FALSE, nullptr), 30000,
+                              "the main thread could not log and shut down within 30 s while the report was shown"};
+    CloseHandle(CreateThread(nullptr, 0, WatchDeadline, &logged, 0, nullptr));
+    app->Log("the main thread logs while the report is shown");
+    app->Shutdown();
+    SetEvent(logged.met);
+    CloseHandle(CreateThread(nullptr, 0, CloseReportLater, nullptr, 0, nullptr));
+    delete app;
+    fprintf(stderr, "crash_child: the Application went away while its report was shown\n");
+    fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 5);
+    return 5;
 }
 
 // Runs the Application's message pump for at most ms milliseconds.
@@ -170,6 +238,8 @@ int main(int argc, char** argv)
         HANDLE thread = CreateThread(nullptr, 0, AssertingThread, nullptr, 0, nullptr);
         WaitForSingleObject(thread, 30000);
         PumpFor(app, 30000);
+    } else if (!strcmp(mode, "heldreport")) {
+        return HoldReportOpen(app);
     } else if (!strcmp(mode, "wake")) {
         // The message is dispatched by the next pump, on this thread.
         PostMessageA((HWND)engineCore.m_mainWnd, REPORT_WAKE_MESSAGE, 0x10, 0x10);

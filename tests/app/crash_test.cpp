@@ -13,6 +13,7 @@ struct ChildRun
     bool ended = false;
     std::vector<std::string> lines;
     std::vector<std::string> all;  // with the device's and the input module's lines
+    std::string errors;            // the child's standard error
 };
 
 std::string ChildPath()
@@ -58,6 +59,8 @@ ChildRun RunChild(const std::string& mode, const std::string& window = "host")
     CloseHandle(pi.hThread);
     CloseHandle(pi.hProcess);
     run.all = ReadLog((folder + "\\log.txt").c_str());
+    for (const std::string& line : ReadLog(errors.c_str()))
+        run.errors += line + "\n";
     run.lines = AppLines(run.all);
     return run;
 }
@@ -163,6 +166,24 @@ TEST(CrashReport, FailedAssertionIsLoggedOnTwoLinesAndEndsTheProcess)
             EXPECT_NE(run.all.end(), std::find(left, run.all.end(), report[1]));
         }
     }
+}
+
+// A report on another thread that cannot be handed over (the window is the
+// host's) shows its box on that thread. While the box is open the main
+// thread still logs and shuts down, and the Application outlasts the
+// report: the report's own end of the process (exit code 3) comes after
+// the shutdown's "Log end", not a return from the delete.
+TEST(CrashReport, AnOpenReportOnAnotherThreadLeavesTheLogToTheMainThread)
+{
+    ChildRun run = RunChild("heldreport", "host");
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(3u, run.exitCode) << run.errors;
+    std::vector<std::string> report = From(run.lines, "Assertion failed at engine\\worker.cpp");
+    ASSERT_LE(3u, report.size()) << run.errors;
+    EXPECT_EQ("expression worker lost its device", report[1]);
+    EXPECT_EQ("the main thread logs while the report is shown", report[2]);
+    EXPECT_EQ("Log end", report.back());
+    EXPECT_EQ(std::string::npos, run.errors.find("crash_child:")) << run.errors;
 }
 
 // A quit while the input module's set-up still runs: the window goes first,

@@ -184,6 +184,62 @@ TEST_F(AppTest, VideoModeCommandArguments)
     EXPECT_EQ(800, engineCore.vidWidth.GetInt());
 }
 
+// A size the device cannot serve is answered with one line on the console
+// and in the log; the mode, the window and the device stay as they were.
+TEST_F(AppTest, VideoModeCommandRefusesSizesTheDeviceCannotServe)
+{
+    ASSERT_TRUE(Start());
+    struct Case
+    {
+        const char* line;
+        const char* answer;
+    } cases[] = {
+        {"videomode 99999 99999 0 0", "videomode 99999 x 99999 refused: sides 1 to 16384"},
+        {"videomode 0 480 0 0", "videomode 0 x 480 refused: sides 1 to 16384"},
+        {"videomode 640 0", "videomode 640 x 0 refused: sides 1 to 16384"},
+        {"videomode -800 600", "videomode -800 x 600 refused: sides 1 to 16384"},
+        {"videomode 800 -600 1 75", "videomode 800 x -600 refused: sides 1 to 16384"},
+        {"videomode 16385 600", "videomode 16385 x 600 refused: sides 1 to 16384"},
+        {"videomode 800 16385 1", "videomode 800 x 16385 refused: sides 1 to 16384"},
+        {"videomode 655390 480", "videomode 655390 x 480 refused: sides 1 to 16384"},
+        {"videomode wide 480", "videomode 0 x 480 refused: sides 1 to 16384"},
+    };
+    RECT before;
+    GetClientRect(host, &before);
+    for (const Case& c : cases) {
+        app->events.clear();
+        engineCore.consolePtr->OnCommand(Console::CMD_CLEAR, CommandArgs(""));
+        CommandArgs args(c.line);
+        app->OnCommand(APP_COMMAND_VIDEO_MODE, args);
+        EXPECT_EQ(0, VideoModeEvents(app)) << c.line;
+        EXPECT_EQ(640, engineCore.vidWidth.GetInt()) << c.line;
+        EXPECT_EQ(480, engineCore.vidHeight.GetInt()) << c.line;
+        EXPECT_EQ(0, engineCore.vidFullScreen.GetInt()) << c.line;
+        EXPECT_EQ(0, engineCore.vidRefresh.GetInt()) << c.line;
+        EXPECT_EQ(std::string(c.answer) + "\n", std::string(engineCore.consolePtr->GetText().text())) << c.line;
+        EXPECT_EQ(std::vector<std::string>{c.answer}, LinesFromLast("videomode ")) << c.line;
+        Viewport viewport = {};
+        app->Device()->GetViewport(&viewport);
+        EXPECT_EQ(640u, viewport.width) << c.line;
+        EXPECT_EQ(480u, viewport.height) << c.line;
+        RECT client;
+        GetClientRect(host, &client);
+        EXPECT_EQ(before.right, client.right) << c.line;
+        EXPECT_EQ(before.bottom, client.bottom) << c.line;
+    }
+    EXPECT_FALSE(HasLine(AppLines(ReadLog("log.txt")), "trying to fallback to previous mode"));
+    // The bounds themselves are served.
+    for (const char* line : {"videomode 1 1", "videomode 16384 480", "videomode 640 16384"}) {
+        app->events.clear();
+        CommandArgs args(line);
+        app->OnCommand(APP_COMMAND_VIDEO_MODE, args);
+        EXPECT_EQ(1, VideoModeEvents(app)) << line;
+        EXPECT_EQ(std::string(line).substr(10),
+                  engineCore.vidWidth.GetString() + std::string(" ") + engineCore.vidHeight.GetString())
+            << line;
+    }
+}
+
 TEST_F(AppTest, QuitAndExitQueueOneQuitEvent)
 {
     ASSERT_TRUE(Start());

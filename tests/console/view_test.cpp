@@ -64,8 +64,17 @@ struct GeometryCase
 TEST(ConsoleRing, GeometryFollowsTheWidth)
 {
     const GeometryCase cases[] = {
-        {640, 62, 1057}, {1024, 100, 655}, {800, 78, 840},  {30, 1, 65536},
-        {29, 38, 1724},  {0, 38, 1724},    {-50, 38, 1724},
+        {640, 62, 1057},
+        {1024, 100, 655},
+        {800, 78, 840},
+        {30, 1, 65536},
+        {29, 38, 1724},
+        {0, 38, 1724},
+        {-50, 38, 1724},
+        {655389, 65536, 1},
+        {655390, 65536, 1},
+        {2147483647, 65536, 1},
+        {-2147483647 - 1, 38, 1724},
     };
     for (const GeometryCase& c : cases) {
         std::unique_ptr<Console> console(new Console);
@@ -75,6 +84,30 @@ TEST(ConsoleRing, GeometryFollowsTheWidth)
         EXPECT_EQ(c.rows - 1, console->Newest()) << c.width;
         EXPECT_EQ(console->Newest(), console->Scroll()) << c.width;
         EXPECT_EQ(c.width, console->Width());
+    }
+}
+
+// 655,389 pixels give a row as long as the ring; any wider back buffer
+// keeps that one row instead of a ring of none, and printing goes on in it.
+TEST(ConsoleRing, TheWidestBackBuffersKeepOneRow)
+{
+    for (int width : {655389, 655390, 655399, 1000000, 99999999, 2147483647}) {
+        std::unique_ptr<Console> console(new Console);
+        console->Init(640, 480);
+        console->Print("before\n");
+        console->Resize(width, 480);
+        EXPECT_EQ(65536, console->Columns()) << width;
+        EXPECT_EQ(1, console->Rows()) << width;
+        EXPECT_EQ(0, console->Newest()) << width;
+        EXPECT_EQ("before\n", ConsoleText(*console)) << width;
+        console->Print("after");
+        EXPECT_EQ("after\n", ConsoleText(*console)) << width;
+        EXPECT_EQ(5, console->Column()) << width;
+        console->Print(" and more\nnext row");
+        EXPECT_EQ("next row\n", ConsoleText(*console)) << width;
+        console->Resize(640, 480);
+        EXPECT_EQ(62, console->Columns()) << width;
+        EXPECT_EQ("next row\n", ConsoleText(*console)) << width;
     }
 }
 
