@@ -7,7 +7,9 @@
 # with Right), ends the game on the cut level the way a level that cannot
 # be loaded ends it, shows the main menu's Hiscore page and quits on
 # "/quit" with "Log end" last. A second start on a settings.xml and a level
-# nested 40,000 levels deep reports both and quits the same way.
+# nested 40,000 levels deep reports both and quits the same way, and so does
+# a third on a settings.xml and a level whose root carries 200,000
+# attributes.
 #   damaged_data_program_test.sh BRINEDELVER_EXE KEEPER_EXE PRESS_DIALOG_EXE
 set -u
 exe=$1 keeper=$2 press=$3
@@ -65,6 +67,20 @@ launch "$exe" -console -map 'data\levels\nested'
 wait_for 180 log_has 'Cannot load level: data\\levels\\nested0.xml' || fail "the nested level did not end the game"
 grep -qF 'Cannot read data\settings.xml (Error document nested too deeply.): the default settings stay' log.txt ||
   fail "no line for the nested settings.xml"
+wait_for 60 find_window || fail "no window titled Game"
+open_console
+quit_by_console 1
+
+# Elements with enough attributes to hold the parser for many minutes (it
+# compares each one with all before it): reported as damaged at once, in
+# the same way.
+wide() { printf '<%s' "$1"; seq 0 199999 | sed 's/.*/ a&=""/'; printf '/>'; }
+wide settings >data/settings.xml
+wide level >data/levels/wide0.xml
+launch "$exe" -console -map 'data\levels\wide'
+wait_for 180 log_has 'Cannot load level: data\\levels\\wide0.xml' || fail "the wide level did not end the game"
+grep -qF 'Cannot read data\settings.xml (Error element has too many attributes.): the default settings stay' log.txt ||
+  fail "no line for the wide settings.xml"
 wait_for 60 find_window || fail "no window titled Game"
 open_console
 quit_by_console 1
