@@ -15,14 +15,15 @@
 //   into the subtree it owns itself is refused (false, out unchanged).
 // - A document is nested at most XML_MAX_NESTING elements deep, and an
 //   element that Load reads carries at most XML_MAX_ATTRIBUTES attributes
-//   (SetAttribute adds any number): Load refuses a
-//   text past either bound before the parser reads past it, as a parse
-//   error. A link gives false when it would make a path from the top of a
-//   tree down hold more than XML_MAX_NESTING nodes, a last node that is no
-//   element not counted (so every tree Load builds can be taken apart and
-//   linked again). So the parser, the writer and the release, which recurse
-//   once a level, stay well within the stack, and the parser, which checks
-//   each attribute against those before it, within its time.
+//   (SetAttribute adds any number): Load refuses a text past either bound
+//   before the parser reads past it, as a parse error, unless the parser's
+//   own error comes first. A link gives false when it would make a path
+//   from the top of a tree down hold more than XML_MAX_NESTING nodes, a
+//   last node that is no element not counted (so every tree Load builds can
+//   be taken apart and linked again). So the parser, the writer and the
+//   release, which recurse once a level, stay well within the stack, and
+//   the parser, which checks each attribute against those before it, within
+//   its time.
 // - A leading UTF-8 byte-order mark is skipped on Load; Save never writes
 //   one.
 // - An attribute whose value is empty reads as missing.
@@ -47,9 +48,9 @@ class XmlNode;
 // The deepest nesting of elements a document may have. The game's own files
 // nest a few levels; this leaves room for anything written by hand.
 const unsigned XML_MAX_NESTING = 256;
-// The most attributes one element may carry. The game's own files have up
-// to 39; the parser's time for one element grows with the square of its
-// attributes.
+// The most attributes one element read by Load may carry. The game's own
+// files have up to 39; the parser's time for one element grows with the
+// square of its attributes.
 const unsigned XML_MAX_ATTRIBUTES = 1024;
 
 // Node type codes: TinyXML's node type + 1. CreateNode takes 0 for an empty
