@@ -1,11 +1,13 @@
-// The nesting scan (see xmldepth.h). Each step below reads the text exactly
-// as TinyXML's parser does at that point, in its legacy encoding: where a
-// tag, an attribute value, an entity, a comment, a CDATA section, an unknown
-// node or a declaration ends decides whether a later "<" opens an element or
-// "</" closes one, so none of these rules may be simplified. Where the
-// parser stops with an error the scan stops too, or reads on (it does not
-// look for a repeated attribute): the parser nests no deeper after its
-// error, so the scan never gives less than the parser's depth.
+// The scan of nesting and attributes (see xmldepth.h). Each step below
+// reads the text exactly as TinyXML's parser does at that point, in its
+// legacy encoding: where a tag, an attribute value, an entity, a comment, a
+// CDATA section, an unknown node or a declaration ends decides whether a
+// later "<" opens an element or "</" closes one, so none of these rules may
+// be simplified. Where the parser stops with an error the scan stops too, or
+// reads on (it does not look for a repeated attribute): the parser reads no
+// further after its error, so the scan never gives less than the parser's
+// figures, and the completed text (XmlWriteCompleted) tells whether such an
+// error comes before the stop.
 #include "xmldepth.h"
 
 #include <ctype.h>
@@ -183,79 +185,141 @@ const char* SkipUnknown(const char* p)
     return *p ? p + 1 : p;
 }
 
+// The length of the name at p (the start of a name).
+size_t NameLength(const char* p) { return (size_t)(SkipName(p) - p); }
+
+const char* StopAt(XmlScan& scan, const char* p, bool wide)
+{
+    scan.stop = p;
+    scan.tooWide = wide;
+    return nullptr;
+}
+
+// "</" at p: past the end tag, or null when it does not close the innermost
+// open element.
+const char* ReadEndTag(XmlScan& scan, const char* p)
+{
+    const char* name = scan.names[scan.open - 1];
+    size_t length = NameLength(name);
+    if (strncmp(p + 2, name, length) != 0)
+        return nullptr;
+    p = SkipBlanks(p + 2 + length);
+    if (*p != '>')
+        return nullptr;
+    --scan.open;
+    return p + 1;
+}
+
+// The attributes of the innermost open element from p up to "/>" (which
+// closes it) or '>' (its content follows); null on a parse error or at the
+// attribute past the limit.
+const char* ReadAttributes(XmlScan& scan, const char* p, unsigned limit)
+{
+    for (unsigned count = 0;;) {
+        p = SkipBlanks(p);
+        if (!*p)
+            return nullptr;
+        if (*p == '/') {
+            --scan.open;
+            return p[1] == '>' ? p + 2 : nullptr;
+        }
+        if (*p == '>')
+            return p + 1;
+        if (count == limit)
+            return StopAt(scan, p, true);
+        p = SkipAttribute(p);
+        if (!p || !*p)
+            return nullptr;
+        if (++count > scan.attributes)
+            scan.attributes = count;
+    }
+}
+
+// The element whose start tag is at p ('<' and a name start).
+const char* ReadStartTag(XmlScan& scan, const char* p, unsigned nestingLimit, unsigned attributeLimit)
+{
+    if (scan.open == nestingLimit)
+        return StopAt(scan, p, false);
+    scan.names[scan.open++] = p + 1;
+    if (scan.open > scan.depth)
+        scan.depth = scan.open;
+    return ReadAttributes(scan, SkipName(p + 1), attributeLimit);
+}
+
+// The node (or text) at p: where the next one may start, or null where the
+// scan stops.
+const char* ReadNode(XmlScan& scan, const char* p, unsigned nestingLimit, unsigned attributeLimit)
+{
+    if (*p != '<') {
+        // Outside the root the parser stops at anything but a node.
+        if (scan.open == 0)
+            return nullptr;
+        p = SkipTextTo(p, "<");
+        return p ? p - 1 : nullptr;  // the '<' starts the next node
+    }
+    if (scan.open > 0 && p[1] == '/')
+        return ReadEndTag(scan, p);
+    if (StartsWithNoCase(p, "<?xml"))
+        return SkipDeclaration(p);
+    if (StartsWith(p, "<!--"))
+        return SkipComment(p);
+    if (StartsWith(p, "<![CDATA["))
+        return SkipCdata(p);
+    if (!IsNameStart(p[1]))  // "<!" and the rest
+        return SkipUnknown(p);
+    return ReadStartTag(scan, p, nestingLimit, attributeLimit);
+}
+
 }  // namespace
 
-unsigned XmlNestingDepth(const char* text, unsigned limit)
+void XmlScanText(const char* text, unsigned nestingLimit, unsigned attributeLimit, XmlScan& scan)
 {
-    if (limit > XML_NESTING_SCAN_MAX)
-        limit = XML_NESTING_SCAN_MAX;
-    // The names of the open elements, innermost last.
-    const char* open[XML_NESTING_SCAN_MAX];
-    unsigned depth = 0;
-    unsigned deepest = 0;
-    const char* p = SkipBlanks(text);
+    if (nestingLimit > XML_NESTING_SCAN_MAX)
+        nestingLimit = XML_NESTING_SCAN_MAX;
+    scan.depth = 0;
+    scan.attributes = 0;
+    scan.stop = nullptr;
+    scan.tooWide = false;
+    scan.open = 0;
     // p: where the next node of the innermost open element (or of the
     // document) may start, blanks skipped.
-    while (p && *p) {
-        if (*p != '<') {
-            // Outside the root the parser stops at anything but a node.
-            if (depth == 0)
-                break;
-            p = SkipTextTo(p, "<");
-            if (p)
-                --p;  // the '<' starts the next node
-        } else if (depth > 0 && p[1] == '/') {
-            const char* name = open[depth - 1];
-            size_t length = (size_t)(SkipName(name) - name);
-            if (strncmp(p + 2, name, length) != 0)
-                break;
-            p = SkipBlanks(p + 2 + length);
-            if (*p != '>')
-                break;
-            ++p;
-            --depth;
-        } else if (StartsWithNoCase(p, "<?xml")) {
-            p = SkipDeclaration(p);
-        } else if (StartsWith(p, "<!--")) {
-            p = SkipComment(p);
-        } else if (StartsWith(p, "<![CDATA[")) {
-            p = SkipCdata(p);
-        } else if (!IsNameStart(p[1])) {  // "<!" and the rest
-            p = SkipUnknown(p);
-        } else {
-            if (depth == limit)
-                return limit + 1;
-            open[depth++] = p + 1;
-            if (depth > deepest)
-                deepest = depth;
-            p = SkipName(p + 1);
-            // The start tag's attributes, up to "/>" or '>' (the content).
-            for (;;) {
-                p = SkipBlanks(p);
-                if (!*p) {
-                    p = nullptr;
-                    break;
-                }
-                if (*p == '/') {
-                    p = p[1] == '>' ? p + 2 : nullptr;
-                    --depth;
-                    break;
-                }
-                if (*p == '>') {
-                    ++p;
-                    break;
-                }
-                p = SkipAttribute(p);
-                if (!p || !*p) {
-                    p = nullptr;
-                    break;
-                }
-            }
-        }
+    for (const char* p = SkipBlanks(text); p && *p;) {
+        p = ReadNode(scan, p, nestingLimit, attributeLimit);
         if (p)
             p = SkipBlanks(p);
     }
-    return deepest;
+}
+
+size_t XmlCompletedLength(const char* text, const XmlScan& scan)
+{
+    size_t length = (size_t)(scan.stop - text) + (scan.tooWide ? 2 : 0);
+    // The wide element, innermost, is closed by its "/>".
+    unsigned ended = scan.tooWide ? scan.open - 1 : scan.open;
+    for (unsigned i = 0; i < ended; ++i)
+        length += NameLength(scan.names[i]) + 3;
+    return length;
+}
+
+void XmlWriteCompleted(const char* text, const XmlScan& scan, char* out)
+{
+    size_t n = (size_t)(scan.stop - text);
+    memcpy(out, text, n);
+    out += n;
+    unsigned open = scan.open;
+    if (scan.tooWide) {
+        memcpy(out, "/>", 2);
+        out += 2;
+        --open;
+    }
+    while (open > 0) {
+        const char* name = scan.names[--open];
+        size_t length = NameLength(name);
+        memcpy(out, "</", 2);
+        memcpy(out + 2, name, length);
+        out[2 + length] = '>';
+        out += length + 3;
+    }
+    *out = 0;
 }
 
 const char* XmlSkipByteOrderMark(const char* text)

@@ -19,6 +19,7 @@ const unsigned PIECE = 0xFFFF;
 
 // In the words of the parser's own error descriptions.
 const char* const NESTED_TOO_DEEPLY = "Error document nested too deeply.";
+const char* const TOO_MANY_ATTRIBUTES = "Error element has too many attributes.";
 
 // Collects the writer's output into pieces of up to 4 KB for Stream::Write
 // and remembers whether any write fell short.
@@ -152,6 +153,54 @@ char* CopyText(const char* text)
     return copy;
 }
 
+// Reads the whole stream into text (pieces of PIECE bytes, each ending at
+// its first zero byte); false, with one log line, when memory runs out.
+bool ReadText(Stream& stream, TextBuffer& text)
+{
+    char* piece = (char*)coreServices->Alloc(PIECE + 1);
+    if (!piece) {
+        LogLine("XmlDocument::Load: out of memory for the read buffer");
+        return false;
+    }
+    memset(piece, 0, PIECE + 1);
+    for (;;) {
+        unsigned n = stream.Read(piece, PIECE);
+        if (n > PIECE)
+            n = PIECE;
+        piece[n] = 0;
+        text.Append(piece, (unsigned)strlen(piece));
+        if (n < PIECE)
+            break;
+    }
+    coreServices->Free(piece);
+    if (text.Failed()) {
+        LogLine("XmlDocument::Load: out of memory for the document text");
+        return false;
+    }
+    return true;
+}
+
+// A text that passes a bound at scan.stop: the parser reads it up to there,
+// completed. An error there is the text's first one and stays, with the
+// tree up to it; otherwise the tree is emptied and the bound's error text
+// given. Null also when memory runs out (one log line).
+const char* ParseUpToBound(TiXmlDocument* document, const char* text, const XmlScan& scan)
+{
+    uint64_t length = XmlCompletedLength(text, scan);
+    char* completed = length < 0xFFFFFFFFull ? (char*)coreServices->Alloc((unsigned)length + 1) : nullptr;
+    if (!completed) {
+        LogLine("XmlDocument::Load: out of memory for the text up to its bound");
+        return nullptr;
+    }
+    XmlWriteCompleted(text, scan, completed);
+    document->Parse(completed, nullptr, TIXML_ENCODING_LEGACY);
+    coreServices->Free(completed);
+    if (document->Error())
+        return nullptr;
+    document->Clear();
+    return scan.tooWide ? TOO_MANY_ATTRIBUTES : NESTED_TOO_DEEPLY;
+}
+
 }  // namespace
 
 XmlDocument::XmlDocument() : m_document(new (std::nothrow) TiXmlDocument()), m_loadError(nullptr)
@@ -176,33 +225,17 @@ bool XmlDocument::Load(Stream& stream)
     m_loadError = nullptr;
     m_document->Clear();
     m_document->ClearError();
-    char* piece = (char*)coreServices->Alloc(PIECE + 1);
-    if (!piece) {
-        LogLine("XmlDocument::Load: out of memory for the read buffer");
-        return false;
-    }
-    memset(piece, 0, PIECE + 1);
     TextBuffer text;
-    for (;;) {
-        unsigned n = stream.Read(piece, PIECE);
-        if (n > PIECE)
-            n = PIECE;
-        piece[n] = 0;
-        text.Append(piece, (unsigned)strlen(piece));
-        if (n < PIECE)
-            break;
-    }
-    coreServices->Free(piece);
-    if (text.Failed()) {
-        LogLine("XmlDocument::Load: out of memory for the document text");
+    if (!ReadText(stream, text))
         return false;
-    }
     // The legacy encoding reads the text byte for byte, as the game writes
     // it; in that mode the parser would take a byte-order mark that an
     // editor put in front for text outside any element.
     const char* start = XmlSkipByteOrderMark(text.Text());
-    if (XmlNestingDepth(start, XML_MAX_NESTING) > XML_MAX_NESTING) {
-        m_loadError = NESTED_TOO_DEEPLY;
+    XmlScan scan;
+    XmlScanText(start, XML_MAX_NESTING, XML_MAX_ATTRIBUTES, scan);
+    if (scan.stop) {
+        m_loadError = ParseUpToBound(m_document, start, scan);
         return false;
     }
     m_document->Parse(start, nullptr, TIXML_ENCODING_LEGACY);

@@ -35,7 +35,7 @@ bool IsInside(const TiXmlNode* node, const TiXmlNode* root)
 }
 
 // Nodes on the path from the top of node's tree down to node (the document
-// not counted), node included.
+// not counted), node included: each has a child once node has one.
 unsigned DepthOf(const TiXmlNode* node)
 {
     unsigned depth = 0;
@@ -44,21 +44,25 @@ unsigned DepthOf(const TiXmlNode* node)
     return depth;
 }
 
-// Nodes on the longest path from root down, root included; a walk through
-// the links rather than a recursion, as it exists to keep trees shallow.
+// Levels that root's subtree adds under a parent: the nodes on its longest
+// path down, root included, a last node that is no element not counted (Load
+// counts elements, and the parser gives children to elements only). A walk
+// through the links rather than a recursion, as it exists to keep trees
+// shallow.
 unsigned HeightOf(const TiXmlNode* root)
 {
     unsigned height = 0;
     unsigned level = 1;
     const TiXmlNode* n = root;
     for (;;) {
-        if (level > height)
-            height = level;
         if (n->FirstChild()) {
             n = n->FirstChild();
             ++level;
             continue;
         }
+        unsigned counted = n->ToElement() ? level : level - 1;
+        if (counted > height)
+            height = counted;
         while (n != root && !n->NextSibling()) {
             n = n->Parent();
             --level;

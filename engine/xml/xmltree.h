@@ -25,8 +25,8 @@ bool XmlPointAt(XmlNode* out, TiXmlNode* found);
 // Links node's own node under parent: at the end (child null, after false),
 // or before / after child's node. False, nothing changed, when node does not
 // own a node, child's node is not a child of parent, parent lies inside
-// node's subtree, or the tree would hold a path from its top down longer
-// than XML_MAX_NESTING nodes.
+// node's subtree, or the tree would hold a path from its top down of more
+// than XML_MAX_NESTING nodes, a last node that is no element not counted.
 bool XmlLink(TiXmlNode* parent, XmlNode* child, XmlNode* node, bool after);
 // Unlinks node's node from parent; the wrapper owns it again. Asserts that
 // it is a child of parent.

@@ -13,11 +13,17 @@
 // - A navigation re-points its out wrapper, at null when nothing is found; a
 //   node that the out wrapper owned is deleted first. Navigating a wrapper
 //   into the subtree it owns itself is refused (false, out unchanged).
-// - A document is nested at most XML_MAX_NESTING elements deep: Load
-//   refuses a deeper text before the parser sees it, as a parse error, and
-//   a link that would make a path from the top of a tree to a node longer
-//   than XML_MAX_NESTING nodes gives false. So the parser, the writer and
-//   the release, which recurse once a level, stay well within the stack.
+// - A document is nested at most XML_MAX_NESTING elements deep, and an
+//   element that Load reads carries at most XML_MAX_ATTRIBUTES attributes
+//   (SetAttribute adds any number): Load refuses a text past either bound
+//   before the parser reads past it, as a parse error, unless the parser's
+//   own error comes first. A link gives false when it would make a path
+//   from the top of a tree down hold more than XML_MAX_NESTING nodes, a
+//   last node that is no element not counted (so every tree Load builds can
+//   be taken apart and linked again). So the parser, the writer and the
+//   release, which recurse once a level, stay well within the stack, and
+//   the parser, which checks each attribute against those before it, within
+//   its time.
 // - A leading UTF-8 byte-order mark is skipped on Load; Save never writes
 //   one.
 // - An attribute whose value is empty reads as missing.
@@ -42,6 +48,10 @@ class XmlNode;
 // The deepest nesting of elements a document may have. The game's own files
 // nest a few levels; this leaves room for anything written by hand.
 const unsigned XML_MAX_NESTING = 256;
+// The most attributes one element read by Load may carry. The game's own
+// files have up to 39; the parser's time for one element grows with the
+// square of its attributes.
+const unsigned XML_MAX_ATTRIBUTES = 1024;
 
 // Node type codes: TinyXML's node type + 1. CreateNode takes 0 for an empty
 // wrapper.
@@ -143,10 +153,12 @@ public:
     // Reads the whole stream (pieces of 0xFFFF bytes, each ending at its
     // first zero byte), replaces the tree with the parse of it (after a
     // leading byte-order mark); true when the parser reports no error. A text
-    // nested deeper than XML_MAX_NESTING is not parsed: false, an empty tree
-    // and an error text of its own. False without an error text when memory
-    // runs out. Wrappers that pointed into the old tree must not be used
-    // afterwards.
+    // nested deeper than XML_MAX_NESTING or with an element of more than
+    // XML_MAX_ATTRIBUTES attributes is parsed only up to where it first
+    // passes the bound: an error of the parser's before that point is given
+    // as for any text, otherwise false, an empty tree and an error text of
+    // the bound's own. False without an error text when memory runs out.
+    // Wrappers that pointed into the old tree must not be used afterwards.
     virtual bool Load(Stream& stream);
     // Inserts the default declaration (version "1.0", encoding
     // "windows-1251", standalone "yes") in front of the first child when no
@@ -156,7 +168,7 @@ public:
     // nothing and gives true.
     virtual bool Save(Stream& stream);
     // The parser's error description of the last Load (or the refusal of a
-    // text nested too deeply), or null.
+    // text past a bound), or null.
     virtual const char* ErrorText();
     // 0: an empty wrapper; XML_ELEMENT, XML_COMMENT, XML_UNKNOWN, XML_TEXT: a
     // new node with that value (null = "") owned by a new wrapper; other

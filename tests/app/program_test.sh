@@ -4,8 +4,8 @@
 # on the typed command "/quit" with "Log end" last, and its saved
 # config.cfg loads again on a second start, also with a byte-order mark in
 # front; a start that fails (no readable config.cfg, one nested 40,000
-# levels deep, no Direct3D 8) ends at once with exit code 2, its log line
-# and nothing shown. It also prints the start-up time to the first
+# levels deep, one whose root carries 200,000 attributes, no Direct3D 8)
+# ends at once with exit code 2, its log line and nothing shown. It also prints the start-up time to the first
 # presented frame beside that of a bare Direct3D 8 program.
 #   program_test.sh BRINEDELVER_EXE KEEPER_EXE BARE_D3D8_EXE PRESS_DIALOG_EXE
 set -u
@@ -77,14 +77,21 @@ open_console
 quit_by_console 1
 [ "$(head -c 5 data/config.cfg)" = "<?xml" ] || fail "config.cfg was not saved as before: $(head -c 8 data/config.cfg | od -An -tx1)"
 cp good.cfg data/config.cfg
-# Nesting deep enough to run the parser past the stack is a damaged file.
+# Nesting deep enough to run the parser past the stack is a damaged file, and
+# so is a root with enough attributes to hold the parser for many minutes
+# (it compares each one with all before it).
 nested() { local i; for ((i = 0; i < 40000; i++)); do printf '<config>'; done; }
-for kind in missing empty damaged nested; do
+wide() {
+  python3 -c "import sys; t = open('good.cfg').read()
+sys.stdout.write(t.replace('<config', '<config' + ''.join(' a%d=\"\"' % i for i in range(200000)), 1))"
+}
+for kind in missing empty damaged nested wide; do
   case $kind in
     missing) rm -f data/config.cfg ;;
     empty) : > data/config.cfg ;;
     damaged) printf '<config vidWidth="1024" vid' > data/config.cfg ;;
     nested) nested >data/config.cfg ;;
+    wide) wide >data/config.cfg ;;
   esac
   [ -e data/config.cfg ] && cp data/config.cfg before.cfg
   fails_to_start "$kind config.cfg" 'Cannot open cfg: data\config.cfg'

@@ -7,7 +7,9 @@
 # with Right), ends the game on the cut level the way a level that cannot
 # be loaded ends it, shows the main menu's Hiscore page and quits on
 # "/quit" with "Log end" last. A second start on a settings.xml and a level
-# nested 40,000 levels deep reports both and quits the same way.
+# nested 40,000 levels deep reports both and quits the same way, and so does
+# a third on a settings.xml and a level whose root carries 200,000
+# attributes.
 #   damaged_data_program_test.sh BRINEDELVER_EXE KEEPER_EXE PRESS_DIALOG_EXE
 set -u
 exe=$1 keeper=$2 press=$3
@@ -55,18 +57,28 @@ done
 [ $status = 0 ] || fail "a damaged file was not reported as often as expected"
 grep -q 'damaged0\.xml' log.txt && fail "the level with the unknown element was reported"
 
+# Starts the program on a settings.xml and a level (data\levels\<name>0.xml)
+# that the generator writes, given the root's name; the settings keep their
+# defaults with a line naming the parser's error, the level ends the game as
+# a damaged level does, and the program goes on to quit as usual.
+damaged_start() {  # generator name error-text
+  "$1" settings >data/settings.xml
+  "$1" level >"data/levels/${2}0.xml"
+  launch "$exe" -console -map "data\\levels\\$2"
+  wait_for 180 log_has "Cannot load level: data\\\\levels\\\\${2}0.xml" || fail "the $2 level did not end the game"
+  grep -qF "Cannot read data\\settings.xml ($3): the default settings stay" log.txt ||
+    fail "no line for the $2 settings.xml"
+  wait_for 60 find_window || fail "no window titled Game"
+  open_console
+  quit_by_console 1
+}
 # Files nested deeper than any the game reads, enough to run the parser
-# past the stack: the settings keep their defaults, the level ends the game
-# as a damaged level does, and the program goes on to quit as usual.
+# past the stack.
 nested() { local i; for ((i = 0; i < 40000; i++)); do printf '<%s>' "$1"; done; }
-nested settings >data/settings.xml
-nested level >data/levels/nested0.xml
-launch "$exe" -console -map 'data\levels\nested'
-wait_for 180 log_has 'Cannot load level: data\\levels\\nested0.xml' || fail "the nested level did not end the game"
-grep -qF 'Cannot read data\settings.xml (Error document nested too deeply.): the default settings stay' log.txt ||
-  fail "no line for the nested settings.xml"
-wait_for 60 find_window || fail "no window titled Game"
-open_console
-quit_by_console 1
+damaged_start nested nested 'Error document nested too deeply.'
+# Elements with enough attributes to hold the parser for many minutes (it
+# compares each one with all before it): reported at once in the same way.
+wide() { printf '<%s' "$1"; seq 0 199999 | sed 's/.*/ a&=""/'; printf '/>'; }
+damaged_start wide wide 'Error element has too many attributes.'
 finish
 echo "damaged_data_program_test: passed"

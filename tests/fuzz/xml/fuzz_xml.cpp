@@ -4,11 +4,17 @@
 // back with the engine's writer and parsed again; both trees must be the
 // same.
 //
-// Before the parse, the nesting scan must give the depth of elements that
-// the parse then builds: exactly on a text the parser takes, and never less
-// on one it refuses (the scan may read on past the parser's error). A text
-// the scan finds deeper than the bound is refused, as Load refuses it; were
-// the scan ever short, the parse of a deep text would run past the stack.
+// Before the parse, the scan must give the depth of elements and the most
+// attributes on one element that the parse then builds: exactly on a text
+// the parser takes, and never less on one it refuses (the scan may read on
+// past the parser's error). A text the scan finds past a bound is not
+// parsed whole, as Load does not parse it; were the scan ever short, the
+// parse of a deep text would run past the stack, that of a wide one for
+// minutes. Instead its completed text (up to the stop) must parse to the
+// scan's figures exactly, or stop with an error that the parse of the text
+// itself gives too, at the same place and on the same tree: then the error
+// lies before the stop, where Load reports it. The same holds for small
+// bounds, which put the stop anywhere in a text.
 //
 // "The same" is what the writer can carry: the document's nodes up to the
 // root element, without text (CDATA) outside the root; values as zero-terminated texts; neighbouring text nodes
@@ -30,8 +36,12 @@
 
 namespace {
 
-// The XML layer's bound (XML_MAX_NESTING).
+// The XML layer's bounds (XML_MAX_NESTING, XML_MAX_ATTRIBUTES), and small
+// ones.
 const unsigned MAX_NESTING = 256;
+const unsigned MAX_ATTRIBUTES = 1024;
+const unsigned SMALL_NESTING = 3;
+const unsigned SMALL_ATTRIBUTES = 2;
 
 class StringSink : public XmlSink
 {
@@ -121,18 +131,36 @@ void Describe(const TiXmlNode* node, std::string& out)
     }
 }
 
-// Element levels on the deepest path of the tree, walked through the links.
-unsigned ElementDepth(const TiXmlNode* root)
+struct Figures
 {
-    unsigned deepest = 0;
+    unsigned depth;       // element levels on the deepest path
+    unsigned attributes;  // the most attributes on one element
+};
+
+unsigned AttributeCount(const TiXmlNode* node)
+{
+    unsigned count = 0;
+    if (node->ToElement()) {
+        for (const TiXmlAttribute* a = node->ToElement()->FirstAttribute(); a; a = a->Next())
+            ++count;
+    }
+    return count;
+}
+
+// The tree's figures, walked through the links.
+Figures Measure(const TiXmlNode* root)
+{
+    Figures figures = {0, 0};
     unsigned level = 0;
     const TiXmlNode* n = root->FirstChild();
     auto elements = [](const TiXmlNode* node) { return node->Type() == TiXmlNode::TINYXML_ELEMENT ? 1u : 0u; };
     if (n)
         level = elements(n);
     while (n) {
-        if (level > deepest)
-            deepest = level;
+        if (level > figures.depth)
+            figures.depth = level;
+        if (AttributeCount(n) > figures.attributes)
+            figures.attributes = AttributeCount(n);
         if (n->FirstChild()) {
             n = n->FirstChild();
             level += elements(n);
@@ -148,7 +176,48 @@ unsigned ElementDepth(const TiXmlNode* root)
         n = n->NextSibling();
         level += elements(n);
     }
-    return deepest;
+    return figures;
+}
+
+void Fail(const char* what, const XmlScan& scan, const Figures& built, const TiXmlDocument& parsed)
+{
+    fprintf(stderr, "%s: the scan found %u levels and %u attributes, the parse built %u and %u (%s)\n", what,
+            scan.depth, scan.attributes, built.depth, built.attributes,
+            parsed.Error() ? parsed.ErrorDesc() : "no error");
+    abort();
+}
+
+// Every node of the tree, texts outside the root included.
+std::string DescribeAll(const TiXmlNode* root)
+{
+    std::string out;
+    DescribeChildren(root, false, out);
+    return out;
+}
+
+// A text the scan stopped at a bound: see the top of the file.
+void CheckCompleted(const char* text, const XmlScan& scan, unsigned nestingLimit, unsigned attributeLimit)
+{
+    std::string completed(XmlCompletedLength(text, scan) + 1, '\0');
+    XmlWriteCompleted(text, scan, &completed[0]);
+    TiXmlDocument parsed;
+    parsed.Parse(completed.c_str(), nullptr, TIXML_ENCODING_LEGACY);
+    const Figures built = Measure(&parsed);
+    if (!parsed.Error()) {
+        if (built.depth != scan.depth || built.attributes != scan.attributes ||
+            (scan.tooWide ? scan.attributes != attributeLimit : scan.depth != nestingLimit))
+            Fail("the completed text", scan, built, parsed);
+        return;
+    }
+    TiXmlDocument whole;
+    whole.Parse(text, nullptr, TIXML_ENCODING_LEGACY);
+    if (!whole.Error() || whole.ErrorId() != parsed.ErrorId() || whole.ErrorRow() != parsed.ErrorRow() ||
+        whole.ErrorCol() != parsed.ErrorCol() || DescribeAll(&whole) != DescribeAll(&parsed)) {
+        fprintf(stderr, "the completed text stops with %s at %d:%d, the text itself with %s at %d:%d\n",
+                parsed.ErrorDesc(), parsed.ErrorRow(), parsed.ErrorCol(), whole.Error() ? whole.ErrorDesc() : "no error",
+                whole.ErrorRow(), whole.ErrorCol());
+        abort();
+    }
 }
 
 // The text XmlDocument::Load hands to the parser.
@@ -173,17 +242,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TiXmlBase::SetCondenseWhiteSpace(false);
     const std::string text = LoadText(data, size);
     const char* start = XmlSkipByteOrderMark(text.c_str());
-    const unsigned scanned = XmlNestingDepth(start, MAX_NESTING);
-    if (scanned > MAX_NESTING)
+    XmlScan scan;
+    XmlScanText(start, SMALL_NESTING, SMALL_ATTRIBUTES, scan);
+    if (scan.stop)
+        CheckCompleted(start, scan, SMALL_NESTING, SMALL_ATTRIBUTES);
+    XmlScanText(start, MAX_NESTING, MAX_ATTRIBUTES, scan);
+    if (scan.stop) {
+        CheckCompleted(start, scan, MAX_NESTING, MAX_ATTRIBUTES);
         return 0;
+    }
     TiXmlDocument first;
     first.Parse(start, nullptr, TIXML_ENCODING_LEGACY);
-    const unsigned built = ElementDepth(&first);
-    if (built > scanned || (built != scanned && !first.Error())) {
-        fprintf(stderr, "the scan found %u levels, the parse built %u (%s)\n", scanned, built,
-                first.Error() ? first.ErrorDesc() : "no error");
-        abort();
-    }
+    const Figures built = Measure(&first);
+    const bool exact = built.depth == scan.depth && built.attributes == scan.attributes;
+    if (built.depth > scan.depth || built.attributes > scan.attributes || (!exact && !first.Error()))
+        Fail("the text", scan, built, first);
     if (first.Error())
         return 0;
 
