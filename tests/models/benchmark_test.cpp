@@ -176,10 +176,11 @@ TEST_F(ModelTest, BenchmarkGivesBackEveryStateItChanges)
     ASSERT_TRUE(device->CreateTexture(&overlay, 8, 8, 0));
     device->SetTexture(0, &picture, 0.0f);
     device->SetTexture(1, &overlay, 0.0f);
-    device->SetTextureStageOp(0, 1, 4);
-    device->SetTextureStageOp(0, 0, 1);
-    device->SetTextureStageOp(1, 1, 8);
-    device->SetTextureStageOp(1, 0, 0);
+    // Stage, colour (1) or alpha (0), preset: modulate 2x, texture alone,
+    // add, disabled.
+    const int stageOps[4][3] = {{0, 1, 4}, {0, 0, 1}, {1, 1, 8}, {1, 0, 0}};
+    for (const int* op : stageOps)
+        device->SetTextureStageOp(op[0], op[1], op[2]);
     Matrix4 texgen = MatrixTranslation(0.25f, 0.5f, 0);
     device->SetTexGenProjection(0, &texgen, true);
     device->ResetTexCoords(0);
