@@ -45,7 +45,7 @@ for r0, r1 in zip(rows0, rows1):
 # pictures (the page has faded in); the second is the picture to compare
 # with, kept as before.tga.
 await_settled_menu() {
-  local deadline=$((SECONDS + 90)) last=
+  local deadline=$((SECONDS + 180)) last=
   while [ $SECONDS -lt $deadline ]; do
     screenshot || fail "F12 wrote no screenshot"
     if [ -n "$last" ] && run_picture_code "$MENU_AS_BEFORE" "$shot" "$last" >menu.txt 2>&1; then
@@ -62,24 +62,27 @@ await_settled_menu() {
 
 # "/benchmark" on the console's line, typed again until the benchmark's
 # first line is in the log (a lost key spoils the line; each try begins
-# with Return, which runs or clears what is left on it), then a wait for
-# its last line. The program draws nothing else while it runs.
+# with Return, which runs or clears what is left on it; on a loaded
+# machine most tries lose a key, so they go on for six minutes), then a
+# wait for its last line. The program draws nothing else while it runs.
 run_benchmark() {
-  local deadline=$((SECONDS + 150))
+  local deadline=$((SECONDS + 360)) tries=0
   while [ $SECONDS -lt $deadline ]; do
     key Return
-    wait_for 5 log_has "Fillrate (" && break
+    wait_for 15 log_has "Fillrate (" && break
     for k in slash b e n c h m a r k Return; do key "$k"; done
+    tries=$((tries + 1))
     wait_for 30 log_has "Fillrate (" && break
   done
-  log_has "Fillrate (" || fail "/benchmark did not start the benchmark"
+  log_has "Fillrate (" || fail "/benchmark did not start the benchmark ($tries tries)"
+  echo "$test_name: /benchmark typed $tries times"
   wait_for 300 log_has "tex on (texgen)" || fail "the benchmark did not print its last line"
 }
 
 # Back-quote, then screenshots until the console is no longer drawn; a
-# press that a stall lost is pressed again after 30 s (120 s at most).
+# press that a stall lost is pressed again after 30 s (180 s at most).
 close_console() {
-  local deadline=$((SECONDS + 120)) pressed
+  local deadline=$((SECONDS + 180)) pressed
   while [ $SECONDS -lt $deadline ]; do
     key grave
     pressed=$((SECONDS + 30))
@@ -98,8 +101,8 @@ open_console
 run_benchmark
 close_console
 # The console slides away and the items grow back: screenshots until the
-# menu is as before, for a minute.
-await_screen "after /benchmark the menu is not drawn as before it" 60 after.txt "
+# menu is as before, for two minutes.
+await_screen "after /benchmark the menu is not drawn as before it" 120 after.txt "
 img.append(load('before.tga'))
 $MENU_AS_BEFORE"
 [ "$(grep -c "Fillrate (" log.txt)" = 1 ] || fail "the benchmark ran more than once"
