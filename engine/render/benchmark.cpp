@@ -6,6 +6,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "d3d8device.h"
 #include "frametimer.h"
 #include "stringkvx.h"
 
@@ -286,6 +287,11 @@ double MeasureStripRate(RenderDevice* device, FrameTimer* timer, int triangles)
 void RunBenchmark(RenderDevice* device, FrameTimer* timer, VertexBufferHandle* worldQuadVB, BenchmarkPrint print,
                   void* context)
 {
+    // The Direct3D 8 device is the only implementation of the interface;
+    // its state cache knows every state the tests below change.
+    D3D8Device* d3d8 = static_cast<D3D8Device*>(device);
+    DeviceStateSave saved;
+    d3d8->SaveState(&saved);
     device->PushMatrix();
     device->PushProjection();
     device->PushBlendMode();
@@ -311,4 +317,5 @@ void RunBenchmark(RenderDevice* device, FrameTimer* timer, VertexBufferHandle* w
     device->PopBlendMode();
     device->PopMatrix(false);
     device->PopProjection();
+    d3d8->RestoreState(saved);
 }

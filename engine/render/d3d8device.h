@@ -64,6 +64,19 @@ enum ConfigValue
     CFG_MAX_LIGHTS,
 };
 
+// What a caller that takes the device over for a while (the renderer
+// benchmark) saves first and gives back at the end: the state cache's
+// pending values (render and stage states, textures, streams, indices,
+// vertex format, transforms), the values on top of the 27 engine state
+// stacks, the material and whether the modelview waits for a deferred pop.
+struct DeviceStateSave
+{
+    StateCache cache;
+    uint32_t engineStates[ENGINE_STATE_COUNT];
+    MaterialRecord material;
+    bool deferredPop;
+};
+
 class D3D8Device : public RenderDevice
 {
 public:
@@ -197,6 +210,15 @@ public:
     bool RunResetProtocol();
     D3DFORMAT ChosenTextureFormat(int which) const { return m_formats[which]; }
     const StateCache& Cache() const { return m_cache; }
+    // SaveState copies what RestoreState gives back. RestoreState makes the
+    // saved values pending again (the next draw sends what differs from
+    // what Direct3D holds), writes the saved engine state values into the
+    // current tops of their stacks, and sets the material again when it
+    // changed. The matrix stacks' contents and depths and the engine
+    // states' depths are the caller's to pair. The textures and buffers
+    // bound at the save must still exist.
+    void SaveState(DeviceStateSave* out) const;
+    void RestoreState(const DeviceStateSave& saved);
     // Stack depths (0 = only the base level), for tests.
     int StateDepth(int state) const { return m_stateTop[state]; }
     int ModelviewDepth() const { return m_modelviewTop; }
@@ -292,6 +314,9 @@ private:
     int m_maxLights;
 
     Viewport m_viewport;
+    // The material last set; zero (Direct3D's own default) after creation
+    // and reset.
+    MaterialRecord m_material;
     bool m_inScene;
     bool m_active;
     HRESULT m_lastResult;

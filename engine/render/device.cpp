@@ -40,6 +40,7 @@ D3D8Device::D3D8Device()
         m_formats[i] = D3DFMT_UNKNOWN;
     memset(m_capFlags, 0, sizeof(m_capFlags));
     memset(&m_viewport, 0, sizeof(m_viewport));
+    memset(&m_material, 0, sizeof(m_material));
     memset(&m_lockStats, 0, sizeof(m_lockStats));
     BuildGammaRamp(0.5f, 0.5f, 0.5f, m_gamma);
     m_cache.Construct();
@@ -501,6 +502,8 @@ int32_t D3D8Device::SetMaterial(const MaterialRecord* material)
     D3DMATERIAL8 m;
     memcpy(&m, material, sizeof(m));
     m_lastResult = m_device->SetMaterial(&m);
+    if (SUCCEEDED(m_lastResult))
+        m_material = *material;
     return m_lastResult;
 }
 

@@ -18,6 +18,27 @@ void StateCache::ForgetSentStates()
     memset(tssKnown, 0, sizeof(tssKnown));
 }
 
+void StateCache::RestorePending(const StateCache& saved)
+{
+    for (int i = 0; i < RS_COUNT; ++i)
+        DeferRenderState(i, saved.rsPending[i]);
+    for (int s = 0; s < STAGE_COUNT; ++s) {
+        for (int t = 0; t < TSS_COUNT; ++t)
+            DeferStageState(s, t, saved.tssPending[s][t]);
+        DeferTexture(s, saved.texPending[s]);
+    }
+    for (int s = 0; s < STREAM_COUNT; ++s)
+        if (saved.streamPending[s] != streamPending[s] || saved.stridePending[s] != stridePending[s])
+            DeferStreamSource(s, saved.streamPending[s], saved.stridePending[s]);
+    if (saved.indicesPending != indicesPending || saved.basePending != basePending)
+        DeferIndices(saved.indicesPending, saved.basePending);
+    DeferVertexShader(saved.fvfPending);
+    // A dirty transform is always sent: only those that changed are marked.
+    for (int i = 0; i < TRANSFORM_COUNT; ++i)
+        if (memcmp(&saved.xfPending[i], &xfPending[i], sizeof(D3DMATRIX)) != 0)
+            DeferTransform(i, saved.xfPending[i]);
+}
+
 void StateCache::DeferRenderState(int state, uint32_t value)
 {
     if (state < 0 || state >= RS_COUNT)

@@ -72,6 +72,12 @@ struct StateCache
     // Marks every render and stage state as unknown on the device.
     void ForgetSentStates();
 
+    // Makes the pending values of saved (an earlier copy of this cache)
+    // pending again, so that the next flush brings the device back to them
+    // and sends only what differs from what it last sent. The textures and
+    // buffers saved must still exist.
+    void RestorePending(const StateCache& saved);
+
     // Sends what changed; every call's result lands in *lastResult.
     void Flush(IDirect3DDevice8* device, HRESULT* lastResult);
 

@@ -317,6 +317,7 @@ void D3D8Device::ApplyStateCache()
             m_cache.DeferStageState(s, p.state, p.value);
     }
     ResetRenderStates();
+    memset(&m_material, 0, sizeof(m_material));
     SetGamma(0.5f, 0.5f, 0.5f);
     int limit = m_cfg ? CfgInt(CFG_MAX_LIGHTS) : (int)m_caps.MaxActiveLights;
     m_maxLights = limit < (int)m_caps.MaxActiveLights ? limit : (int)m_caps.MaxActiveLights;
@@ -378,4 +379,23 @@ void D3D8Device::SetTextureStageOp(int stage, int which, int mode)
         m_cache.DeferStageState(stage, colour ? D3DTSS_COLORARG2 : D3DTSS_ALPHAARG2, (uint32_t)p.arg2);
     if (p.arg0 != KEEP)
         m_cache.DeferStageState(stage, colour ? D3DTSS_COLORARG0 : D3DTSS_ALPHAARG0, (uint32_t)p.arg0);
+}
+
+void D3D8Device::SaveState(DeviceStateSave* out) const
+{
+    out->cache = m_cache;
+    for (int s = 0; s < ENGINE_STATE_COUNT; ++s)
+        out->engineStates[s] = m_stateStack[s][m_stateTop[s]];
+    out->material = m_material;
+    out->deferredPop = m_deferredPop;
+}
+
+void D3D8Device::RestoreState(const DeviceStateSave& saved)
+{
+    m_cache.RestorePending(saved.cache);
+    for (int s = 0; s < ENGINE_STATE_COUNT; ++s)
+        m_stateStack[s][m_stateTop[s]] = saved.engineStates[s];
+    if (memcmp(&saved.material, &m_material, sizeof(m_material)) != 0)
+        SetMaterial(&saved.material);
+    m_deferredPop = saved.deferredPop;
 }

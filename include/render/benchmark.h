@@ -4,10 +4,12 @@
 // buffer set-ups, measured on the running device.
 //
 // RunBenchmark takes over the device for about 24 seconds (twelve tests of
-// at least 2 seconds each), presenting frames of its own. It restores the
-// matrix stacks and the blend and depth modes; texture stages, the depth
-// function, lighting, the material and the bound buffers stay as the last
-// test left them. A scene open on entry is ended and opened again at the end.
+// at least 2 seconds each), presenting frames of its own. Afterwards the
+// device is as before: matrix stacks, render states, both texture stages'
+// operations, textures and coordinate generation, the texture transforms,
+// the material and the bound buffers and vertex format; the frames after
+// it draw as the frames before it. A scene open on entry is ended and
+// opened again at the end.
 #pragma once
 
 #include <stdint.h>

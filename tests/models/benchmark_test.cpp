@@ -117,3 +117,129 @@ TEST_F(ModelTest, BenchmarkPrintsTwelveFiguresAndRestoresTheDevice)
     EXPECT_EQ(fake->Count("DrawIndexedPrimitive"), 4 * 8 * 20);
     device->ReleaseVertexBuffer(&quads);
 }
+
+namespace {
+
+struct StateValue
+{
+    const char* name;
+    int stage;  // -1: a render state
+    int type;
+    DWORD value;
+};
+
+// The states of a 2-D picture's draw set up below, as Direct3D must hold
+// them when the frame after the benchmark draws.
+const StateValue PICTURE_STATES[] = {
+    {"lighting", -1, D3DRS_LIGHTING, FALSE},
+    {"depth test", -1, D3DRS_ZENABLE, FALSE},
+    {"depth write", -1, D3DRS_ZWRITEENABLE, TRUE},
+    {"depth function", -1, D3DRS_ZFUNC, D3DCMP_ALWAYS},
+    {"blending", -1, D3DRS_ALPHABLENDENABLE, TRUE},
+    {"source blend", -1, D3DRS_SRCBLEND, D3DBLEND_SRCALPHA},
+    {"destination blend", -1, D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA},
+    {"stage 0 colour op", 0, D3DTSS_COLOROP, D3DTOP_MODULATE2X},
+    {"stage 0 colour arg 1", 0, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+    {"stage 0 colour arg 2", 0, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+    {"stage 0 alpha op", 0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+    {"stage 0 alpha arg 1", 0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE},
+    {"stage 0 coordinate index", 0, D3DTSS_TEXCOORDINDEX, 0},
+    {"stage 0 transform flags", 0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE},
+    {"stage 1 colour op", 1, D3DTSS_COLOROP, D3DTOP_ADD},
+    {"stage 1 colour arg 1", 1, D3DTSS_COLORARG1, D3DTA_TEXTURE},
+    {"stage 1 colour arg 2", 1, D3DTSS_COLORARG2, D3DTA_DIFFUSE},
+    {"stage 1 alpha op", 1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+    {"stage 1 coordinate index", 1, D3DTSS_TEXCOORDINDEX, 1},
+};
+
+DWORD Held(const FakeDevice* fake, const StateValue& s)
+{
+    return s.stage < 0 ? fake->current.renderStates[s.type] : fake->current.stageStates[s.stage][s.type];
+}
+
+}  // namespace
+
+// The frames around the benchmark draw 2-D pictures: two textures, their
+// stage operations, lighting off, a material, a vertex buffer of screen
+// vertices with an index buffer, a texture transform left on stage 0. One
+// draw before and one after the run must find Direct3D in the same state.
+TEST_F(ModelTest, BenchmarkGivesBackEveryStateItChanges)
+{
+    FrameTimer fast(FastClock);
+    VertexBufferHandle quads = -1, pictures = -1;
+    IndexBufferHandle indices = -1;
+    TextureHandle picture = -1, overlay = -1;
+    ASSERT_TRUE(device->CreateVertexBuffer(&quads, VF_XYZ_DIFFUSE_TEX1, 3000, VB_DYNAMIC));
+    ASSERT_TRUE(device->CreateVertexBuffer(&pictures, VF_XYZRHW_DIFFUSE_TEX1, 64, VB_DYNAMIC));
+    ASSERT_TRUE(device->CreateIndexBuffer(&indices, 96, true));
+    ASSERT_TRUE(device->CreateTexture(&picture, 16, 16, 0));
+    ASSERT_TRUE(device->CreateTexture(&overlay, 8, 8, 0));
+    device->SetTexture(0, &picture, 0.0f);
+    device->SetTexture(1, &overlay, 0.0f);
+    // Stage, colour (1) or alpha (0), preset: modulate 2x, texture alone,
+    // add, disabled.
+    const int stageOps[4][3] = {{0, 1, 4}, {0, 0, 1}, {1, 1, 8}, {1, 0, 0}};
+    for (const int* op : stageOps)
+        device->SetTextureStageOp(op[0], op[1], op[2]);
+    Matrix4 texgen = MatrixTranslation(0.25f, 0.5f, 0);
+    device->SetTexGenProjection(0, &texgen, true);
+    device->ResetTexCoords(0);
+    MaterialRecord material = {{0.25f, 0.5f, 0.75f, 1}, {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 0}, {0.125f, 0, 0, 1}, 2};
+    device->SetMaterial(&material);
+    device->SetLighting(false);
+    device->SetDepthFunc(7);
+    device->SetBlendMode(2);
+    device->SetDepthMode(0);
+    Matrix4 view = MatrixTranslation(5, 6, 7), projection = MatrixTranslation(1, 2, 3);
+    device->LoadMatrix(&view);
+    device->LoadProjection(&projection);
+    device->SetVertexBuffer(&pictures);
+    device->SetIndices(&indices, 4);
+    ASSERT_TRUE(device->BeginScene());
+    ASSERT_TRUE(device->DrawPrimitive(PRIM_TRIANGLESTRIP, 0, 2));
+    IDirect3DBaseTexture8* textures[2] = {fake->current.textures[0], fake->current.textures[1]};
+    IDirect3DVertexBuffer8* stream = fake->Stream0();
+    IDirect3DIndexBuffer8* indexBuffer = fake->current.indices;
+    ASSERT_TRUE(textures[0] && textures[1] && textures[0] != textures[1]);
+    ASSERT_TRUE(stream && indexBuffer);
+    for (const StateValue& s : PICTURE_STATES)
+        ASSERT_EQ(s.value, Held(fake, s)) << s.name << " before the run";
+
+    std::vector<std::string> lines;
+    RunBenchmark(device, &fast, &quads, Collect, &lines);
+    ASSERT_EQ(14u, lines.size());
+    ASSERT_TRUE(device->DrawPrimitive(PRIM_TRIANGLESTRIP, 0, 2));
+    device->EndScene();
+
+    for (const StateValue& s : PICTURE_STATES)
+        EXPECT_EQ(s.value, Held(fake, s)) << s.name;
+    EXPECT_EQ(textures[0], fake->current.textures[0]);
+    EXPECT_EQ(textures[1], fake->current.textures[1]);
+    EXPECT_EQ(stream, fake->Stream0());
+    EXPECT_EQ(28u, fake->current.stride0);
+    EXPECT_EQ(DWORD(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_TEX1), fake->current.fvf);
+    EXPECT_EQ(indexBuffer, fake->current.indices);
+    EXPECT_EQ(4u, fake->BaseVertex());
+    const D3DMATERIAL8& held = fake->current.material;
+    EXPECT_EQ(0.75f, held.Diffuse.b);
+    EXPECT_EQ(0.5f, held.Ambient.r);
+    EXPECT_EQ(0.125f, held.Emissive.r);
+    EXPECT_EQ(2.0f, held.Power);
+    const D3DMATRIX& textureTransform = fake->transforms[D3DTS_TEXTURE0];
+    EXPECT_EQ(0.25f, textureTransform._41);
+    EXPECT_EQ(0.5f, textureTransform._42);
+    EXPECT_EQ(1.0f, textureTransform._11);
+    EXPECT_EQ(5.0f, fake->transforms[D3DTS_VIEW]._41);
+    EXPECT_EQ(3.0f, fake->transforms[D3DTS_PROJECTION]._43);
+    // The device's own view of the states agrees with Direct3D's.
+    EXPECT_FALSE(device->GetLighting());
+    EXPECT_EQ(7, device->GetDepthFunc());
+    EXPECT_EQ(2, device->GetBlendMode());
+    EXPECT_EQ(0, device->GetDepthMode());
+
+    device->ReleaseTexture(&picture);
+    device->ReleaseTexture(&overlay);
+    device->ReleaseIndexBuffer(&indices);
+    device->ReleaseVertexBuffer(&pictures);
+    device->ReleaseVertexBuffer(&quads);
+}

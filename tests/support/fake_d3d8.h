@@ -301,9 +301,10 @@ public:
         return D3D_OK;
     }
     HRESULT WINAPI GetViewport(D3DVIEWPORT8*) override { return D3DERR_INVALIDCALL; }
-    HRESULT WINAPI SetMaterial(const D3DMATERIAL8*) override
+    HRESULT WINAPI SetMaterial(const D3DMATERIAL8* material) override
     {
         Record("SetMaterial");
+        current.material = *material;
         return D3D_OK;
     }
     HRESULT WINAPI GetMaterial(D3DMATERIAL8*) override { return D3DERR_INVALIDCALL; }
@@ -324,6 +325,8 @@ public:
     HRESULT WINAPI SetRenderState(D3DRENDERSTATETYPE state, DWORD value) override
     {
         Record("SetRenderState", state, value);
+        if ((unsigned)state < 256)
+            current.renderStates[state] = value;
         return D3D_OK;
     }
     HRESULT WINAPI GetRenderState(D3DRENDERSTATETYPE, DWORD*) override { return D3DERR_INVALIDCALL; }
@@ -339,12 +342,16 @@ public:
     HRESULT WINAPI SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) override
     {
         Record("SetTexture", stage, (uint64_t)(uintptr_t)texture);
+        if (stage < 8)
+            current.textures[stage] = texture;
         return D3D_OK;
     }
     HRESULT WINAPI GetTextureStageState(DWORD, D3DTEXTURESTAGESTATETYPE, DWORD*) override { return D3DERR_INVALIDCALL; }
     HRESULT WINAPI SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) override
     {
         Record("SetTextureStageState", stage, type, value);
+        if (stage < 8 && (unsigned)type < 32)
+            current.stageStates[stage][type] = value;
         return D3D_OK;
     }
     HRESULT WINAPI ValidateDevice(DWORD*) override { return D3DERR_INVALIDCALL; }
@@ -379,6 +386,7 @@ public:
     HRESULT WINAPI SetVertexShader(DWORD fvf) override
     {
         Record("SetVertexShader", fvf);
+        current.fvf = fvf;
         return D3D_OK;
     }
     HRESULT WINAPI GetVertexShader(DWORD*) override { return D3DERR_INVALIDCALL; }
@@ -390,8 +398,10 @@ public:
     HRESULT WINAPI SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) override
     {
         Record("SetStreamSource", stream, (uint64_t)(uintptr_t)buffer, stride);
-        if (stream == 0)
+        if (stream == 0) {
             m_stream0 = buffer;
+            current.stride0 = stride;
+        }
         return D3D_OK;
     }
     HRESULT WINAPI GetStreamSource(UINT, IDirect3DVertexBuffer8**, UINT*) override { return D3DERR_INVALIDCALL; }
@@ -399,6 +409,7 @@ public:
     {
         Record("SetIndices", (uint64_t)(uintptr_t)buffer, base);
         m_baseVertex = base;
+        current.indices = buffer;
         return D3D_OK;
     }
     HRESULT WINAPI GetIndices(IDirect3DIndexBuffer8**, UINT*) override { return D3DERR_INVALIDCALL; }
@@ -415,6 +426,21 @@ public:
 
     D3DGAMMARAMP gamma = {};
     D3DMATRIX transforms[24] = {};
+    // What the device holds now as the Set calls left it (zero until set;
+    // Reset does not clear it). Stream 0 and the base vertex: Stream0(),
+    // BaseVertex().
+    struct
+    {
+        DWORD renderStates[256];
+        DWORD stageStates[8][32];
+        IDirect3DBaseTexture8* textures[8];
+        UINT stride0;
+        IDirect3DIndexBuffer8* indices;
+        DWORD fvf;
+        D3DMATERIAL8 material;
+    } current = {};
+    IDirect3DVertexBuffer8* Stream0() const { return m_stream0; }
+    UINT BaseVertex() const { return m_baseVertex; }
     // Every DrawIndexedPrimitive with the base vertex and stream 0 it used.
     std::vector<FakeIndexedDraw> indexedDraws;
     FakeD3D8* d3d = nullptr;

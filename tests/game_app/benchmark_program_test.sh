@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The console command "benchmark" typed over the main menu (BrineDelver.exe
+# started with "-console") takes the device over for its twelve
+# measurements and presents frames of its own. Afterwards the menu must be
+# drawn as it was before: the same title picture, menu items and corner
+# label with their textures, not flat rectangles in one colour that states
+# left over from the benchmark would make of every 2-D picture.
+#   benchmark_program_test.sh BRINEDELVER_EXE KEEPER_EXE PRESS_DIALOG_EXE
+set -u
+exe=$1 keeper=$2 press=$3
+. "$(dirname "${BASH_SOURCE[0]}")/../support/program_run.sh"
+program_run_begin benchmark_program_test "$BRINE_BUILD_DIR/tests/game_app/benchmark_program_run" "$keeper" with-data
+extra_keys="b e n c h m a r k"
+
+# The title picture at the top stands still (the scene behind the menu
+# moves, the menu's items sway and grow): the same pixels on two pictures,
+# within a small share. The label in the lower right corner is translucent
+# over the moving scene: its letters keep the spread of its luminance.
+# Drawn flat, both lose their detail.
+PICTURES='
+r = (270, 0, 754, 70)
+changed = difference(img[0], img[1], *r)
+s0, s1 = stats(img[0], *r)["std"], stats(img[1], *r)["std"]
+print("title picture: %.3f of its pixels changed, luminance spread %.1f and %.1f" % (changed, s0, s1))
+assert s1 >= 20 and changed <= 0.05, "title picture"
+r = (790, 745, 1010, 766)
+s0, s1 = stats(img[0], *r)["std"], stats(img[1], *r)["std"]
+print("corner label: luminance spread %.1f and %.1f" % (s0, s1))
+assert s1 >= 20 and s0 >= 0.7 * s1, "corner label"
+'
+# The main menu's six rows, New Game selected, on img[0] as on img[1],
+# each row with about as many pixels of text (the items sway and grow; a
+# flat rectangle has no text pixels).
+MENU_AS_BEFORE="$PICTURES"'
+rows0, rows1 = menu_rows(img[0]), menu_rows(img[1])
+print("menu rows", menu_selection(img[0]), "and", menu_selection(img[1]))
+assert menu_selection(img[0]) == (6, 0) and menu_selection(img[1]) == (6, 0)
+for r0, r1 in zip(rows0, rows1):
+    n0, n1 = r0[2] + r0[3], r1[2] + r1[3]
+    print("row at %d: %d and %d text pixels" % (r1[0], n0, n1))
+    assert 0.5 * n1 <= n0 <= 2 * n1, r1
+'
+
+# Screenshots until two in a row show the main menu with the same still
+# pictures (the page has faded in); the second is the picture to compare
+# with, kept as before.tga.
+await_settled_menu() {
+  local deadline=$((SECONDS + 180)) last=
+  while [ $SECONDS -lt $deadline ]; do
+    screenshot || fail "F12 wrote no screenshot"
+    if [ -n "$last" ] && run_picture_code "$MENU_AS_BEFORE" "$shot" "$last" >menu.txt 2>&1; then
+      cp "$shot" before.tga
+      return 0
+    fi
+    cp "$shot" last.tga
+    last=last.tga
+    sleep 0.3
+  done
+  cat menu.txt
+  fail "the main menu did not settle on the screen"
+}
+
+# "/benchmark" on the console's line, typed again until the benchmark's
+# first line is in the log (a lost key spoils the line; each try begins
+# with Return, which runs or clears what is left on it; on a loaded
+# machine most tries lose a key, so they go on for six minutes), then a
+# wait for its last line. The program draws nothing else while it runs.
+run_benchmark() {
+  local deadline=$((SECONDS + 360)) tries=0
+  while [ $SECONDS -lt $deadline ]; do
+    key Return
+    wait_for 15 log_has "Fillrate (" && break
+    for k in slash b e n c h m a r k Return; do key "$k"; done
+    tries=$((tries + 1))
+    wait_for 30 log_has "Fillrate (" && break
+  done
+  log_has "Fillrate (" || fail "/benchmark did not start the benchmark ($tries tries)"
+  echo "$test_name: /benchmark typed $tries times"
+  wait_for 300 log_has "tex on (texgen)" || fail "the benchmark did not print its last line"
+}
+
+# Back-quote, then screenshots until the console is no longer drawn; a
+# press that a stall lost is pressed again after 30 s (180 s at most).
+close_console() {
+  local deadline=$((SECONDS + 180)) pressed
+  while [ $SECONDS -lt $deadline ]; do
+    key grave
+    pressed=$((SECONDS + 30))
+    while [ $SECONDS -lt $pressed ]; do
+      screenshot || fail "F12 wrote no screenshot"
+      run_picture_code "$CONSOLE_SHOWN" "$shot" >console.txt 2>&1 || return 0
+      sleep 0.3
+    done
+  done
+  fail "back-quote did not close the console"
+}
+
+start_program "$exe" -console
+await_settled_menu
+open_console
+run_benchmark
+close_console
+# The console slides away and the items grow back: screenshots until the
+# menu is as before, for two minutes.
+await_screen "after /benchmark the menu is not drawn as before it" 120 after.txt "
+img.append(load('before.tga'))
+$MENU_AS_BEFORE"
+[ "$(grep -c "Fillrate (" log.txt)" = 1 ] || fail "the benchmark ran more than once"
+open_console
+quit_by_console 1
+finish
+echo "benchmark_program_test: passed"
