@@ -10,7 +10,11 @@ build=$(cd "${2:?build dir}" && pwd)
 state="$build/wine-state"
 mkdir -p "$state"
 export WINEPREFIX="$state/prefix"
-export WINEDEBUG=-all
+# Wine's error lines stay on (standard error): they tell why a program did
+# not start or found no device. Off: its notes on unfinished parts, and the
+# line of every device creation that no Vulkan loader is installed (Wine's
+# Direct3D draws with OpenGL here).
+export WINEDEBUG=-all,err+all,err-vulkan
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 export WINEARCH=win64
 WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
@@ -34,9 +38,12 @@ prepare_prefix() {
 start_xvfb() {
   [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null && return 0
   rm -f "$state/display"
-  # -displayfd picks a free display number: never a fixed one.
+  # -displayfd picks a free display number: never a fixed one. -noreset:
+  # by default the server resets when its last client leaves, and while it
+  # does it refuses connections, so a program that starts just then ends at
+  # once (Wine ends a thread that gets no display with exit status 1).
   exec 8>"$state/displayfd"
-  setsid Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp -ac \
+  setsid Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp -ac -noreset \
     >/dev/null 2>"$state/xvfb.log" </dev/null &
   echo $! > "$state/xvfb.pid"
   exec 8>&-
@@ -72,7 +79,7 @@ case "$cmd" in
     ;;
   vars)
     prepare_prefix
-    echo "export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree=;mshtml=' WINEARCH=win64"
+    echo "export WINEPREFIX='$WINEPREFIX' WINEDEBUG='$WINEDEBUG' WINEDLLOVERRIDES='mscoree=;mshtml=' WINEARCH=win64"
     if [ -s "$state/display" ]; then
       echo "export DISPLAY='$(cat "$state/display")'"
     fi
