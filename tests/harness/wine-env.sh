@@ -4,6 +4,7 @@
 #   wine-env.sh start BUILD_DIR   prepare the prefix, start wineserver and Xvfb
 #   wine-env.sh stop  BUILD_DIR   stop both
 #   wine-env.sh vars  BUILD_DIR   print the environment lines (sourced by wine-run.sh)
+#   wine-env.sh server BUILD_DIR  (re)start only the persistent wineserver
 set -u
 cmd=${1:?start|stop|vars}
 build=$(cd "${2:?build dir}" && pwd)
@@ -56,13 +57,36 @@ start_xvfb() {
   echo ":$num" > "$state/display"
 }
 
+# Persistent server: each process then starts in a fraction of a second.
+# Its output goes nowhere, so it never holds a caller's pipe open. Another
+# server of the prefix would keep the lock, and this one would end at once:
+# the one that the build's data step left for a few seconds, or the one that
+# a program starts for itself when it finds none yet, and that ends with its
+# last program. So any other ends first, and the first program runs only
+# once this server listens.
+start_server() {
+  "$WINESERVER" -k >/dev/null 2>&1
+  timeout 60 "$WINESERVER" -w >/dev/null 2>&1
+  # -f: the server stays in the process started here, so $! is its pid.
+  setsid "$WINESERVER" -f -p >/dev/null 2>&1 </dev/null &
+  local server=$!
+  for _ in $(seq 1 600); do
+    [ -S "/proc/$server/cwd/socket" ] && return 0
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "wine-env: the persistent wineserver did not start (another one of $WINEPREFIX runs?)" >&2
+  return 1
+}
+
 case "$cmd" in
+  server)
+    start_server
+    ;;
   start)
     prepare_prefix
     start_xvfb || exit 1
-    # Persistent server: each process then starts in a fraction of a second.
-    # Its output goes nowhere, so it never holds a caller's pipe open.
-    setsid "$WINESERVER" -p >/dev/null 2>&1 </dev/null &
+    start_server || exit 1
     # The first program of a session starts Wine's own services (services.exe,
     # explorer, ...), which inherit its standard handles and live as long as
     # the server. Start them here with no pipe of a test attached.
@@ -84,5 +108,5 @@ case "$cmd" in
       echo "export DISPLAY='$(cat "$state/display")'"
     fi
     ;;
-  *) echo "usage: $0 start|stop|vars BUILD_DIR" >&2; exit 2 ;;
+  *) echo "usage: $0 start|stop|vars|server BUILD_DIR" >&2; exit 2 ;;
 esac
