@@ -30,5 +30,11 @@ case ${FAKE_GTEST:?case} in
   nodisplay)
     printf '%s\r\n' "0024:err:winediag:x11drv_init_thread_data x11drv: Can't open display: :7. Please ensure that your X server is running and that \$DISPLAY is set correctly." >&2
     exit 1 ;;
+  # What Wine prints when the program got no X connection at its start:
+  # the tests that need a device fail.
+  nodevice)
+    printf '%s\r\n' "0024:err:winediag:nodrv_CreateWindow Application tried to create a window, but no driver could be loaded." >&2
+    results 3 1 0
+    exit 1 ;;
   *) echo "fake_gtest_launcher: unknown case $FAKE_GTEST" >&2; exit 2 ;;
 esac

@@ -43,11 +43,14 @@ wait_for_copier() {
   done
 }
 
-# environment_cause: the test machine's fault that Wine's error lines show.
+# environment_cause: the test machine's fault that Wine's error lines show:
+# a thread that gets no X connection ends the program with status 1; a
+# program that gets none at its start has no display driver, so no window
+# and no Direct3D device.
 environment_cause() {
   wait_for_copier
   local line
-  line=$(grep -a -m 1 "x11drv: Can't open display" "$errors" 2>/dev/null | tr -d '\r')
+  line=$(grep -a -m 1 -e "x11drv: Can't open display" -e "no driver could be loaded" "$errors" 2>/dev/null | tr -d '\r')
   if [ -n "$line" ]; then
     echo "the X server of the test display refused Wine's connection, a fault of the test machine, not of the program (Wine: $line)"
   fi
@@ -55,13 +58,12 @@ environment_cause() {
 
 if [ ! -s "$result" ]; then
   cause=$(environment_cause)
-  if [ -n "$cause" ]; then
-    echo "gtest-run: $prog ended with exit status $code before it wrote its results: $cause" >&2
-  else
-    echo "gtest-run: $prog ended with exit status $code before it wrote its results: it crashed" >&2
-  fi
+  echo "gtest-run: $prog ended with exit status $code before it wrote its results: ${cause:-it crashed}" >&2
   [ "$code" = 0 ] && code=1
-elif [ "$code" = 0 ]; then
+elif [ "$code" != 0 ]; then
+  cause=$(environment_cause)
+  [ -z "$cause" ] || echo "gtest-run: $prog failed (exit status $code) while $cause" >&2
+else
   failures=$(result_count failures)
   errored=$(result_count errors)
   if [ -z "$failures" ] || [ -z "$errored" ]; then

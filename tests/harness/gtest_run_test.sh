@@ -34,6 +34,7 @@ damaged|1|gtest-run: fake_tests.exe ended with exit status 0, but its result fil
 failed_status|1|
 crash|1|gtest-run: fake_tests.exe ended with exit status 1 before it wrote its results: it crashed
 nodisplay|1|gtest-run: fake_tests.exe ended with exit status 1 before it wrote its results: the X server of the test display refused Wine's connection, a fault of the test machine, not of the program (Wine: 0024:err:winediag:x11drv_init_thread_data x11drv: Can't open display: :7.
+nodevice|1|gtest-run: fake_tests.exe failed (exit status 1) while the X server of the test display refused Wine's connection, a fault of the test machine, not of the program (Wine: 0024:err:winediag:nodrv_CreateWindow Application tried to create a window, but no driver could be loaded.)
 CASES
 [ $status = 0 ] && echo "gtest_run_test: passed"
 exit $status
