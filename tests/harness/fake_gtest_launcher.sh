@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Stands in for the Wine launcher in gtest_run_test.sh: instead of running
+# Stands in for the Wine launcher in test_end_test.sh: instead of running
 # PROGRAM it ends as a GoogleTest program does in the case FAKE_GTEST names,
 # writing the result file that GTEST_OUTPUT ("xml:PATH") asks for or not.
 #   fake_gtest_launcher.sh PROGRAM [ARGS...]
