@@ -4,13 +4,18 @@
 #   wine-env.sh start BUILD_DIR   prepare the prefix, start wineserver and Xvfb
 #   wine-env.sh stop  BUILD_DIR   stop both
 #   wine-env.sh vars  BUILD_DIR   print the environment lines (sourced by wine-run.sh)
+#   wine-env.sh server BUILD_DIR  (re)start only the persistent wineserver
 set -u
 cmd=${1:?start|stop|vars}
 build=$(cd "${2:?build dir}" && pwd)
 state="$build/wine-state"
 mkdir -p "$state"
 export WINEPREFIX="$state/prefix"
-export WINEDEBUG=-all
+# Wine's error lines stay on (standard error): they tell why a program did
+# not start or found no device. Off: its notes on unfinished parts, and the
+# line of every device creation that no Vulkan loader is installed (Wine's
+# Direct3D draws with OpenGL here).
+export WINEDEBUG=-all,err+all,err-vulkan
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 export WINEARCH=win64
 WINESERVER=$(command -v wineserver || echo /usr/lib/wine/wineserver64)
@@ -34,9 +39,12 @@ prepare_prefix() {
 start_xvfb() {
   [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null && return 0
   rm -f "$state/display"
-  # -displayfd picks a free display number: never a fixed one.
+  # -displayfd picks a free display number: never a fixed one. -noreset:
+  # by default the server resets when its last client leaves, and while it
+  # does it refuses connections, so a program that starts just then ends at
+  # once (Wine ends a thread that gets no display with exit status 1).
   exec 8>"$state/displayfd"
-  setsid Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp -ac \
+  setsid Xvfb -displayfd 8 -screen 0 1024x768x24 -nolisten tcp -ac -noreset \
     >/dev/null 2>"$state/xvfb.log" </dev/null &
   echo $! > "$state/xvfb.pid"
   exec 8>&-
@@ -49,13 +57,36 @@ start_xvfb() {
   echo ":$num" > "$state/display"
 }
 
+# Persistent server: each process then starts in a fraction of a second.
+# Its output goes nowhere, so it never holds a caller's pipe open. Another
+# server of the prefix would keep the lock, and this one would end at once:
+# the one that the build's data step left for a few seconds, or the one that
+# a program starts for itself when it finds none yet, and that ends with its
+# last program. So any other ends first, and the first program runs only
+# once this server listens.
+start_server() {
+  "$WINESERVER" -k >/dev/null 2>&1
+  timeout 60 "$WINESERVER" -w >/dev/null 2>&1
+  # -f: the server stays in the process started here, so $! is its pid.
+  setsid "$WINESERVER" -f -p >/dev/null 2>&1 </dev/null &
+  local server=$!
+  for _ in $(seq 1 600); do
+    [ -S "/proc/$server/cwd/socket" ] && return 0
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "wine-env: the persistent wineserver did not start (another one of $WINEPREFIX runs?)" >&2
+  return 1
+}
+
 case "$cmd" in
+  server)
+    start_server
+    ;;
   start)
     prepare_prefix
     start_xvfb || exit 1
-    # Persistent server: each process then starts in a fraction of a second.
-    # Its output goes nowhere, so it never holds a caller's pipe open.
-    setsid "$WINESERVER" -p >/dev/null 2>&1 </dev/null &
+    start_server || exit 1
     # The first program of a session starts Wine's own services (services.exe,
     # explorer, ...), which inherit its standard handles and live as long as
     # the server. Start them here with no pipe of a test attached.
@@ -72,10 +103,10 @@ case "$cmd" in
     ;;
   vars)
     prepare_prefix
-    echo "export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree=;mshtml=' WINEARCH=win64"
+    echo "export WINEPREFIX='$WINEPREFIX' WINEDEBUG='$WINEDEBUG' WINEDLLOVERRIDES='mscoree=;mshtml=' WINEARCH=win64"
     if [ -s "$state/display" ]; then
       echo "export DISPLAY='$(cat "$state/display")'"
     fi
     ;;
-  *) echo "usage: $0 start|stop|vars BUILD_DIR" >&2; exit 2 ;;
+  *) echo "usage: $0 start|stop|vars|server BUILD_DIR" >&2; exit 2 ;;
 esac
