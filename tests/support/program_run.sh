@@ -379,20 +379,21 @@ menu_wait() {  # rows sel [seconds]
 }
 
 # For press_until: a fresh screenshot shows a page of ROWS rows with row
-# SEL selected (0), still the page of FROM rows with a row selected (1), or
-# something else (2).
-menu_left() {  # from_rows rows sel
+# SEL selected (0), still the page of FROM rows with its selection FROM_SEL
+# (menu_is: default any row) (1), or something else (2).
+menu_left() {  # from_rows rows sel [from_sel]
   menu_state
   menu_is "$2" "$3" && return 0
-  menu_is "$1" any && return 1
+  menu_is "$1" "${4:-any}" && return 1
   return 2
 }
 
-# KEY on a page of FROM rows, then a wait for the page of ROWS rows with
-# row SEL selected (120 s at most). A press lost to a stall is pressed
-# again when the old page is still seen 15 s after the last one.
-menu_press() {  # key from_rows rows sel
-  press_until "$1" 120 15 menu_left "$2" "$3" "$4" ||
+# KEY on a page of FROM rows (with the selection FROM_SEL, default any
+# row), then a wait for the page of ROWS rows with row SEL selected (120 s
+# at most). A press lost to a stall is pressed again when the old page is
+# still seen 15 s after the last one.
+menu_press() {  # key from_rows rows sel [from_sel]
+  press_until "$1" 120 15 menu_left "$2" "$3" "$4" "${5:-any}" ||
     fail "$1 on a page of $2 rows did not lead to a page of $3 rows (last seen: $rows rows, row $sel)"
 }
 
@@ -402,7 +403,7 @@ menu_enter() {  # from_rows rows sel
 }
 
 # Escape on a page of FROM rows: back to the page before it (menu_press).
-menu_back() {  # from_rows rows sel
+menu_back() {  # from_rows rows sel [from_sel]
   menu_press Escape "$@"
 }
 
@@ -510,33 +511,62 @@ await_attribute() {  # file name [--prefix] value seconds
   wait_for "$seconds" python3 "$support/config_value.py" "${@:1:$#-1}"
 }
 
-# On the intro page of a level whose diamond lies on the hero's way: Press
-# Fire (Return, pressed again while the intro page is still seen), then,
-# once play is on the screen, KEY pressed and held (a press made before
-# play began belongs to the intro page, whose Press Fire clears it) until
-# the level is won: the level-completed page is seen, or its countdown
-# already ran out (the won level was cleaned up). The countdown is left to
-# run: a Return that came after it would land in the name entry. It runs
-# in game time, so it slows down with the frames of a busy machine.
+# For press_until: a fresh screenshot shows play (0: the HUD, no intro
+# page), a level's intro page (1) or neither (2: the level still loading,
+# the page fading out).
+intro_left() {
+  screenshot || fail "F12 wrote no screenshot (intro page)"
+  python3 "$support/image_stats.py" "$shot" intro >intro.txt 2>&1 && return 1
+  python3 "$support/image_stats.py" "$shot" hud >>intro.txt 2>&1 && return 0
+  return 2
+}
+
+# Waits until a level's intro page or play shows (90 s at most); on the
+# intro page, Press Fire (Return, pressed again while the page still shows
+# 15 s after the last press) until play shows (120 s at most).
+leave_intro() {
+  local deadline=$((SECONDS + 90)) state
+  while :; do
+    intro_left
+    state=$?
+    [ $state != 2 ] && break
+    [ $SECONDS -lt $deadline ] || fail "neither a level's intro page nor play shows: $(cat intro.txt)"
+    sleep 0.3
+  done
+  [ $state = 0 ] && return 0
+  press_until Return 120 15 intro_left || fail "Press Fire did not leave the intro page: $(cat intro.txt)"
+}
+
+# From a level's intro page (leave_intro) or from play: KEY pressed and
+# held, once play is on the screen (a press made before play began belongs
+# to the intro page, whose Press Fire clears it), until the level is won:
+# the level-completed page is seen, or its countdown already ran out (the
+# won level was cleaned up). The countdown is left to run: a Return that
+# came after it would land in the name entry. It runs in game time, so it
+# slows down with the frames of a busy machine.
 play_to_level_end() {  # key [seconds]
-  local deadline=$((SECONDS + ${2:-300})) won=0 held=0 cleaned
+  local deadline=$((SECONDS + ${2:-300})) won=0 cleaned
   cleaned=$(grep -c "Cleaning Level" log.txt)
-  key Return
+  leave_intro
+  xdotool keydown --window "$wid" "$1"
   while [ $SECONDS -lt $deadline ]; do
     [ "$(grep -c "Cleaning Level" log.txt)" -gt "$cleaned" ] && { won=1; break; }
     screenshot || continue
     if python3 "$support/image_stats.py" "$shot" level-completed >level_end.txt 2>&1; then
       won=1
       break
-    elif python3 "$support/image_stats.py" "$shot" intro >/dev/null 2>&1; then
-      key Return
-    elif [ $held = 0 ]; then
-      xdotool keydown --window "$wid" "$1"
-      held=1
     fi
   done
-  [ $held = 1 ] && xdotool keyup --window "$wid" "$1"
+  xdotool keyup --window "$wid" "$1"
   [ $won = 1 ] || fail "holding $1 did not win the level: $(cat level_end.txt 2>/dev/null)"
+}
+
+# For type_checked: how many characters a fresh screenshot shows in the red
+# row of a name entry in the virtual-screen box X0 Y0 X1 Y1 (nothing when
+# no such row shows).
+name_entry_length() {  # x0 y0 x1 y1
+  screenshot || fail "F12 wrote no screenshot (name entry)"
+  python3 "$support/image_stats.py" "$shot" entry-length "$@"
 }
 
 # A level of one row: the hero at the left end, the level's only diamond
