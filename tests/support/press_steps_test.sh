@@ -5,10 +5,10 @@
 # keeps a line of typed characters (the US layout, Shift held for the
 # characters that need it), takes BackSpace off its end, takes Return as
 # the end of the entry (entered.txt), and shows the line in line.txt once
-# per pass of 0.05 s. Each case makes it lose, repeat or delay one key as a
-# starved machine can: the steps must still end with the line wanted, and
-# a key answered late is not pressed again. Retries come after 1 s here
-# (15 s for the real program).
+# per pass of 0.05 s. Each case makes it lose, repeat or delay a key as a
+# starved machine can: the steps must still end with the line wanted (the
+# old steps, type_text and one Return, ended a line that lost its '<' as
+# A"B'CD&E>F). Retries come after 1 s here (15 s for the real program).
 #   press_steps_test.sh
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -88,7 +88,8 @@ cases=(
   "the '<' lost (its Shift arrives)|11||"
   "a key repeated|4||"
   "the last key repeated|21||"
-  "a key answered after the retry|||4"
+  "a key answered late|||4"
+  "the first key lost, one typed after it answered after the retry|2||33"
   "Return lost|22||"
 )
 for c in "${cases[@]}"; do

@@ -455,52 +455,57 @@ type_text() {  # text
   done
 }
 
-# Types TEXT (type_text's characters) into an entry of the program one
-# character at a time, each one checked on what the program shows before
-# the next is typed. LENGTH (a command with its arguments, run at every
-# poll) prints how many characters the entry shows now, or nothing while
-# it cannot tell (a fade, another page); a number counts when two polls in
-# a row read it. The first characters shown are taken to be the text's
-# own (a key arrives as itself or not at all: Shift is held around its
-# key, so the keyboard state that shows the key shows Shift; the text's
-# use, a saved file, says whether it arrived so), so a count says what to
-# mend: one short, the next character is typed (again, when one typed
-# before shows nothing BRINE_TYPE_RETRY_SECONDS, 15, after it: a key lost
-# to a stall); too many (a key a stall repeated, or a late answer to a
-# retry), one BackSpace; fewer than were checked (a BackSpace repeated),
-# the missing ones are typed again. A key pressed again may still be
-# answered twice: the step goes on from its answer only when the count has
-# stayed for the retry time. False when the entry does not show the whole
-# text within BRINE_TYPE_SECONDS (180).
+# Types TEXT (type_text's characters) into an entry of the program and
+# checks what the entry shows before the text is used. LENGTH (a command
+# with its arguments, run at every poll) prints how many characters the
+# entry shows now, or nothing while it cannot tell (a fade, another page);
+# a number counts when two polls in a row read it. The characters shown
+# are taken to be the text's own as far as they go (a key arrives as
+# itself or not at all: Shift is held around its key, so the keyboard
+# state that shows the key shows Shift; the text's use, a saved file, says
+# whether it arrived so), so a count says what to mend. The rest of the
+# text is typed in one go; when the count then says that a key was lost or
+# repeated (a stall), what it added is taken back with BackSpace and the
+# rest is typed a character at a time, each checked before the next: a
+# character that shows nothing BRINE_TYPE_RETRY_SECONDS (15) after it is
+# typed again, and after such a retry the count has to stay for that time
+# too (the first press may still be answered). A BackSpace that a stall
+# repeated leaves fewer characters, which are typed again. False when the
+# entry does not show the whole text within BRINE_TYPE_SECONDS (300).
 type_checked() {  # text length-command...
-  local text=$1 good=0 tried=0 again=0 shown prev="" waiting=-1 pressed=0 last="" k
-  local deadline=$((SECONDS + ${BRINE_TYPE_SECONDS:-180})) retry=${BRINE_TYPE_RETRY_SECONDS:-15}
+  local text=$1 good=0 typed=0 single=0 again=0 shown prev="" waiting=-1 pressed=0 last="" k
+  local deadline=$((SECONDS + ${BRINE_TYPE_SECONDS:-300})) retry=${BRINE_TYPE_RETRY_SECONDS:-15}
   shift
   while [ $SECONDS -lt $deadline ]; do
     shown=$("$@")
     [ -n "$shown" ] && [ "$shown" = "$prev" ] || { prev=$shown; sleep 0.1; continue; }
     prev=""
-    # The last key, typed while the entry showed $waiting characters, is
+    # The last keys, typed while the entry showed $waiting characters, are
     # answered once the count moves, or given up on after $retry seconds.
     [ "$shown" = "$waiting" ] && [ $((SECONDS - pressed)) -lt "$retry" ] && continue
-    # $good characters are known to be the text's; those shown after them
-    # come from typing the next one ($tried), once or more.
-    if [ "$shown" -lt $good ] || { [ "$shown" = $((good + 1)) ] && [ $tried = 1 ]; }; then
-      good=$shown tried=0
+    # $good characters are known to be the text's; the $typed after them
+    # were typed last.
+    if [ "$shown" -lt $good ] || { [ $typed -gt 0 ] && [ "$shown" = $((good + typed)) ]; }; then
+      good=$shown typed=0
       [ $again = 1 ] && { again=0 waiting=$shown pressed=$SECONDS last=""; continue; }
     fi
     [ "$shown" = $good ] && [ $good = ${#text} ] && return 0
-    if [ "$shown" -gt $good ]; then k=BackSpace; else k=${text:good:1}; fi
+    if [ "$shown" -gt $good ]; then
+      k="BackSpace x$((shown - good))" single=1 typed=0
+    elif [ $single = 1 ]; then
+      k=${text:good:1} typed=1
+    else
+      k=${text:good} typed=$((${#text} - good))
+    fi
     [ "$shown" = "$waiting" ] && [ "$k" = "$last" ] && again=1
-    if [ "$k" = BackSpace ]; then
-      key BackSpace
+    if [ "${k% x*}" = BackSpace ]; then
+      for ((n = good; n < shown; n++)); do key BackSpace; done
     else
       type_text "$k"
-      tried=1
     fi
     waiting=$shown pressed=$SECONDS last=$k
   done
-  echo "$test_name: the entry shows ${shown:-no} characters of \"$text\" after ${BRINE_TYPE_SECONDS:-180} s" >&2
+  echo "$test_name: the entry shows ${shown:-no} characters of \"$text\" after ${BRINE_TYPE_SECONDS:-300} s" >&2
   return 1
 }
 
