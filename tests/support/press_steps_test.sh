@@ -91,6 +91,7 @@ cases=(
   "a key answered late|||4"
   "the first key lost, one typed after it answered after the retry|2||33"
   "Return lost|22||"
+  "the first key lost, a key typed after it repeated|2|35|"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r name lost twice late <<<"$c"

@@ -4,8 +4,10 @@
 # 1024 x 768 mode, starts the keeper that holds Wine's desktop process up to
 # the end, and leaves the shell in the run folder. Then: fail, finish,
 # wait_for, log_has, key, hold, find_window, launch, start_program,
-# screenshot, await_screen, check_pictures, open_console, quit_by_console,
-# exit_status_is, log_ends and dig_and_check.
+# screenshot, await_screen, check_pictures, press_until, open_console,
+# quit_by_console, exit_status_is, log_ends, dig_and_check, the menu steps
+# (menu_state, menu_wait, menu_select, menu_press, menu_enter, menu_back),
+# type_text and type_checked, leave_intro and play_to_level_end.
 #   program_run_begin TEST_NAME RUN_FOLDER KEEPER_EXE [with-data]
 #
 # Every wait here polls a state (a log line, a window, a file, a screenshot
@@ -16,8 +18,10 @@
 # through the environment (BRINE_SHOT_SECONDS and the like, named where
 # they are read); the defaults are those of the real program.
 # A new program test sources this file, calls program_run_begin, then
-# start_program (or launch), drives the program with key and checks its
-# screens with await_screen or check_pictures, checks how the program ended
+# start_program (or launch), drives the program with key (a press whose
+# answer the program shows: press_until; typed text: type_checked) and
+# checks its screens with await_screen or check_pictures, checks how the
+# program ended
 # (quit_by_console STATUS, or exit_status_is STATUS once it is gone) and
 # ends with finish.
 
@@ -466,14 +470,14 @@ type_text() {  # text
 # whether it arrived so), so a count says what to mend. The rest of the
 # text is typed in one go; when the count then says that a key was lost or
 # repeated (a stall), what it added is taken back with BackSpace and the
-# rest is typed a character at a time, each checked before the next: a
-# character that shows nothing BRINE_TYPE_RETRY_SECONDS (15) after it is
-# typed again, and after such a retry the count has to stay for that time
+# rest is typed a character at a time, each checked before the next (its
+# repeats taken back): a character that shows nothing
+# BRINE_TYPE_RETRY_SECONDS (15) after it is typed again, and after such a retry the count has to stay for that time
 # too (the first press may still be answered). A BackSpace that a stall
 # repeated leaves fewer characters, which are typed again. False when the
 # entry does not show the whole text within BRINE_TYPE_SECONDS (300).
 type_checked() {  # text length-command...
-  local text=$1 good=0 typed=0 single=0 again=0 shown prev="" waiting=-1 pressed=0 last="" k
+  local text=$1 good=0 typed=0 single=0 again=0 shown prev="" waiting=-1 pressed=0 last="" k before
   local deadline=$((SECONDS + ${BRINE_TYPE_SECONDS:-300})) retry=${BRINE_TYPE_RETRY_SECONDS:-15}
   shift
   while [ $SECONDS -lt $deadline ]; do
@@ -484,9 +488,18 @@ type_checked() {  # text length-command...
     # answered once the count moves, or given up on after $retry seconds.
     [ "$shown" = "$waiting" ] && [ $((SECONDS - pressed)) -lt "$retry" ] && continue
     # $good characters are known to be the text's; the $typed after them
-    # were typed last.
-    if [ "$shown" -lt $good ] || { [ $typed -gt 0 ] && [ "$shown" = $((good + typed)) ]; }; then
-      good=$shown typed=0
+    # were typed last (one character: whatever shows after it are its
+    # repeats).
+    before=$good
+    if [ "$shown" -lt $good ]; then
+      good=$shown
+    elif [ $typed = 1 ] && [ "$shown" -gt $good ]; then
+      good=$((good + 1))
+    elif [ $typed -gt 1 ] && [ "$shown" = $((good + typed)) ]; then
+      good=$shown
+    fi
+    if [ $good != $before ]; then
+      typed=0
       [ $again = 1 ] && { again=0 waiting=$shown pressed=$SECONDS last=""; continue; }
     fi
     [ "$shown" = $good ] && [ $good = ${#text} ] && return 0
