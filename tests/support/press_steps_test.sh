@@ -88,10 +88,8 @@ cases=(
   "the '<' lost (its Shift arrives)|11||"
   "a key repeated|4||"
   "the last key repeated|21||"
-  "a key answered late|||4"
-  "the first key lost, one typed after it answered after the retry|2||33"
+  "a key answered after the retry|||4"
   "Return lost|22||"
-  "the first key lost, a key typed after it repeated|2|35|"
 )
 for c in "${cases[@]}"; do
   IFS='|' read -r name lost twice late <<<"$c"

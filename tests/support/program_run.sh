@@ -459,44 +459,41 @@ type_text() {  # text
   done
 }
 
-# Types TEXT (type_text's characters) into an entry of the program and
-# checks what the entry shows before the text is used. LENGTH (a command
-# with its arguments, run at every poll) prints how many characters the
-# entry shows now, or nothing while it cannot tell (a fade, another page);
-# a number counts when two polls in a row read it. The characters shown
-# are taken to be the text's own as far as they go (a key arrives as
-# itself or not at all: Shift is held around its key, so the keyboard
-# state that shows the key shows Shift; the text's use, a saved file, says
-# whether it arrived so), so a count says what to mend. The rest of the
-# text is typed in one go; when the count then says that a key was lost or
-# repeated (a stall), what it added is taken back with BackSpace and the
-# rest is typed a character at a time, each checked before the next (its
-# repeats taken back): a character that shows nothing
-# BRINE_TYPE_RETRY_SECONDS (15) after it is typed again, and after such a retry the count has to stay for that time
-# too (the first press may still be answered). A BackSpace that a stall
-# repeated leaves fewer characters, which are typed again. False when the
-# entry does not show the whole text within BRINE_TYPE_SECONDS (300).
+# Types TEXT (type_text's characters) into an entry of the program a
+# character at a time, each one checked on what the entry shows before the
+# next is typed. LENGTH (a command with its arguments, run at every poll)
+# prints how many characters the entry shows now, or nothing while it
+# cannot tell (a fade, another page); a number counts when two polls in a
+# row read it. The characters shown are taken to be the text's own as far
+# as they go (a key arrives as itself or not at all: Shift is held around
+# its key, so the keyboard state that shows the key shows Shift; the
+# text's use, a saved file, says whether it arrived so), so a count says
+# what to mend: more than one character after the one typed are its
+# repeats (a stall), taken back with BackSpace; none, and the character is
+# typed again once BRINE_TYPE_RETRY_SECONDS (15) passed (a key lost), after
+# which the count has to stay for that time too (the first press may still
+# be answered); fewer than were checked (a BackSpace repeated), the missing
+# ones are typed again. Typing the whole text in one go is no faster to
+# check: lost and repeated keys can add up to the right count. False when
+# the entry does not show the whole text within BRINE_TYPE_SECONDS (300).
 type_checked() {  # text length-command...
-  local text=$1 good=0 typed=0 single=0 again=0 shown prev="" waiting=-1 pressed=0 last="" k before
+  local text=$1 good=0 typed=0 again=0 shown prev="" waiting=-1 pressed=0 last="" k before
   local deadline=$((SECONDS + ${BRINE_TYPE_SECONDS:-300})) retry=${BRINE_TYPE_RETRY_SECONDS:-15}
   shift
   while [ $SECONDS -lt $deadline ]; do
     shown=$("$@")
     [ -n "$shown" ] && [ "$shown" = "$prev" ] || { prev=$shown; sleep 0.1; continue; }
     prev=""
-    # The last keys, typed while the entry showed $waiting characters, are
+    # The last key, typed while the entry showed $waiting characters, is
     # answered once the count moves, or given up on after $retry seconds.
     [ "$shown" = "$waiting" ] && [ $((SECONDS - pressed)) -lt "$retry" ] && continue
-    # $good characters are known to be the text's; the $typed after them
-    # were typed last (one character: whatever shows after it are its
-    # repeats).
+    # $good characters are known to be the text's; the next one was typed
+    # last when $typed is 1.
     before=$good
     if [ "$shown" -lt $good ]; then
       good=$shown
     elif [ $typed = 1 ] && [ "$shown" -gt $good ]; then
       good=$((good + 1))
-    elif [ $typed -gt 1 ] && [ "$shown" = $((good + typed)) ]; then
-      good=$shown
     fi
     if [ $good != $before ]; then
       typed=0
@@ -504,11 +501,9 @@ type_checked() {  # text length-command...
     fi
     [ "$shown" = $good ] && [ $good = ${#text} ] && return 0
     if [ "$shown" -gt $good ]; then
-      k="BackSpace x$((shown - good))" single=1 typed=0
-    elif [ $single = 1 ]; then
-      k=${text:good:1} typed=1
+      k="BackSpace x$((shown - good))" typed=0
     else
-      k=${text:good} typed=$((${#text} - good))
+      k=${text:good:1} typed=1
     fi
     [ "$shown" = "$waiting" ] && [ "$k" = "$last" ] && again=1
     if [ "${k% x*}" = BackSpace ]; then
