@@ -475,10 +475,13 @@ type_text() {  # text
 # be answered); fewer than were checked (a BackSpace repeated), the missing
 # ones are typed again. Typing the whole text in one go is no faster to
 # check: lost and repeated keys can add up to the right count. False when
-# the entry does not show the whole text within BRINE_TYPE_SECONDS (300).
+# the entry does not show the whole text within BRINE_TYPE_SECONDS (60 s a
+# character and 30 s more: a loaded two-core run took up to 40 s a
+# character).
 type_checked() {  # text length-command...
   local text=$1 good=0 typed=0 again=0 shown prev="" waiting=-1 pressed=0 last="" k before
-  local deadline=$((SECONDS + ${BRINE_TYPE_SECONDS:-300})) retry=${BRINE_TYPE_RETRY_SECONDS:-15}
+  local seconds=${BRINE_TYPE_SECONDS:-$((30 + 60 * ${#1}))} retry=${BRINE_TYPE_RETRY_SECONDS:-15}
+  local deadline=$((SECONDS + seconds))
   shift
   while [ $SECONDS -lt $deadline ]; do
     shown=$("$@")
@@ -513,7 +516,7 @@ type_checked() {  # text length-command...
     fi
     waiting=$shown pressed=$SECONDS last=$k
   done
-  echo "$test_name: the entry shows ${shown:-no} characters of \"$text\" after ${BRINE_TYPE_SECONDS:-300} s" >&2
+  echo "$test_name: the entry shows ${shown:-no} characters of \"$text\" after $seconds s" >&2
   return 1
 }
 
