@@ -17,12 +17,15 @@ BRINE_DLL_OVERRIDES="dinput8=n" BRINE_FAKE_DINPUT_HOLD="mouse.SetCooperativeLeve
   start_program "$run/BrineDelver.exe" -console
 wait_for 60 test -e dinput8_held.txt || fail "the input set-up never came to its held step"
 log_has "input: Di thread started" || fail "the input module did not start"
-# Pressed again while the window stays (a press a stall lost).
-for _ in 1 2 3; do
-  xdotool key --window "$wid" alt+F4
-  wait_for 30 gone "$game" && break
+# Pressed again while the window stays 30 s after the last press (a press
+# a stall lost), until the program has ended (120 s at most); a window
+# already gone is not pressed again.
+deadline=$((SECONDS + 120))
+xdotool key --window "$wid" alt+F4
+until wait_for 30 gone "$game"; do
+  [ $SECONDS -lt $deadline ] || fail "the program did not end after Alt+F4"
+  find_window && xdotool key --window "$wid" alt+F4
 done
-gone "$game" || fail "the program did not end after Alt+F4"
 exit_status_is 1
 log_ends
 log_has "Assertion failed" && fail "the input set-up's failure at the quit was reported"

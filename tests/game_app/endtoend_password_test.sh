@@ -32,24 +32,30 @@ assert (img[0].width, img[0].height) == (img[1].width, img[1].height), "screensh
 ' "$shot" "$first_menu"
 
 select_row 6 1
-deadline=$((SECONDS + 120))
-key Return
-until wait_page not 6; do
-  [ $SECONDS -lt $deadline ] || fail "no Password page"
-  select_row 6 1
-  key Return
-done
-# A key lost to a stall (or repeated by one) spoils the typed password,
-# which then starts nothing and stays in the field: it is cleared and typed
-# again until a level loads (180 s at most).
-deadline=$((SECONDS + 180))
-until log_has "Loading Level"; do
-  [ $SECONDS -lt $deadline ] || fail "the password started no level"
-  for _ in 1 2 3 4 5 6 7 8 9 10; do key BackSpace; done
-  for k in k e l p; do key "$k"; done
-  key Return
-  wait_for 20 log_has "Loading Level" && break
-done
+# Return on Password, pressed again while the main menu stays with Password
+# selected; the Password page counts as soon as it shows a row (its
+# selected entry is a line of dashes, too thin to read as a row).
+password_page() {
+  menu_state
+  [ "$rows" != 6 ] && [ "$rows" -gt 0 ] && return 0
+  menu_is 6 1 && return 1
+  return 2
+}
+press_until Return 120 15 password_page || fail "no Password page (last seen: $rows rows, row $sel)"
+# The password is typed a character at a time, each checked on the screen
+# (the selected field, green, shows '-' for each of its 8 places not
+# typed); Return is pressed again while the field still shows it.
+password_length() {
+  screenshot || fail "F12 wrote no screenshot (password field)"
+  python3 "$support/image_stats.py" "$shot" entry-length 150 100 874 700 8 green
+}
+password_used() {
+  log_has "Loading Level" && return 0
+  [ "$(password_length)" = 4 ] && return 1
+  return 2
+}
+type_checked kelp password_length || fail "the password field does not show the typed password"
+press_until Return 120 15 password_used || fail "the password started no level"
 log_has "Cannot load level" && fail "the password's level failed to load"
 await_screen "the password level's intro page does not show its name with the password" 90 password.txt '
 xs = [x for y in range(200, 330, 2) for x in range(150, 874, 2)

@@ -14,13 +14,16 @@ program_run_begin endtoend_play_test "$BRINE_BUILD_DIR/tests/game_app/endtoend_p
 default_config
 
 start_to_menu
-# New Game is selected; a Return lost to a stall is pressed again.
-deadline=$((SECONDS + 120))
-key Return
-until wait_for 20 log_has "Loading Level"; do
-  [ $SECONDS -lt $deadline ] || fail "New Game loaded no level"
-  key Return
-done
+# New Game is selected; a Return lost to a stall is pressed again while
+# the main menu stays with New Game selected (a second one on the intro
+# page would press Fire).
+new_game_started() {
+  log_has "Loading Level" && return 0
+  menu_state
+  menu_is 6 0 && return 1
+  return 2
+}
+press_until Return 120 15 new_game_started || fail "New Game loaded no level"
 log_has "Cannot load level" && fail "level 0 failed to load"
 await_screen "level 0's intro page is not on the screen" 90 intro.txt "$LEVEL0_INTRO"
 

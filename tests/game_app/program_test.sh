@@ -18,19 +18,10 @@ start_program "$exe" -console -map 'data\levels\level'
 wait_for 30 log_has "Loading Level" || fail "level 0 did not start"
 log_has "Cannot load level" && fail "a level failed to load"
 
-# Press Fire on the intro page; Return is pressed again until the play's
-# HUD is on the screen (the page fades out over half a second).
-playing=0 deadline=$((SECONDS + 60))
-while [ $playing = 0 ] && [ $SECONDS -lt $deadline ]; do
-  key Return
-  for _ in 1 2 3 4; do
-    screenshot || fail "F12 wrote no screenshot"
-    python3 "$support/image_stats.py" "$shot" play >play.txt 2>&1 && { playing=1; break; }
-    sleep 0.3
-  done
-done
-cat play.txt
-[ $playing = 1 ] || fail "level 0 is not played on the screen"
+# Press Fire on the intro page (pressed again while the page stays), then
+# play with the ground, the models and the HUD on the screen.
+leave_intro
+await_screen "level 0 is not played on the screen" 60 play.txt 'assert check_play(img[0])'
 before=$shot
 
 # The hero's start cell lies in a dug row with earth above and below it:

@@ -51,40 +51,57 @@ play_to_level_end Up
 wait_for 180 log_has 'Cannot load level: data\\levels\\reach1.xml' || fail "the won level did not end the game"
 # The Hiscore page waits for the name in the red row 1 (the seeded 5000
 # stays above): eight grey rows are seen (Back lies below the rows looked
-# at).
+# at). The name is typed a character at a time, each checked on the
+# screen (the row's dashes count the characters not typed); Return ends
+# the entry, pressed again while the red row stays.
 menu_wait 9 none 60 || fail "no name entry on the Hiscore page (last seen: $rows rows, row $sel)"
-type_text "$typed"
-key Return
-await_attribute data/config.cfg hi1 --prefix "$typed|" 30 ||
-  fail "config.cfg did not get the typed name at once: hi1 $(python3 "$support/config_value.py" data/config.cfg hi1)"
+type_checked "$typed" name_entry_length "${row1_box[@]}" || fail "the name entry does not show the typed name"
+name_entered() {
+  python3 "$support/config_value.py" data/config.cfg hi1 --prefix "$typed|" && return 0
+  [ -n "$(name_entry_length "${row1_box[@]}")" ] && return 1
+  return 2
+}
+press_until Return 120 15 name_entered ||
+  fail "config.cfg did not get the typed name: hi1 $(python3 "$support/config_value.py" data/config.cfg hi1)"
 typed_row=$(python3 "$support/config_value.py" data/config.cfg hi1 --raw)
 menu_wait 10 1 60 || fail "the entered row is not selected (last seen: $rows rows, row $sel)"
 
 # The Hiscore page from the main menu (Back selected): every row grey.
-key Escape
+menu_back 10 6 any 1
 menu_select 6 2
 menu_enter 6 10 none
 cp "$shot" hiscores_first.tga
 
 # Options, Controls, "go up" (selected first), then L.
-key Escape
+menu_back 10 6 any none
 menu_select 6 3
 menu_enter 6 4 any
 menu_select 4 2
 menu_enter 4 6 0
-key Return
-# The row waiting for a key is red.
-capture_shown() {
-  screenshot && python3 -c "
+# Return on the row makes it wait for a key, in red; L ends the wait and
+# saves the key. Either is pressed again while its page stays as it was.
+capture_red() {
+  python3 -c "
 import sys
 sys.path.insert(0, sys.argv[1])
 from image_stats import *
 sys.exit(0 if count(load(sys.argv[2]), 250, 200, 774, 560, MENU_RED, 2) >= 100 else 1)" "$support" "$shot"
 }
-wait_for 60 capture_shown || fail "the go up row does not wait for a key"
-key l
-await_attribute data/config.cfg keyUp 38 30 ||
-  fail "config.cfg did not get the new key at once: keyUp $(python3 "$support/config_value.py" data/config.cfg keyUp)"
+capture_shown() {
+  menu_state
+  capture_red && return 0
+  menu_is 6 0 && return 1
+  return 2
+}
+key_saved() {
+  python3 "$support/config_value.py" data/config.cfg keyUp 38 && return 0
+  screenshot || fail "F12 wrote no screenshot"
+  capture_red && return 1
+  return 2
+}
+press_until Return 120 15 capture_shown || fail "the go up row does not wait for a key"
+press_until l 120 15 key_saved ||
+  fail "config.cfg did not get the new key: keyUp $(python3 "$support/config_value.py" data/config.cfg keyUp)"
 open_console
 quit_by_console 1
 echo "first start saved: $(python3 "$support/config_value.py" data/config.cfg 'hi*') keyUp $(python3 "$support/config_value.py" data/config.cfg keyUp)"
@@ -94,15 +111,20 @@ python3 "$support/config_value.py" data/config.cfg hi1 "$typed_row" || fail "the
 # ---- Second start: in play, Escape shows the in-game menu, whose Hiscore
 # page shows the first start's rows; Escape twice resumes, and L wins.
 start_level
-deadline=$((SECONDS + 120)) shown=0
-while [ $shown = 0 ] && [ $SECONDS -lt $deadline ]; do
-  key Return
-  screenshot || continue
-  python3 "$support/image_stats.py" "$shot" intro >/dev/null 2>&1 && continue
-  key Escape
-  menu_wait 7 any 60 && shown=1
-done
-[ $shown = 1 ] || fail "Escape in play did not show the in-game menu"
+leave_intro
+# For press_until: the in-game menu (0), play (1) or neither (2); and the
+# other way round.
+in_game_menu() {
+  menu_state
+  menu_is 7 any && return 0
+  python3 "$support/image_stats.py" "$shot" hud >/dev/null 2>&1 && return 1
+  return 2
+}
+in_play() {
+  in_game_menu
+  case $? in 0) return 1 ;; 1) return 0 ;; *) return 2 ;; esac
+}
+press_until Escape 120 15 in_game_menu || fail "Escape in play did not show the in-game menu"
 menu_select 7 2
 menu_enter 7 10 none
 deadline=$((SECONDS + 60)) same=0
@@ -114,9 +136,8 @@ while [ $SECONDS -lt $deadline ]; do
 done
 cat rows.txt
 [ $same = 1 ] || fail "the Hiscore page does not show the first start's rows"
-key Escape
-menu_wait 7 any 60 || fail "Escape did not go back to the in-game menu"
-key Escape
+menu_back 10 7 any none
+press_until Escape 120 15 in_play || fail "Escape on the in-game menu did not resume play"
 play_to_level_end l
 wait_for 180 log_has 'Cannot load level: data\\levels\\reach1.xml' || fail "L did not win the level"
 open_console

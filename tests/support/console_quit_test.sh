@@ -1,33 +1,20 @@
 #!/usr/bin/env bash
-# The console quit step of the program tests (quit_by_console in
-# program_run.sh) against a stand-in console with xdotool replaced by a
-# function that records the keys. The stand-in keeps a line of typed keys,
-# runs it on Return and ends with exit status 1 and "Log end" when the line
-# was "/quit". It loses three of the keys it is sent (the 6th, 9th and
-# 16th), as a starved machine can; the step must still end the program
-# with status 1.
+# The console steps of the program tests (quit_by_console and open_console
+# in program_run.sh) against stand-in programs, with xdotool replaced by a
+# function that records the keys (stand_in.sh). Cases:
+#   a stand-in console keeps a line of typed keys, runs it on Return and
+#   ends with exit status 1 and "Log end" when the line was "/quit"; it
+#   loses three of the keys it is sent (the 6th, 9th and 16th), as a
+#   starved machine can: the quit step must still end it with status 1;
+#   a stand-in that never answers (never logs, never quits, never writes a
+#   screenshot): each step fails at its deadline (shortened here through
+#   the environment) with its own message.
 #   console_quit_test.sh
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/program_run.sh"
-test_name=console_quit_test
-run="$BRINE_BUILD_DIR/tests/support/console_quit_run"
-rm -rf "$run"
-mkdir -p "$run"
-cd "$run" || exit 1
-wid=1
-pids=()
-
-xdotool() {
-  while [ $# -gt 0 ]; do
-    case $1 in
-      keydown) shift; [ "$1" = --window ] && shift 2; echo "$1" >>keys.txt ;;
-      keyup) shift; [ "$1" = --window ] && shift 2 ;;
-      sleep) shift; sleep "$1" ;;
-    esac
-    shift
-  done
-}
+. "$here/stand_in.sh"
+stand_in_begin console_quit_test "$BRINE_BUILD_DIR/tests/support/console_quit_run"
 
 # Keys 6, 9 and 16 of those sent are lost.
 stand_in() {
@@ -51,10 +38,20 @@ stand_in() {
   done
 }
 echo "00:00:00 Log start" >log.txt
-: >keys.txt
 stand_in &
 game=$!
 began=$SECONDS
-quit_by_console 1
+# The stand-in answers at once: a try needs no 20 s.
+BRINE_QUIT_TRY_SECONDS=5 quit_by_console 1
 echo "the stand-in ran the lines $(tr '\n' ' ' <lines.txt)after $((SECONDS - began)) s"
-echo "console_quit_test: passed"
+
+status=0
+sleep 600 &
+game=$!
+BRINE_QUIT_SECONDS=4 BRINE_QUIT_TRY_SECONDS=1 fails_at_deadline 4 20 "did not quit on /quit" quit_by_console 1 ||
+  { echo "quit_by_console: want a failure at its deadline"; status=1; }
+BRINE_SHOT_SECONDS=3 fails_at_deadline 3 20 "F12 held 3 s and no new Screen shot line" open_console ||
+  { echo "open_console: want a failure at the screenshot's deadline"; status=1; }
+kill "$game"
+[ $status = 0 ] && echo "console_quit_test: passed"
+exit $status

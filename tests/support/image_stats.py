@@ -255,6 +255,46 @@ def same_text(a, b, x0, y0, x1, y1):
     return share >= 0.9
 
 
+def pieces(image, x0, y0, x1, y1, test):
+    """The connected pieces (8 neighbours) of the pixels that pass
+    test(r, g, b) in a virtual-screen rectangle, as (width, height, pixels)
+    in picture pixels."""
+    bx0, by0, bx1, by1 = image.box(x0, y0, x1, y1)
+    lit = set()
+    for y in range(by0, by1):
+        row = image.rows[y]
+        for x in range(bx0, bx1):
+            if test(row[x * 3], row[x * 3 + 1], row[x * 3 + 2]):
+                lit.add((x, y))
+    found = []
+    while lit:
+        todo = [lit.pop()]
+        xs, ys = [], []
+        while todo:
+            x, y = todo.pop()
+            xs.append(x)
+            ys.append(y)
+            for n in ((x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)):
+                if n in lit:
+                    lit.remove(n)
+                    todo.append(n)
+        found.append((max(xs) - min(xs) + 1, max(ys) - min(ys) + 1, len(xs)))
+    return found
+
+
+def entry_length(image, x0, y0, x1, y1, width=20, test=MENU_RED):
+    """How many characters an entry in the rectangle shows in the colour
+    test(r, g, b) (a name entry's red row, the Password page's selected
+    field), or None where nothing of it is seen: the entry shows its text,
+    then '-' up to WIDTH characters, so each dash (a flat piece, at least
+    twice as wide as high) is a character not typed."""
+    found = pieces(image, x0, y0, x1, y1, test)
+    if sum(p[2] for p in found) < 40:
+        return None
+    dashes = sum(1 for w, h, _ in found if w >= 4 and w >= 2 * h)
+    return width - dashes
+
+
 def menu_rows(image, x0=250, y0=150, x1=774, y1=700):
     """The text rows of a menu page, top to bottom, as [top, bottom,
     selected pixels, unselected pixels] in picture rows (every second column
@@ -326,6 +366,14 @@ def check_play(image):
     return hud and ground and r["hero"] >= 100
 
 
+def check_hud(image):
+    """Play on the screen, whatever the level: the HUD's texts and no menu
+    item."""
+    r = play_report(image)
+    print("hud: lives %d score %d level %d, menu text %d" % (r["lives"], r["score"], r["level"], r["menu"]))
+    return r["lives"] >= 20 and r["score"] >= 20 and r["level"] >= 20 and r["menu"] < 20
+
+
 def check_level_completed(image):
     """The level-completed page: its yellow title over the only item, and
     no red (the intro page's "Get Ready!" is red)."""
@@ -356,6 +404,8 @@ if __name__ == "__main__":
         sys.exit(0 if check_play(img) else 1)
     if sys.argv[2:3] == ["moved"]:
         sys.exit(0 if check_moved(img, load(sys.argv[3])) else 1)
+    if sys.argv[2:3] == ["hud"]:
+        sys.exit(0 if check_hud(img) else 1)
     if sys.argv[2:3] == ["intro"]:
         sys.exit(0 if check_intro(img) else 1)
     if sys.argv[2:3] == ["level-completed"]:
@@ -363,6 +413,13 @@ if __name__ == "__main__":
     if sys.argv[2:3] == ["same-text"]:
         box = [float(v) for v in sys.argv[4:8]]
         sys.exit(0 if same_text(img, load(sys.argv[3]), *box) else 1)
+    if sys.argv[2:3] == ["entry-length"]:
+        # entry-length X0 Y0 X1 Y1 [WIDTH [red|green]]
+        width = int(sys.argv[7]) if len(sys.argv) > 7 else 20
+        test = MENU_SELECTED if sys.argv[8:9] == ["green"] else MENU_RED
+        n = entry_length(img, *[float(v) for v in sys.argv[3:7]], width=width, test=test)
+        print("" if n is None else n)
+        sys.exit(0)
     if sys.argv[2:3] == ["menu"]:
         print("menu rows", menu_rows(img), "selection", menu_selection(img))
         sys.exit(0)

@@ -4,17 +4,24 @@
 # 1024 x 768 mode, starts the keeper that holds Wine's desktop process up to
 # the end, and leaves the shell in the run folder. Then: fail, finish,
 # wait_for, log_has, key, hold, find_window, launch, start_program,
-# screenshot, await_screen, check_pictures, open_console, quit_by_console,
-# exit_status_is, log_ends and dig_and_check.
+# screenshot, await_screen, check_pictures, press_until, open_console,
+# quit_by_console, exit_status_is, log_ends, dig_and_check, the menu steps
+# (menu_state, menu_wait, menu_select, menu_press, menu_enter, menu_back),
+# type_text and type_checked, leave_intro and play_to_level_end.
 #   program_run_begin TEST_NAME RUN_FOLDER KEEPER_EXE [with-data]
 #
 # Every wait here polls a state (a log line, a window, a file, a screenshot
 # that passes a check) until a deadline in seconds of wall time; a test on a
 # busy machine only waits longer, it never acts on a state it has not seen.
 # Deadlines are at least three times what the wait takes on an idle machine.
+# The tests of these steps against stand-in programs shorten some of them
+# through the environment (BRINE_SHOT_SECONDS and the like, named where
+# they are read); the defaults are those of the real program.
 # A new program test sources this file, calls program_run_begin, then
-# start_program (or launch), drives the program with key and checks its
-# screens with await_screen or check_pictures, checks how the program ended
+# start_program (or launch), drives the program with key (a press whose
+# answer the program shows: press_until; typed text: type_checked) and
+# checks its screens with await_screen or check_pictures, checks how the
+# program ended
 # (quit_by_console STATUS, or exit_status_is STATUS once it is gone) and
 # ends with finish.
 
@@ -47,7 +54,9 @@ fail() { echo "$test_name: $*" >&2; echo "--- log.txt" >&2; cat log.txt >&2 2>/d
 finish() {
   # Keys that a closing window may have left down are released untargeted
   # (a test adds the further keys it presses in $extra_keys).
-  for k in grave F12 Return Escape Up Down Left Right space slash q u i t Shift_L ${extra_keys:-}; do xdotool keyup "$k" 2>/dev/null; done
+  for k in grave F12 Return Escape Up Down Left Right space slash q u i t Shift_L BackSpace ${extra_keys:-}; do
+    xdotool keyup "$k" 2>/dev/null
+  done
   touch "$run/keeper.stop"
   for p in "${pids[@]}"; do
     wait_for 15 gone "$p" || kill "$p" 2>/dev/null
@@ -89,7 +98,9 @@ find_window() { wid=$(xdotool search --name '^Game$' 2>/dev/null | head -n 1); [
 # and show the screen before the keys pressed in between, so each call
 # first waits until no screenshot came for twice the time the last press
 # took to be answered (at least 0.6 s of the test's own clock).
-# The count of "Screen shot" lines is read again at every poll.
+# The count of "Screen shot" lines is read again at every poll. F12 is held
+# for BRINE_SHOT_SECONDS (90) at most, and screenshots that still come
+# fail the step after BRINE_SHOT_QUIET_SECONDS (60).
 shots_logged() {
   local n
   n=$(grep -c "Screen shot" log.txt 2>/dev/null)
@@ -98,7 +109,7 @@ shots_logged() {
 shots_above() { [ "$(shots_logged)" -gt "$1" ]; }
 shot_count=0 shot_changed=0 shot_quiet=0
 screenshot() {
-  local before start now answered count deadline=$((SECONDS + 60))
+  local before start now answered count deadline=$((SECONDS + ${BRINE_SHOT_QUIET_SECONDS:-60}))
   while :; do
     count=$(shots_logged)
     now=${EPOCHREALTIME/[.,]/}
@@ -107,16 +118,22 @@ screenshot() {
     elif [ $((now - shot_changed)) -ge $shot_quiet ]; then
       break
     fi
-    [ $SECONDS -lt $deadline ] || { echo "$test_name: screenshots still come 60 s after F12 was released" >&2; return 1; }
+    [ $SECONDS -lt $deadline ] || {
+      echo "$test_name: screenshots still come ${BRINE_SHOT_QUIET_SECONDS:-60} s after F12 was released" >&2
+      return 1
+    }
     sleep 0.1
   done
   before=$count
   start=${EPOCHREALTIME/[.,]/}
   xdotool keydown --window "$wid" F12
-  wait_for 90 shots_above "$before"
+  wait_for "${BRINE_SHOT_SECONDS:-90}" shots_above "$before"
   answered=$?
   xdotool keyup --window "$wid" F12
-  [ $answered = 0 ] || return 1
+  [ $answered = 0 ] || {
+    echo "$test_name: F12 held ${BRINE_SHOT_SECONDS:-90} s and no new Screen shot line" >&2
+    return 1
+  }
   now=${EPOCHREALTIME/[.,]/}
   shot_quiet=$((2 * (now - start) > 600000 ? 2 * (now - start) : 600000))
   shot_count=$(shots_logged) shot_changed=$now
@@ -175,27 +192,55 @@ print("console background share %.2f" % share)
 assert share >= 0.5
 '
 
-# Back-quote, then screenshots until the console is drawn (its first frame
-# is slow: the font and the new states are made then). A press that a stall
-# lost is pressed again after 30 s, until the console shows (120 s at most);
-# a press that arrived is answered well within that, and a second one would
-# close the console again.
-open_console() {
-  local deadline=$((SECONDS + 120))
+# Presses KEY until the program shows its answer, for SECONDS at most.
+# STATE (a command with its arguments, run at every poll: it takes its own
+# screenshot or reads the log) returns 0 once the answer shows, 1 while the
+# program still shows what the press should change, and anything else
+# while it shows something between (a page fading, another page). A press
+# that a stall lost is pressed again only when STATE returned 1 at least
+# REPRESS seconds after the last press: an answer that came late shows
+# before that, and a second press would undo it (a second back-quote
+# closes the console, a second Return picks an item of the next page).
+# False at the deadline.
+press_until() {  # key seconds repress state...
+  local k=$1 deadline=$((SECONDS + $2)) repress=$3 pressed=$SECONDS now
+  shift 3
+  key "$k"
   while [ $SECONDS -lt $deadline ]; do
-    key grave
-    await_console 30 && return 0
-  done
-  fail "back-quote did not open the console"
-}
-await_console() {  # seconds
-  local deadline=$((SECONDS + $1))
-  while [ $SECONDS -lt $deadline ]; do
-    screenshot || return 1
-    run_picture_code "$CONSOLE_SHOWN" "$shot" >console.txt 2>&1 && return 0
-    sleep 0.3
+    "$@"
+    case $? in
+      0) return 0 ;;
+      1) [ $((SECONDS - pressed)) -ge "$repress" ] && { key "$k"; pressed=$SECONDS; } ;;
+    esac
+    sleep 0.1
   done
   return 1
+}
+
+# Whether a fresh screenshot shows the console (0) or not (1).
+console_state() {
+  screenshot || fail "F12 wrote no screenshot (console)"
+  run_picture_code "$CONSOLE_SHOWN" "$shot" >console.txt 2>&1 || return 1
+}
+
+# Waits up to SECONDS until a screenshot shows the console.
+await_console() {  # seconds
+  local deadline=$((SECONDS + $1))
+  until console_state; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.3
+  done
+}
+
+# Back-quote, then screenshots until the console is drawn (its first frame
+# is slow: the font and the new states are made then). A press that a stall
+# lost is pressed again when no console shows 30 s
+# (BRINE_CONSOLE_TRY_SECONDS) after it, until the console shows (120 s,
+# BRINE_CONSOLE_SECONDS, at most); a press that arrived is answered well
+# within that.
+open_console() {
+  press_until grave "${BRINE_CONSOLE_SECONDS:-120}" "${BRINE_CONSOLE_TRY_SECONDS:-30}" console_state ||
+    fail "back-quote did not open the console"
 }
 
 # The console command "quit" typed in the open console, again until the
@@ -203,14 +248,15 @@ await_console() {  # seconds
 # (the input module reads whole keyboard states, and a press can come and
 # go between two reads) or repeated by a stall, either of which spoils the
 # line. Each try begins with Return, which runs what a lost Return left on
-# the line (nothing runs from an empty one) and clears it. The program
-# must end with exit status STATUS (1 after a quit: the main loop's result)
-# and the log with "Log end".
+# the line (nothing runs from an empty one) and clears it; a try waits 20 s
+# (BRINE_QUIT_TRY_SECONDS) for the end, the step 150 s
+# (BRINE_QUIT_SECONDS). The program must end with exit status STATUS (1
+# after a quit: the main loop's result) and the log with "Log end".
 quit_by_console() {  # status
-  local want=${1:?quit_by_console: the expected exit status} deadline=$((SECONDS + 150))
+  local want=${1:?quit_by_console: the expected exit status} deadline=$((SECONDS + ${BRINE_QUIT_SECONDS:-150}))
   while [ $SECONDS -lt $deadline ]; do
     for k in Return slash q u i t Return; do key "$k"; done
-    wait_for 20 gone "$game" && break
+    wait_for "${BRINE_QUIT_TRY_SECONDS:-20}" gone "$game" && break
   done
   kill -0 "$game" 2>/dev/null && fail "the program did not quit on /quit"
   exit_status_is "$want"
@@ -336,21 +382,33 @@ menu_wait() {  # rows sel [seconds]
   return 1
 }
 
-# Return on the selected row of a page of FROM rows, then a wait for the
-# page of ROWS rows with row SEL selected. A Return lost to a stall is
-# pressed again when the old page is still seen 15 s after the last one.
+# For press_until: a fresh screenshot shows a page of ROWS rows with row
+# SEL selected (0), still the page of FROM rows with its selection FROM_SEL
+# (menu_is: default any row) (1), or something else (2).
+menu_left() {  # from_rows rows sel [from_sel]
+  menu_state
+  menu_is "$2" "$3" && return 0
+  menu_is "$1" "${4:-any}" && return 1
+  return 2
+}
+
+# KEY on a page of FROM rows (with the selection FROM_SEL, default any
+# row), then a wait for the page of ROWS rows with row SEL selected (120 s
+# at most). A press lost to a stall is pressed again when the old page is
+# still seen 15 s after the last one.
+menu_press() {  # key from_rows rows sel [from_sel]
+  press_until "$1" 120 15 menu_left "$2" "$3" "$4" "${5:-any}" ||
+    fail "$1 on a page of $2 rows did not lead to a page of $3 rows (last seen: $rows rows, row $sel)"
+}
+
+# Return on the selected row of a page of FROM rows (menu_press).
 menu_enter() {  # from_rows rows sel
-  local deadline=$((SECONDS + 120)) pressed=$SECONDS
-  key Return
-  while [ $SECONDS -lt $deadline ]; do
-    menu_state
-    menu_is "$2" "$3" && return 0
-    if menu_is "$1" any && [ $((SECONDS - pressed)) -ge 15 ]; then
-      key Return
-      pressed=$SECONDS
-    fi
-  done
-  fail "Return on a page of $1 rows did not lead to a page of $2 rows (last seen: $rows rows, row $sel)"
+  menu_press Return "$@"
+}
+
+# Escape on a page of FROM rows: back to the page before it (menu_press).
+menu_back() {  # from_rows rows sel [from_sel]
+  menu_press Escape "$@"
 }
 
 # Moves the selection of a page of ROWS rows to row TARGET: one Up or Down
@@ -401,6 +459,67 @@ type_text() {  # text
   done
 }
 
+# Types TEXT (type_text's characters) into an entry of the program a
+# character at a time, each one checked on what the entry shows before the
+# next is typed. LENGTH (a command with its arguments, run at every poll)
+# prints how many characters the entry shows now, or nothing while it
+# cannot tell (a fade, another page); a number counts when two polls in a
+# row read it. The characters shown are taken to be the text's own as far
+# as they go (a key arrives as itself or not at all: Shift is held around
+# its key, so the keyboard state that shows the key shows Shift; the
+# text's use, a saved file, says whether it arrived so), so a count says
+# what to mend: more than one character after the one typed are its
+# repeats (a stall), taken back with BackSpace; none, and the character is
+# typed again once BRINE_TYPE_RETRY_SECONDS (15) passed (a key lost), after
+# which the count has to stay for that time too (the first press may still
+# be answered); fewer than were checked (a BackSpace repeated), the missing
+# ones are typed again. Typing the whole text in one go is no faster to
+# check: lost and repeated keys can add up to the right count. False when
+# the entry does not show the whole text within BRINE_TYPE_SECONDS (60 s a
+# character and 30 s more: a loaded two-core run took up to 40 s a
+# character).
+type_checked() {  # text length-command...
+  local text=$1 good=0 typed=0 again=0 shown prev="" waiting=-1 pressed=0 last="" k before
+  local seconds=${BRINE_TYPE_SECONDS:-$((30 + 60 * ${#1}))} retry=${BRINE_TYPE_RETRY_SECONDS:-15}
+  local deadline=$((SECONDS + seconds))
+  shift
+  while [ $SECONDS -lt $deadline ]; do
+    shown=$("$@")
+    [ -n "$shown" ] && [ "$shown" = "$prev" ] || { prev=$shown; sleep 0.1; continue; }
+    prev=""
+    # The last key, typed while the entry showed $waiting characters, is
+    # answered once the count moves, or given up on after $retry seconds.
+    [ "$shown" = "$waiting" ] && [ $((SECONDS - pressed)) -lt "$retry" ] && continue
+    # $good characters are known to be the text's; the next one was typed
+    # last when $typed is 1.
+    before=$good
+    if [ "$shown" -lt $good ]; then
+      good=$shown
+    elif [ $typed = 1 ] && [ "$shown" -gt $good ]; then
+      good=$((good + 1))
+    fi
+    if [ $good != $before ]; then
+      typed=0
+      [ $again = 1 ] && { again=0 waiting=$shown pressed=$SECONDS last=""; continue; }
+    fi
+    [ "$shown" = $good ] && [ $good = ${#text} ] && return 0
+    if [ "$shown" -gt $good ]; then
+      k="BackSpace x$((shown - good))" typed=0
+    else
+      k=${text:good:1} typed=1
+    fi
+    [ "$shown" = "$waiting" ] && [ "$k" = "$last" ] && again=1
+    if [ "${k% x*}" = BackSpace ]; then
+      for ((n = good; n < shown; n++)); do key BackSpace; done
+    else
+      type_text "$k"
+    fi
+    waiting=$shown pressed=$SECONDS last=$k
+  done
+  echo "$test_name: the entry shows ${shown:-no} characters of \"$text\" after $seconds s" >&2
+  return 1
+}
+
 # Waits until FILE holds the attribute NAME with the bytes VALUE (the XML
 # entities of the file decoded), or beginning with them after --prefix.
 await_attribute() {  # file name [--prefix] value seconds
@@ -408,33 +527,62 @@ await_attribute() {  # file name [--prefix] value seconds
   wait_for "$seconds" python3 "$support/config_value.py" "${@:1:$#-1}"
 }
 
-# On the intro page of a level whose diamond lies on the hero's way: Press
-# Fire (Return, pressed again while the intro page is still seen), then,
-# once play is on the screen, KEY pressed and held (a press made before
-# play began belongs to the intro page, whose Press Fire clears it) until
-# the level is won: the level-completed page is seen, or its countdown
-# already ran out (the won level was cleaned up). The countdown is left to
-# run: a Return that came after it would land in the name entry. It runs
-# in game time, so it slows down with the frames of a busy machine.
+# For press_until: a fresh screenshot shows play (0: the HUD, no intro
+# page), a level's intro page (1) or neither (2: the level still loading,
+# the page fading out).
+intro_left() {
+  screenshot || fail "F12 wrote no screenshot (intro page)"
+  python3 "$support/image_stats.py" "$shot" intro >intro.txt 2>&1 && return 1
+  python3 "$support/image_stats.py" "$shot" hud >>intro.txt 2>&1 && return 0
+  return 2
+}
+
+# Waits until a level's intro page or play shows (90 s at most); on the
+# intro page, Press Fire (Return, pressed again while the page still shows
+# 15 s after the last press) until play shows (120 s at most).
+leave_intro() {
+  local deadline=$((SECONDS + 90)) state
+  while :; do
+    intro_left
+    state=$?
+    [ $state != 2 ] && break
+    [ $SECONDS -lt $deadline ] || fail "neither a level's intro page nor play shows: $(cat intro.txt)"
+    sleep 0.3
+  done
+  [ $state = 0 ] && return 0
+  press_until Return 120 15 intro_left || fail "Press Fire did not leave the intro page: $(cat intro.txt)"
+}
+
+# From a level's intro page (leave_intro) or from play: KEY pressed and
+# held, once play is on the screen (a press made before play began belongs
+# to the intro page, whose Press Fire clears it), until the level is won:
+# the level-completed page is seen, or its countdown already ran out (the
+# won level was cleaned up). The countdown is left to run: a Return that
+# came after it would land in the name entry. It runs in game time, so it
+# slows down with the frames of a busy machine.
 play_to_level_end() {  # key [seconds]
-  local deadline=$((SECONDS + ${2:-300})) won=0 held=0 cleaned
+  local deadline=$((SECONDS + ${2:-300})) won=0 cleaned
   cleaned=$(grep -c "Cleaning Level" log.txt)
-  key Return
+  leave_intro
+  xdotool keydown --window "$wid" "$1"
   while [ $SECONDS -lt $deadline ]; do
     [ "$(grep -c "Cleaning Level" log.txt)" -gt "$cleaned" ] && { won=1; break; }
     screenshot || continue
     if python3 "$support/image_stats.py" "$shot" level-completed >level_end.txt 2>&1; then
       won=1
       break
-    elif python3 "$support/image_stats.py" "$shot" intro >/dev/null 2>&1; then
-      key Return
-    elif [ $held = 0 ]; then
-      xdotool keydown --window "$wid" "$1"
-      held=1
     fi
   done
-  [ $held = 1 ] && xdotool keyup --window "$wid" "$1"
+  xdotool keyup --window "$wid" "$1"
   [ $won = 1 ] || fail "holding $1 did not win the level: $(cat level_end.txt 2>/dev/null)"
+}
+
+# For type_checked: how many characters a fresh screenshot shows in the red
+# row of a name entry in the virtual-screen box X0 Y0 X1 Y1 (nothing when
+# no such row shows).
+name_entry_length() {  # x0 y0 x1 y1
+  screenshot || fail "F12 wrote no screenshot (name entry)"
+  python3 "$support/image_stats.py" "$shot" entry-length "$@"
 }
 
 # A level of one row: the hero at the left end, the level's only diamond

@@ -1,40 +1,27 @@
 #!/usr/bin/env bash
 # The F12 screenshot step of the program tests (screenshot in
-# program_run.sh) against a stand-in for a program on a starved machine,
-# with xdotool replaced by a function that records the keys. The stand-in
-# looks at the keyboard once per pass of 0.3 s and sees F12 only when it
-# was down at two looks in a row (a shorter press comes and goes between
-# two whole-state reads); then it logs "Screen shot" and writes a picture
-# that names the press, and one more per pass while F12 stays held and in
-# the pass after the release (the input module's repeats). Cases:
+# program_run.sh) against stand-ins for a program on a starved machine,
+# with xdotool replaced by a function that records the keys (stand_in.sh).
+# The first stand-in looks at the keyboard once per pass of 0.3 s and sees
+# F12 only when it was down at two looks in a row (a shorter press comes
+# and goes between two whole-state reads); then it logs "Screen shot" and
+# writes a picture that names the press, and one more per pass while F12
+# stays held and in the pass after the release (the input module's
+# repeats). Cases:
 #   a press seen only when held over a pass is answered;
 #   a prompt answer ends the step at once (within 10 s);
 #   the next step's picture is one of its own press, not a late repeat of
-#   the press before (the keys pressed in between would be missing from it).
+#   the press before (the keys pressed in between would be missing from it);
+#   a stand-in that never answers: the step fails when F12 was held to its
+#   deadline (shortened here through the environment), with its message;
+#   a stand-in that never stops logging screenshots: the step fails when
+#   none stopped coming by its deadline, with its message.
 #   screenshot_wait_test.sh
 set -u
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/program_run.sh"
-test_name=screenshot_wait_test
-run="$BRINE_BUILD_DIR/tests/support/screenshot_wait_run"
-rm -rf "$run"
-mkdir -p "$run"
-cd "$run" || exit 1
-wid=1
-pids=()
-
-# keydown/keyup KEY and sleep S, as xdotool takes them (--window ignored).
-xdotool() {
-  while [ $# -gt 0 ]; do
-    case $1 in
-      keydown) shift; [ "$1" = --window ] && shift 2; echo $(($(cat presses 2>/dev/null || echo 0) + 1)) >presses
-        echo "${EPOCHREALTIME/[.,]/}" >"down.$1" ;;
-      keyup) shift; [ "$1" = --window ] && shift 2; rm -f "down.$1" ;;
-      sleep) shift; sleep "$1" ;;
-    esac
-    shift
-  done
-}
+. "$here/stand_in.sh"
+stand_in_begin screenshot_wait_test "$BRINE_BUILD_DIR/tests/support/screenshot_wait_run"
 
 stand_in() {
   local seen=0 n=0 now since
@@ -46,7 +33,7 @@ stand_in() {
       seen=$((seen - 1))
     fi
     if [ $seen -gt 0 ]; then
-      printf 'press %s\n' "$(cat presses)" >"screen$(printf %02d $n).tga"
+      printf 'press %s\n' "$(keys_sent)" >"screen$(printf %02d $n).tga"
       n=$((n + 1))
       echo "$(date +%T) Screen shot" >>log.txt
     fi
@@ -77,5 +64,16 @@ else
 fi
 touch stop
 wait "$stand"
+
+# A stand-in that never answers: the log gets nothing more.
+BRINE_SHOT_SECONDS=3 fails_at_deadline 3 15 "F12 held 3 s and no new Screen shot line" screenshot ||
+  { echo "screenshot: want a failure when F12 was held to its deadline"; status=1; }
+# A stand-in that logs a screenshot every 0.2 s, pressed or not.
+( while [ ! -f stop.flood ]; do echo "$(date +%T) Screen shot" >>log.txt; sleep 0.2; done ) &
+flood=$!
+BRINE_SHOT_QUIET_SECONDS=3 fails_at_deadline 3 15 "screenshots still come 3 s after F12 was released" screenshot ||
+  { echo "screenshot: want a failure when screenshots did not stop by the deadline"; status=1; }
+touch stop.flood
+wait "$flood"
 [ $status = 0 ] && echo "screenshot_wait_test: passed"
 exit $status

@@ -7,7 +7,7 @@
 #   build.sh [output folder] [tinyxml source folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-top=$(cd "$here/../../.." && pwd)
+. "$here/../native_build.sh"
 out=${1:-${BRINE_BUILD_DIR:?build folder}/fuzz_world}
 src=${2:-}
 if [ -z "$src" ]; then
@@ -20,14 +20,9 @@ for f in tinystr.h tinystr.cpp tinyxml.cpp tinyxmlparser.cpp tinyxmlerror.cpp; d
   cp "$src/$f" "$out/tinyxml/$f"
 done
 perl -0pe 's/#ifndef TIXML_USE_STL\s+#define TIXML_USE_STL\s+#endif//' "$src/tinyxml.h" >"$out/tinyxml/tinyxml.h"
-san=(-g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
 inc=(-I"$out/tinyxml" -I"$top/include/core" -I"$top/include/files" -I"$top/include/xml" -I"$top/include/game/world"
      -I"$top/engine/xml" -I"$top/game/world" -I"$top/tests/support")
-objs=()
-for f in tinystr tinyxml tinyxmlparser tinyxmlerror; do
-  clang++ "${san[@]}" -w -c "$out/tinyxml/$f.cpp" -o "$out/obj/$f.o"
-  objs+=("$out/obj/$f.o")
-done
+native_tinyxml "$out/tinyxml"
 sources=("$top/engine/core/string.cpp" "$top/engine/core/crc16.cpp" "$top/engine/core/formatbuffer.cpp"
          "$top/engine/xml/xmldocument.cpp" "$top/engine/xml/xmldepth.cpp" "$top/engine/xml/xmlnode.cpp" "$top/engine/xml/xmltree.cpp"
          "$top/engine/xml/xmlwriter.cpp"
@@ -43,16 +38,7 @@ for s in "${sources[@]}"; do
     "${inc[@]}" -c "$s" -o "$out/obj/$name.o"
   objs+=("$out/obj/$name.o")
 done
-# The attribute readers, taken from the XML layer's file (the rest of it is
-# Win32 file access).
-{
-  printf '#include <stdio.h>\n#include <stdlib.h>\n#include "xml.h"\n'
-  awk '/^bool ReadIntAttribute/{on=1} /^String DirectoryOf/{on=0} on' "$top/engine/xml/xmlfile.cpp"
-} >"$out/xmlreaders.cpp"
-grep -q "ReadHexAttribute" "$out/xmlreaders.cpp" || { echo "attribute readers not found in xmlfile.cpp"; exit 1; }
-clang++ -std=c++17 "${san[@]}" -include "$here/native_crt.h" "${inc[@]}" \
-  -c "$out/xmlreaders.cpp" -o "$out/obj/xmlreaders.o"
-objs+=("$out/obj/xmlreaders.o")
+native_xml_readers -include "$here/native_crt.h" "${inc[@]}"
 for target in fuzz_level fuzz_rules fuzz_entities fuzz_foes fuzz_play; do
   clang++ -std=c++17 "${san[@]}" -fsanitize=fuzzer -Wall -Wextra -Wno-unused-parameter \
     -include "$here/native_crt.h" "${inc[@]}" "$here/$target.cpp" "${objs[@]}" -o "$out/$target"
