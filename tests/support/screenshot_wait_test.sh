@@ -68,9 +68,15 @@ wait "$stand"
 # A stand-in that never answers: the log gets nothing more.
 BRINE_SHOT_SECONDS=3 fails_at_deadline 3 15 "F12 held 3 s and no new Screen shot line" screenshot ||
   { echo "screenshot: want a failure when F12 was held to its deadline"; status=1; }
-# A stand-in that logs a screenshot every 0.2 s, pressed or not.
-( while [ ! -f stop.flood ]; do echo "$(date +%T) Screen shot" >>log.txt; sleep 0.2; done ) &
+# A stand-in that logs a screenshot every 0.1 s, pressed or not. The case
+# begins once its lines come (a loaded machine may start it late, and the
+# step would then take the log for quiet), and it asks for a quiet spell of
+# 2 s, far longer than a stall of the stand-in between two lines.
+flood_from=$(shots_logged)
+( while [ ! -f stop.flood ]; do echo "flood Screen shot" >>log.txt; sleep 0.1; done ) &
 flood=$!
+wait_for 60 shots_above "$flood_from" || { echo "the flooding stand-in logged nothing"; status=1; }
+shot_quiet=2000000
 BRINE_SHOT_QUIET_SECONDS=3 fails_at_deadline 3 15 "screenshots still come 3 s after F12 was released" screenshot ||
   { echo "screenshot: want a failure when screenshots did not stop by the deadline"; status=1; }
 touch stop.flood
