@@ -10,8 +10,13 @@
 //
 // Each figure is the best of its runs, the runs taking turns so that a busy
 // machine slows all alike. A load that grows linearly takes about 10 times
-// as long at 10 MB as at 1 MB; exit code 1 when a shape takes more than 20
-// times as long, or a text does not load.
+// as long at 10 MB as at 1 MB, a quadratic one about 100 times. Exit code 1
+// when the costliest shape (the most milliseconds per MB at 1 MB) takes
+// more than 20 times as long, another shape more than 40 times, or a text
+// does not load. The cheap shapes load 1 MB in tens of milliseconds, where
+// a loaded machine's stalls and fresh pages weigh more than on the costly
+// ones: a two-core run beside other work measured 21.7 for a long text,
+// while idle it measures 11.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -28,7 +33,10 @@ namespace {
 const size_t MB = 1u << 20;
 const size_t SMALL = 1 * MB;
 const size_t LARGE = 10 * MB;
-const double MOST_GROWTH = 20.0;
+const double MOST_GROWTH_COSTLIEST = 20.0;
+const double MOST_GROWTH = 40.0;
+// The 1 MB loads are short: more of them give a steadier best figure.
+const int SMALL_LOADS_A_RUN = 5;
 
 double Seconds()
 {
@@ -143,7 +151,8 @@ int main(int argc, char** argv)
             for (size_t size : {SMALL, LARGE}) {
                 const std::string text = Fill(shape.open, shape.unit, shape.close, size);
                 bool loaded = false;
-                Keep(size == SMALL ? best[s].small : best[s].large, TimeLoad(text, loaded));
+                for (int k = 0; k < (size == SMALL ? SMALL_LOADS_A_RUN : 1); ++k)
+                    Keep(size == SMALL ? best[s].small : best[s].large, TimeLoad(text, loaded));
                 if (size == SMALL)
                     Keep(best[s].read, TimeRead(text));
                 if (!loaded) {
@@ -153,7 +162,12 @@ int main(int argc, char** argv)
             }
         }
     }
-    printf("XML load per MB (best of %d), beside the raw read of the same bytes:\n", runs);
+    printf("XML load per MB (best of %d at 10 MB, of %d at 1 MB), beside the raw read of the same bytes:\n", runs,
+           runs * SMALL_LOADS_A_RUN);
+    size_t costliest = 0;
+    for (size_t s = 1; s < shapes.size(); ++s)
+        if (best[s].small > best[costliest].small)
+            costliest = s;
     for (size_t s = 0; s < shapes.size(); ++s) {
         const Best& b = best[s];
         double perSmall = b.small / (SMALL / MB) * 1000.0;
@@ -162,9 +176,9 @@ int main(int argc, char** argv)
         printf("  %-14s 1 MB %9.2f ms/MB, 10 MB %9.2f ms/MB, raw read %7.3f ms/MB, load / raw %9.1f, "
                "10 MB / 1 MB %5.1f\n",
                shapes[s].name, perSmall, perLarge, b.read * 1000.0, b.small / b.read, growth);
-        if (growth > MOST_GROWTH) {
-            printf("%s: the 10 MB load takes %.1f times the 1 MB load (at most %.0f)\n", shapes[s].name, growth,
-                   MOST_GROWTH);
+        double most = s == costliest ? MOST_GROWTH_COSTLIEST : MOST_GROWTH;
+        if (growth > most) {
+            printf("%s: the 10 MB load takes %.1f times the 1 MB load (at most %.0f)\n", shapes[s].name, growth, most);
             failed = true;
         }
     }
