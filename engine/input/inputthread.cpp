@@ -2,7 +2,9 @@
 // then sleeps in one wait on the keyboard and mouse notifications, the
 // shutdown and activation events and the key-repeat timeout. It turns
 // keyboard state changes into key events and mouse reads into the mouse
-// accumulators. Fatal errors go to the assertion hook (the Application's
+// accumulators. A key pressed and let go again before the worker got to
+// its read leaves the state as it was: the keyboard's buffered records,
+// read first, still report such a press in the order it came. Fatal errors go to the assertion hook (the Application's
 // hands them to the main thread), unless the program has begun to quit:
 // then a failure is part of leaving.
 #include "input_local.h"
@@ -103,6 +105,13 @@ private:
     void Loop();
     ReadResult Read(IDirectInputDevice8A* device, DWORD size, void* data, const char* fatalText);
     bool ShutdownSignalled();
+    // Takes the keyboard's buffered records into m_records (none when the
+    // read fails: the state read alone then reports the changes). Read
+    // before the state, every record is older than the state that follows.
+    void ReadRecords();
+    // Replays m_records over m_oldState: each record that changes it is an
+    // event, with the modifiers of that moment.
+    void ReplayRecords();
     void OnKeyboardState(bool firstRead);
     void OnActivate();
     ReadResult OnRepeat();
@@ -133,6 +142,8 @@ private:
     HANDLE m_waits[SLOT_COUNT];
     uint8_t m_newState[256] = {};
     uint8_t m_oldState[256] = {};
+    DIDEVICEOBJECTDATA m_records[kBufferSize];
+    DWORD m_recordCount = 0;
     bool m_firstRead = true;
     int m_repeatKey = -1;
     DWORD m_timeout = INFINITE;
@@ -344,10 +355,40 @@ void InputWorker::Push(int scan, int pressed, const uint8_t state[256])
     m->PushKeyEvent(event);
 }
 
-// Publishes m_newState and turns its differences into events.
+void InputWorker::ReadRecords()
+{
+    DWORD count = kBufferSize;
+    HRESULT hr = m_keyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), m_records, &count, 0);
+    m_recordCount = SUCCEEDED(hr) && count <= kBufferSize ? count : 0;
+}
+
+void InputWorker::ReplayRecords()
+{
+    for (DWORD i = 0; i < m_recordCount; ++i) {
+        const DIDEVICEOBJECTDATA& record = m_records[i];
+        if (record.dwOfs > 255)
+            continue;
+        int scan = (int)record.dwOfs;
+        uint8_t down = (record.dwData & 0x80) ? 0x80 : 0;
+        if ((m_oldState[scan] & 0x80) == down)
+            continue;
+        m_oldState[scan] = down;
+        Push(scan, down ? 1 : 0, m_oldState);
+        if (down) {
+            m_repeatKey = scan;
+            m_timeout = (DWORD)m->m_keyRepeat.load();
+        }
+    }
+}
+
+// Publishes m_newState and turns the records read before it and then its
+// differences from what they left into events.
 void InputWorker::OnKeyboardState(bool firstRead)
 {
     m->StoreKeyState(m_newState);
+    if (!firstRead)
+        ReplayRecords();
+    m_recordCount = 0;
     for (int scan = 0; scan < 256; ++scan) {
         bool down = (m_newState[scan] & 0x80) != 0;
         if (firstRead ? !down : m_newState[scan] == m_oldState[scan])
@@ -379,6 +420,7 @@ void InputWorker::OnActivate()
     // reports them (a failing read is left to the next notification).
     if (active) {
         m_stamp = m->Now();
+        ReadRecords();
         if (SUCCEEDED(m_keyboard->GetDeviceState(sizeof(m_newState), m_newState)))
             OnKeyboardState(m_firstRead);
     }
@@ -413,6 +455,7 @@ void InputWorker::Loop()
         switch (result) {
         case WAIT_OBJECT_0 + SLOT_KEYBOARD:
             m_stamp = m->Now();
+            ReadRecords();
             r = Read(m_keyboard, sizeof(m_newState), m_newState, "Sick shit in input");
             if (r == READ_OK)
                 OnKeyboardState(m_firstRead);

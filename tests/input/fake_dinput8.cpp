@@ -105,7 +105,22 @@ public:
             return DIERR_INVALIDPARAM;
         return DI_OK;
     }
-    STDMETHOD(GetDeviceData)(DWORD, LPDIDEVICEOBJECTDATA, LPDWORD, DWORD) override { return E_NOTIMPL; }
+    // Only the keyboard buffers; the records go out oldest first.
+    STDMETHOD(GetDeviceData)(DWORD size, LPDIDEVICEOBJECTDATA data, LPDWORD count, DWORD flags) override
+    {
+        if (m_kind != FAKE_KEYBOARD || FAILED(Result("GetDeviceData")))
+            return E_FAIL;
+        if (size != sizeof(DIDEVICEOBJECTDATA) || !count || !data || flags)
+            return DIERR_INVALIDPARAM;
+        std::lock_guard<std::mutex> guard(fakeInput.lock);
+        DWORD n = 0;
+        for (; n < *count && !fakeInput.keyRecords.empty(); ++n) {
+            data[n] = fakeInput.keyRecords.front();
+            fakeInput.keyRecords.pop_front();
+        }
+        *count = n;
+        return DI_OK;
+    }
     STDMETHOD(SetDataFormat)(LPCDIDATAFORMAT) override { return Result("SetDataFormat"); }
     STDMETHOD(SetEventNotification)(HANDLE event) override
     {
@@ -235,6 +250,8 @@ void FakeDirectInput::Reset()
     blockedCalls = 0;
     gateMs = 20000;
     memset(keys, 0, sizeof(keys));
+    keyRecords.clear();
+    keySequence = 0;
     memset(&mouse, 0, sizeof(mouse));
 }
 
@@ -262,6 +279,24 @@ void FakeDirectInput::SetKeys(const std::vector<int>& down, bool notify)
             keys[scan & 0xFF] = 0x80;
     }
     if (notify && m_scripts[FAKE_KEYBOARD].notify)
+        SetEvent(m_scripts[FAKE_KEYBOARD].notify);
+}
+
+void FakeDirectInput::ChangeKeys(const std::vector<std::pair<int, bool>>& changes)
+{
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (const auto& change : changes) {
+            DIDEVICEOBJECTDATA record;
+            memset(&record, 0, sizeof(record));
+            record.dwOfs = (DWORD)(change.first & 0xFF);
+            record.dwData = change.second ? 0x80 : 0;
+            record.dwSequence = ++keySequence;
+            keyRecords.push_back(record);
+            keys[record.dwOfs] = (uint8_t)record.dwData;
+        }
+    }
+    if (m_scripts[FAKE_KEYBOARD].notify)
         SetEvent(m_scripts[FAKE_KEYBOARD].notify);
 }
 

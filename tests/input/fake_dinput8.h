@@ -64,6 +64,10 @@ public:
     // The keyboard's state is the given keys down; its notification event
     // is signalled when notify is set.
     void SetKeys(const std::vector<int>& down, bool notify = true);
+    // Key changes (scan, down) that come between two reads: each goes into
+    // the state and, as DirectInput buffers it, into the keyboard's records
+    // that GetDeviceData returns; then one notification.
+    void ChangeKeys(const std::vector<std::pair<int, bool>>& changes);
     void MoveMouse(int dx, int dy, int dz, uint8_t buttons);
 
     FakeDeviceScript& Script(FakeKind kind) { return m_scripts[kind]; }
@@ -81,6 +85,8 @@ public:
 
     std::mutex lock;  // guards the states and the script queues
     uint8_t keys[256] = {};
+    std::deque<DIDEVICEOBJECTDATA> keyRecords;
+    DWORD keySequence = 0;
     DIMOUSESTATE2 mouse = {};
 
 private:

@@ -165,6 +165,67 @@ TEST_F(InputFixture, ModifierFlagsFollowTheStateOfTheRead)
     EXPECT_EQ(events[0].ch, all | 'A');
 }
 
+// A key pressed and let go before the worker woke leaves the state as it
+// was: the keyboard's buffered records still report it, in the order typed,
+// each event with the modifiers down at its moment; a change the records
+// miss still comes from the state, after them.
+TEST_F(InputFixture, ChangesBetweenTwoReadsComeFromTheRecordsInTheOrderTyped)
+{
+    Start();
+    Keys({16});
+    Drain();
+    Step([] {
+        {
+            std::lock_guard<std::mutex> guard(fakeInput.lock);
+            fakeInput.keys[17] = 0x80;  // no record: only the state has it
+        }
+        fakeInput.ChangeKeys({{B, true}, {B, false}, {LSHIFT, true}, {A, true}, {A, false},
+                              {LSHIFT, false}, {16, false}, {16, true}, {A, true}, {A, true}});
+    });
+    std::vector<ReadEvent> events = Drain();
+    struct
+    {
+        int scan, pressed;
+        KeyChar ch;
+    } expected[] = {{B, 1, 'b'},
+                    {B, 0, 'b'},
+                    {LSHIFT, 1, KEYMOD_LSHIFT | 7},
+                    {A, 1, KEYMOD_LSHIFT | 'A'},
+                    {A, 0, KEYMOD_LSHIFT | 'A'},
+                    {LSHIFT, 0, 7},
+                    {16, 0, 'q'},
+                    {16, 1, 'q'},
+                    {A, 1, 'a'},  // the repeated record changes nothing
+                    {17, 1, 'w'}};
+    ASSERT_EQ(events.size(), sizeof(expected) / sizeof(expected[0]));
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].scan, expected[i].scan) << i;
+        EXPECT_EQ(events[i].pressed, expected[i].pressed) << i;
+        EXPECT_EQ(events[i].ch, expected[i].ch) << i;
+    }
+    // Records a read has already seen (they came after the buffer was
+    // read, before the state) change nothing at the next read.
+    Step([] { fakeInput.ChangeKeys({{17, true}, {A, false}}); });
+    events = Drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].scan, A);
+    EXPECT_EQ(events[0].pressed, 0);
+}
+
+// Without buffered records (the read fails) the state read alone reports
+// what changed; a tap between two reads is then not seen.
+TEST_F(InputFixture, AFailingBufferReadLeavesTheStateReadToReportChanges)
+{
+    fakeInput.Fail("keyboard.GetDeviceData");
+    Start();
+    Keys({});
+    Step([] { fakeInput.ChangeKeys({{A, true}, {A, false}, {B, true}}); });
+    std::vector<ReadEvent> events = Drain();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].scan, B);
+    EXPECT_EQ(events[0].pressed, 1);
+}
+
 // Making an event takes no key-state lock: a repeat (flags from the state of
 // the last keyboard read) reaches the ring while the main thread holds the
 // key-state mutex.
