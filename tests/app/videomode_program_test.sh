@@ -11,34 +11,11 @@ exe=$1 keeper=$2 press=$3
 program_run_begin videomode_program_test "$BRINE_BUILD_DIR/tests/app/videomode_run" "$keeper"
 extra_keys="v d e o m c n D a s w r minus 0 4 8 9"
 
-# A key typed with left Shift held.
-shifted_key() {  # key
-  xdotool keydown --window "$wid" Shift_L sleep 0.06
-  key "$1"
-  xdotool keyup --window "$wid" Shift_L sleep 0.05
-}
-
-# A console line: Return first runs or clears what a lost Return of an
-# earlier try left on the line, then "/" and the typed keys, then Return.
-console_line() {  # typing-command...
-  key Return
-  key slash
-  "$@"
-  key Return
-}
-type_command() { type_text "$command"; }
-type_dump() { type_text con; shifted_key minus; type_text "Dump answer"; }
-
-# Types $command again until the log has WANT (a stall can lose a key and
-# spoil the line; a spoiled line of these sizes is refused as well, with
-# other numbers), 120 s at most.
+# Types "/$command" again until the log has WANT (a stall can spoil the
+# line; a spoiled line of these sizes is refused as well, with other
+# numbers), 120 s at most.
 command_until() {  # want
-  local deadline=$((SECONDS + 120))
-  while [ $SECONDS -lt $deadline ]; do
-    console_line type_command
-    wait_for 20 grep -qF "$1" log.txt && return 0
-  done
-  fail "no \"$1\" in the log after \"/$command\""
+  console_command_until "$command" 120 20 0 grep -qF "$1" log.txt || fail "no \"$1\" in the log after \"/$command\""
 }
 resets() { grep -c "Creating or resetting the device" log.txt; }
 
@@ -56,12 +33,8 @@ log_has "trying to fallback to previous mode" && fail "a refused mode was tried 
 log_has "Exception code" && fail "the program crashed"
 
 # The console shows the answers: its text as con_Dump writes it.
-deadline=$((SECONDS + 120))
-until [ -s answer ] && grep -qF "videomode 0 x 480 refused" answer; do
-  [ $SECONDS -lt $deadline ] || fail "con_Dump wrote no console text with the answers"
-  console_line type_dump
-  wait_for 20 test -s answer
-done
+console_command_until "con_Dump answer" 120 20 0 grep -qF "videomode 0 x 480 refused" answer ||
+  fail "con_Dump wrote no console text with the answers"
 for line in "videomode 99999 x 99999 refused: sides 1 to 16384" \
   "videomode 0 x 480 refused: sides 1 to 16384"; do
   grep -qxF "$line" <(tr -d '\r' <answer) || fail "the console does not show \"$line\": $(cat answer)"

@@ -5,12 +5,17 @@
 # drawn as it was before: the same title picture, menu items and corner
 # label with their textures, not flat rectangles in one colour that states
 # left over from the benchmark would make of every 2-D picture.
+# While the benchmark holds the main loop, no message leaves the window's
+# queue: the keys of a console line typed meanwhile come in one pass of the
+# message pump when it ends, each release right after its press, and all
+# of them must reach the console, in order ("/con_Dump typed" writes the
+# file "typed").
 #   benchmark_program_test.sh BRINEDELVER_EXE KEEPER_EXE PRESS_DIALOG_EXE
 set -u
 exe=$1 keeper=$2 press=$3
 . "$(dirname "${BASH_SOURCE[0]}")/../support/program_run.sh"
 program_run_begin benchmark_program_test "$BRINE_BUILD_DIR/tests/game_app/benchmark_program_run" "$keeper" with-data
-extra_keys="b e n c h m a r k"
+extra_keys="b e n c h m a r k o D p y d minus"
 
 # The title picture at the top stands still (the scene behind the menu
 # moves, the menu's items sway and grow): the same pixels on two pictures,
@@ -61,38 +66,31 @@ await_settled_menu() {
 }
 
 # "/benchmark" on the console's line, typed again until the benchmark's
-# first line is in the log (a lost key spoils the line; each try begins
-# with Return, which runs or clears what is left on it; on a loaded
-# machine most tries lose a key, so they go on for six minutes), then a
-# wait for its last line. The program draws nothing else while it runs.
+# first line is in the log (six minutes at most), then a wait for its last
+# line. The program draws nothing else while it runs, and keys typed
+# meanwhile wait for its end: after each Return a try gives a late line
+# 15 s to start, so that the benchmark never runs twice.
+# Between the two, the line "/con_Dump typed" is typed once: it must run
+# when the benchmark has ended. A benchmark that ended before the line was
+# typed (about 25 s on an idle machine, the line 2 s) leaves nothing to
+# check, and the test says so.
 run_benchmark() {
-  local deadline=$((SECONDS + 360)) tries=0
-  while [ $SECONDS -lt $deadline ]; do
-    key Return
-    wait_for 15 log_has "Fillrate (" && break
-    for k in slash b e n c h m a r k Return; do key "$k"; done
-    tries=$((tries + 1))
-    wait_for 30 log_has "Fillrate (" && break
-  done
-  log_has "Fillrate (" || fail "/benchmark did not start the benchmark ($tries tries)"
-  echo "$test_name: /benchmark typed $tries times"
+  console_command_until benchmark 360 30 15 log_has "Fillrate (" || fail "/benchmark did not start the benchmark"
+  type_text /con_Dump\ typed
+  key Return
+  local typed_during=1
+  log_has "tex on (texgen)" && typed_during=0
   wait_for 300 log_has "tex on (texgen)" || fail "the benchmark did not print its last line"
-}
-
-# Back-quote, then screenshots until the console is no longer drawn; a
-# press that a stall lost is pressed again after 30 s (180 s at most).
-close_console() {
-  local deadline=$((SECONDS + 180)) pressed
-  while [ $SECONDS -lt $deadline ]; do
-    key grave
-    pressed=$((SECONDS + 30))
-    while [ $SECONDS -lt $pressed ]; do
-      screenshot || fail "F12 wrote no screenshot"
-      run_picture_code "$CONSOLE_SHOWN" "$shot" >console.txt 2>&1 || return 0
-      sleep 0.3
-    done
-  done
-  fail "back-quote did not close the console"
+  if [ $typed_during = 0 ]; then
+    echo "$test_name: the benchmark ended before the line was typed: keys typed during it not checked"
+  else
+    if ! wait_for 60 test -s typed; then
+      console_command_until "con_Dump shown" 60 20 0 test -s shown
+      fail "the keys typed while the benchmark ran did not reach the console; its last lines: $(tail -n 3 shown 2>/dev/null | tr -d '\r' | tr '\n' '|')"
+    fi
+    grep -qF "/con_Dump typed" typed || fail "the console does not show the line typed while the benchmark ran: $(cat typed)"
+    echo "$test_name: the line typed while the benchmark ran reached the console"
+  fi
 }
 
 start_program "$exe" -console

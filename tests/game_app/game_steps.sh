@@ -92,13 +92,31 @@ start_to_menu() {  # [splash]
   select_row 6 0
 }
 
-# Options: the music volume down with Left, held a moment so that a stall
-# of a loaded machine cannot drop it (its repeats lower it further, which
-# the saved volume then shows); Escape goes back to the main menu. A
-# Return or Escape lost to a stall is pressed again until the page it
-# leads to shows (120 s at most each); a late one shows its page first.
+# Whether a fresh screenshot shows the Options page's music row (its
+# first, "Music" and '-' with a '+' at the volume's tens) with the volume
+# below 40 (0), at 40 (1), or cannot tell (2: the page fades, the
+# selection's colour or the row's text changes); what it read goes to
+# music.txt.
+music_lowered() {
+  local place
+  screenshot || fail "F12 wrote no screenshot (Options)"
+  place=$(python3 "$support/image_stats.py" "$shot" volume-place 150 309 874 359)
+  echo "the music row shows place ${place:-none}" >music.txt
+  case $place in
+    4) return 1 ;;
+    [0-3]) return 0 ;;
+    *) return 2 ;;
+  esac
+}
+
+# Options: the music volume down with Left (one press, one step of 10),
+# pressed again while the page still shows 40 15 s after the last press; a
+# late answer and a second press lower it twice, which the saved volume
+# then shows. Escape goes back to the main menu. A Return or Escape lost to
+# a stall is pressed again until the page it leads to shows (120 s at most
+# each); a late one shows its page first.
 lower_music_volume() {
-  local deadline=$((SECONDS + 120))
+  local deadline=$((SECONDS + 120)) state
   until wait_page 4 1; do
     [ $SECONDS -lt $deadline ] || fail "no Options page"
     select_row 6 3
@@ -106,7 +124,17 @@ lower_music_volume() {
     wait_page 4 && break
   done
   select_row 4 0
-  hold Left 0.15
+  deadline=$((SECONDS + 60))
+  while :; do
+    music_lowered
+    state=$?
+    [ $state = 1 ] && break
+    [ $state = 0 ] && fail "the music volume was below 40 before Left: $(cat music.txt)"
+    [ $SECONDS -lt $deadline ] || fail "the Options page does not show the music row: $(cat music.txt)"
+    sleep 0.3
+  done
+  press_until Left 120 15 music_lowered || fail "Left did not lower the music volume: $(cat music.txt)"
+  cat music.txt
   deadline=$((SECONDS + 120))
   while [ $SECONDS -lt $deadline ]; do
     key Escape

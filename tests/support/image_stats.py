@@ -255,10 +255,10 @@ def same_text(a, b, x0, y0, x1, y1):
     return share >= 0.9
 
 
-def pieces(image, x0, y0, x1, y1, test):
+def pieces(image, x0, y0, x1, y1, test, left=False):
     """The connected pieces (8 neighbours) of the pixels that pass
     test(r, g, b) in a virtual-screen rectangle, as (width, height, pixels)
-    in picture pixels."""
+    in picture pixels, with LEFT (width, height, pixels, left column)."""
     bx0, by0, bx1, by1 = image.box(x0, y0, x1, y1)
     lit = set()
     for y in range(by0, by1):
@@ -278,7 +278,8 @@ def pieces(image, x0, y0, x1, y1, test):
                 if n in lit:
                     lit.remove(n)
                     todo.append(n)
-        found.append((max(xs) - min(xs) + 1, max(ys) - min(ys) + 1, len(xs)))
+        piece = (max(xs) - min(xs) + 1, max(ys) - min(ys) + 1, len(xs))
+        found.append(piece + (min(xs),) if left else piece)
     return found
 
 
@@ -293,6 +294,25 @@ def entry_length(image, x0, y0, x1, y1, width=20, test=MENU_RED):
         return None
     dashes = sum(1 for w, h, _ in found if w >= 4 and w >= 2 * h)
     return width - dashes
+
+
+def volume_place(image, x0, y0, x1, y1):
+    """The place (0 to 10) of the '+' on a volume row of the Options page
+    ("Music" or "Sound", then '-' with one '+' at the volume's tens: eleven
+    places) in the rectangle, or None where the row cannot be read (a fade
+    between two texts, another page): its dashes are its flat pieces, at
+    least twice as wide as high, ten of them, and the '+' is the last piece
+    of the row that is not flat, so the dashes right of it are the places
+    after it."""
+    text = lambda r, g, b: MENU_SELECTED(r, g, b) or MENU_UNSELECTED(r, g, b)
+    found = [p for p in pieces(image, x0, y0, x1, y1, text, left=True) if p[2] >= 4]
+    flat = lambda p: p[0] >= 4 and p[0] >= 2 * p[1]
+    dashes = [p for p in found if flat(p)]
+    tall = [p for p in found if not flat(p)]
+    if len(dashes) != 10 or not tall:
+        return None
+    plus = max(tall, key=lambda p: p[3])
+    return 10 - sum(1 for p in dashes if p[3] > plus[3])
 
 
 def menu_rows(image, x0=250, y0=150, x1=774, y1=700):
@@ -418,6 +438,11 @@ if __name__ == "__main__":
         width = int(sys.argv[7]) if len(sys.argv) > 7 else 20
         test = MENU_SELECTED if sys.argv[8:9] == ["green"] else MENU_RED
         n = entry_length(img, *[float(v) for v in sys.argv[3:7]], width=width, test=test)
+        print("" if n is None else n)
+        sys.exit(0)
+    if sys.argv[2:3] == ["volume-place"]:
+        # volume-place X0 Y0 X1 Y1: the place, or nothing
+        n = volume_place(img, *[float(v) for v in sys.argv[3:7]])
         print("" if n is None else n)
         sys.exit(0)
     if sys.argv[2:3] == ["menu"]:

@@ -5,9 +5,10 @@
 # the end, and leaves the shell in the run folder. Then: fail, finish,
 # wait_for, log_has, key, hold, find_window, launch, start_program,
 # screenshot, await_screen, check_pictures, press_until, open_console,
-# quit_by_console, exit_status_is, log_ends, dig_and_check, the menu steps
-# (menu_state, menu_wait, menu_select, menu_press, menu_enter, menu_back),
-# type_text and type_checked, leave_intro and play_to_level_end.
+# close_console, console_command_until, quit_by_console, exit_status_is,
+# log_ends, dig_and_check, the menu steps (menu_state, menu_wait,
+# menu_select, menu_press, menu_enter, menu_back), type_text and
+# type_checked, leave_intro and play_to_level_end.
 #   program_run_begin TEST_NAME RUN_FOLDER KEEPER_EXE [with-data]
 #
 # Every wait here polls a state (a log line, a window, a file, a screenshot
@@ -76,9 +77,9 @@ gone() { ! kill -0 "$1" 2>/dev/null; }
 
 log_has() { grep -q "$1" log.txt 2>/dev/null; }
 
-# One xdotool process per key holds it ~60 ms (DirectInput's state reads can
-# miss a shorter press); separate processes would hold it long enough on a
-# busy machine for the input module's 200 ms auto-repeat to fire.
+# One xdotool process per key holds it ~60 ms, like a quick typist;
+# separate processes for down and up would hold it long enough on a busy
+# machine for the input module's 200 ms auto-repeat to fire.
 key() {
   xdotool keydown --window "$wid" "$1" sleep 0.06 keyup --window "$wid" "$1" sleep 0.05
 }
@@ -86,12 +87,9 @@ key() {
 find_window() { wid=$(xdotool search --name '^Game$' 2>/dev/null | head -n 1); [ -n "$wid" ]; }
 
 # F12, held down until the program logs a new screenshot; its name goes to
-# $shot (F12 works only in the main loop). The input module reads whole
-# keyboard states when DirectInput tells it of a change, so a key that goes
-# down and up between two of its reads is never seen: on a busy machine the
-# window takes both X events in one pass of its message pump when a frame
-# lasts longer than the press, or the input thread waits for a core. A key
-# held until the program answered cannot be missed, only answered late.
+# $shot (F12 works only in the main loop). A key held until the program
+# answered is answered as soon as the program can, whatever the machine's
+# speed, and never needs a second press.
 # While F12 is held the input module repeats it (every 200 ms), and each
 # repeat asks for one more screenshot, up to the frame in which the program
 # sees the release. Those late ones would pass for the next call's picture
@@ -222,6 +220,8 @@ console_state() {
   screenshot || fail "F12 wrote no screenshot (console)"
   run_picture_code "$CONSOLE_SHOWN" "$shot" >console.txt 2>&1 || return 1
 }
+# The other way round: 0 once the console is no longer drawn.
+console_hidden() { ! console_state; }
 
 # Waits up to SECONDS until a screenshot shows the console.
 await_console() {  # seconds
@@ -242,23 +242,45 @@ open_console() {
   press_until grave "${BRINE_CONSOLE_SECONDS:-120}" "${BRINE_CONSOLE_TRY_SECONDS:-30}" console_state ||
     fail "back-quote did not open the console"
 }
+# The same until the console is gone (a console that slides away is still
+# drawn for a moment).
+close_console() {
+  press_until grave "${BRINE_CONSOLE_SECONDS:-120}" "${BRINE_CONSOLE_TRY_SECONDS:-30}" console_hidden ||
+    fail "back-quote did not close the console"
+}
 
-# The console command "quit" typed in the open console, again until the
-# program has ended (150 s at most): on a busy machine a key can be lost
-# (the input module reads whole keyboard states, and a press can come and
-# go between two reads) or repeated by a stall, either of which spoils the
-# line. Each try begins with Return, which runs what a lost Return left on
-# the line (nothing runs from an empty one) and clears it; a try waits 20 s
-# (BRINE_QUIT_TRY_SECONDS) for the end, the step 150 s
-# (BRINE_QUIT_SECONDS). The program must end with exit status STATUS (1
-# after a quit: the main loop's result) and the log with "Log end".
-quit_by_console() {  # status
-  local want=${1:?quit_by_console: the expected exit status} deadline=$((SECONDS + ${BRINE_QUIT_SECONDS:-150}))
+# Types the console command LINE (type_text's characters) in the open
+# console, again until STATE (a command with its arguments) is true, for
+# SECONDS at most; false then. A key that a stall held past the input
+# module's auto-repeat delay, or one the machine lost, spoils the line: a
+# spoiled line is refused or runs something else. Each try begins with
+# Return, which runs what a lost Return of the try before left on the
+# line (nothing runs from an empty one) and clears it; STATE then gets
+# SETTLE seconds to show that such a line ran after all (0: one look),
+# before "/LINE" and Return are typed and STATE gets TRY seconds. A command
+# that must not run twice needs a SETTLE of its own longest answer.
+console_command_until() {  # line seconds try settle state...
+  local line=$1 deadline=$((SECONDS + $2)) try=$3 settle=$4
+  shift 4
   while [ $SECONDS -lt $deadline ]; do
-    for k in Return slash q u i t Return; do key "$k"; done
-    wait_for "${BRINE_QUIT_TRY_SECONDS:-20}" gone "$game" && break
+    key Return
+    if [ "$settle" = 0 ]; then "$@" && return 0; else wait_for "$settle" "$@" && return 0; fi
+    type_text "/$line"
+    key Return
+    wait_for "$try" "$@" && return 0
   done
-  kill -0 "$game" 2>/dev/null && fail "the program did not quit on /quit"
+  return 1
+}
+
+# The console command "quit" in the open console, again until the program
+# has ended: a try waits 20 s (BRINE_QUIT_TRY_SECONDS) for the end, the
+# step 150 s (BRINE_QUIT_SECONDS). The program must end with exit status
+# STATUS (1 after a quit: the main loop's result) and the log with "Log
+# end".
+quit_by_console() {  # status
+  local want=${1:?quit_by_console: the expected exit status}
+  console_command_until quit "${BRINE_QUIT_SECONDS:-150}" "${BRINE_QUIT_TRY_SECONDS:-20}" 0 gone "$game" ||
+    fail "the program did not quit on /quit"
   exit_status_is "$want"
   log_ends
 }
@@ -441,6 +463,8 @@ type_text() {  # text
       [a-z0-9]) sym=$c ;;
       [A-Z]) sym=${c,,} shifted=1 ;;
       ' ') sym=space ;;
+      /) sym=slash ;;
+      _) sym=minus shifted=1 ;;
       "'") sym=apostrophe ;;
       '"') sym=apostrophe shifted=1 ;;
       '<') sym=comma shifted=1 ;;
