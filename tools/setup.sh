@@ -48,6 +48,21 @@ derive_sources() {
          }' "$f"
   done
 }
+# One set-up at a time on this machine: two clones set up at once would
+# run apt-get side by side (the second fails on apt's lock) and unpack the
+# same sources into the one shared folder. The second waits for the first
+# and then finds everything in place.
+tools=$(cd "$(dirname "$0")" && pwd)
+. "$tools/paths.sh"
+. "$tools/aptlock.sh"
+third=$BRINE_THIRD_PARTY
+mkdir -p "$third"
+exec 9>"$third/../setup.lock"
+if ! flock -n 9; then
+  echo "setup: another set-up runs on this machine; waiting for it"
+  flock -w 3600 9 || { echo "setup: the other set-up did not end within an hour" >&2; exit 1; }
+fi
+
 wanted=$(derive_sources)
 if [ -z "$wanted" ]; then
   echo "setup: the machine has no deb package sources to derive source entries from" >&2
@@ -63,23 +78,20 @@ for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 if [ -n "$missing" ] || [ -n "${need_update:-}" ]; then
-  $SUDO apt-get update -q
+  apt_waiting apt-get update -q
 fi
 if [ -n "$missing" ]; then
-  $SUDO apt-get install -y -q --no-install-recommends $missing
+  apt_waiting apt-get install -y -q --no-install-recommends $missing
 fi
 
 # Debian's TinyXML source (with Debian's patches applied on unpack).
-. "$(cd "$(dirname "$0")" && pwd)/paths.sh"
-third=$BRINE_THIRD_PARTY
-mkdir -p "$third"
 if ! ls -d "$third"/tinyxml-*/tinyxml.cpp >/dev/null 2>&1; then
-  (cd "$third" && apt-get source -q tinyxml)
+  (cd "$third" && SUDO= apt_waiting apt-get source -q tinyxml)
 fi
 ls -d "$third"/tinyxml-*/ | head -n 1
 # Debian's libxmp source (tracker music of the BASS stand-in), built by the
 # build with tools/build-libxmp.sh.
 if ! ls -d "$third"/libxmp-*/src/player.c >/dev/null 2>&1; then
-  (cd "$third" && apt-get source -q libxmp)
+  (cd "$third" && SUDO= apt_waiting apt-get source -q libxmp)
 fi
 ls -d "$third"/libxmp-*/ | head -n 1
