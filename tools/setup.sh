@@ -52,9 +52,8 @@ derive_sources() {
 # run apt-get side by side (the second fails on apt's lock) and unpack the
 # same sources into the one shared folder. The second waits for the first
 # and then finds everything in place.
-tools=$(cd "$(dirname "$0")" && pwd)
-. "$tools/paths.sh"
-. "$tools/aptlock.sh"
+. "$here/tools/paths.sh"
+. "$here/tools/aptlock.sh"
 third=$BRINE_THIRD_PARTY
 mkdir -p "$third"
 exec 9>"$third/../setup.lock"

@@ -4,9 +4,10 @@
 // keyboard state changes into key events and mouse reads into the mouse
 // accumulators. A key pressed and let go again before the worker got to
 // its read leaves the state as it was: the keyboard's buffered records,
-// read first, still report such a press in the order it came. Fatal errors go to the assertion hook (the Application's
-// hands them to the main thread), unless the program has begun to quit:
-// then a failure is part of leaving.
+// read first, still report such a press in the order it came. Fatal
+// errors go to the assertion hook (the Application's hands them to the
+// main thread), unless the program has begun to quit: then a failure is
+// part of leaving.
 #include "input_local.h"
 
 #include <string.h>
@@ -119,6 +120,9 @@ private:
     // last published in m_keyState (it is that array's only writer), so
     // making an event takes no lock but the ring's.
     void Push(int scan, int pressed, const uint8_t state[256]);
+    // A key's change: its event, and a pressed key becomes the one that
+    // repeats.
+    void KeyChanged(int scan, bool down, const uint8_t state[256]);
     // Reports text to the assertion hook and cleans up; once Quit or
     // Release asked the worker to stop (the window may be gone by then) the
     // failure is part of leaving: cleaned up and logged as such, no report.
@@ -355,6 +359,15 @@ void InputWorker::Push(int scan, int pressed, const uint8_t state[256])
     m->PushKeyEvent(event);
 }
 
+void InputWorker::KeyChanged(int scan, bool down, const uint8_t state[256])
+{
+    Push(scan, down ? 1 : 0, state);
+    if (down) {
+        m_repeatKey = scan;
+        m_timeout = (DWORD)m->m_keyRepeat.load();
+    }
+}
+
 void InputWorker::ReadRecords()
 {
     DWORD count = kBufferSize;
@@ -373,11 +386,7 @@ void InputWorker::ReplayRecords()
         if ((m_oldState[scan] & 0x80) == down)
             continue;
         m_oldState[scan] = down;
-        Push(scan, down ? 1 : 0, m_oldState);
-        if (down) {
-            m_repeatKey = scan;
-            m_timeout = (DWORD)m->m_keyRepeat.load();
-        }
+        KeyChanged(scan, down != 0, m_oldState);
     }
 }
 
@@ -393,11 +402,7 @@ void InputWorker::OnKeyboardState(bool firstRead)
         bool down = (m_newState[scan] & 0x80) != 0;
         if (firstRead ? !down : m_newState[scan] == m_oldState[scan])
             continue;
-        Push(scan, down ? 1 : 0, m_newState);
-        if (down) {
-            m_repeatKey = scan;
-            m_timeout = (DWORD)m->m_keyRepeat.load();
-        }
+        KeyChanged(scan, down, m_newState);
     }
     memcpy(m_oldState, m_newState, sizeof(m_oldState));
     m_firstRead = false;

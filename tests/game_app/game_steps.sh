@@ -92,22 +92,27 @@ start_to_menu() {  # [splash]
   select_row 6 0
 }
 
-# Whether a fresh screenshot shows the Options page's music row (its
-# first, "Music" and '-' with a '+' at the volume's tens) with the volume
-# below 40 (0), at 40 (1), or cannot tell (2: the page fades, the
-# selection's colour or the row's text changes); what it read goes to
-# music.txt.
-music_lowered() {
-  local place
+# The place of the volume's '+' on the Options page's music row (its
+# first, "Music" and '-' with a '+' at the volume's tens) on a fresh
+# screenshot, in $place (empty where the row cannot be read: the page
+# fades, the selection's colour or the row's text changes); also written
+# to music.txt.
+music_place() {
   screenshot || fail "F12 wrote no screenshot (Options)"
   place=$(python3 "$support/image_stats.py" "$shot" volume-place 150 309 874 359)
   echo "the music row shows place ${place:-none}" >music.txt
+}
+# press_until's state: the volume below 40 (0), at 40 (1), or cannot tell (2).
+music_lowered() {
+  music_place
   case $place in
     4) return 1 ;;
     [0-3]) return 0 ;;
     *) return 2 ;;
   esac
 }
+# The row shows a volume, of 40 or below.
+music_read() { music_lowered; [ $? -lt 2 ]; }
 
 # Options: the music volume down with Left (one press, one step of 10),
 # pressed again while the page still shows 40 15 s after the last press; a
@@ -116,7 +121,7 @@ music_lowered() {
 # a stall is pressed again until the page it leads to shows (120 s at most
 # each); a late one shows its page first.
 lower_music_volume() {
-  local deadline=$((SECONDS + 120)) state
+  local deadline=$((SECONDS + 120)) place
   until wait_page 4 1; do
     [ $SECONDS -lt $deadline ] || fail "no Options page"
     select_row 6 3
@@ -124,15 +129,8 @@ lower_music_volume() {
     wait_page 4 && break
   done
   select_row 4 0
-  deadline=$((SECONDS + 60))
-  while :; do
-    music_lowered
-    state=$?
-    [ $state = 1 ] && break
-    [ $state = 0 ] && fail "the music volume was below 40 before Left: $(cat music.txt)"
-    [ $SECONDS -lt $deadline ] || fail "the Options page does not show the music row: $(cat music.txt)"
-    sleep 0.3
-  done
+  wait_for 60 music_read || fail "the Options page does not show the music row: $(cat music.txt)"
+  [ "$place" = 4 ] || fail "the music volume was below 40 before Left: $(cat music.txt)"
   press_until Left 120 15 music_lowered || fail "Left did not lower the music volume: $(cat music.txt)"
   cat music.txt
   deadline=$((SECONDS + 120))

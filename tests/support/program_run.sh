@@ -264,7 +264,7 @@ console_command_until() {  # line seconds try settle state...
   shift 4
   while [ $SECONDS -lt $deadline ]; do
     key Return
-    if [ "$settle" = 0 ]; then "$@" && return 0; else wait_for "$settle" "$@" && return 0; fi
+    wait_for "$settle" "$@" && return 0
     type_text "/$line"
     key Return
     wait_for "$try" "$@" && return 0
