@@ -7,13 +7,15 @@
 # set-up), runs it again once the lock is free, polling every 5 s, for
 # BRINE_APT_LOCK_SECONDS (900) at most. Any other failure ends it at once
 # with the command's status.
-# The commands do not inherit descriptor 9, set-up's own lock.
+# The commands do not inherit descriptor 9, set-up's own lock, and run
+# under LC_ALL=C: apt translates its messages, and the lock messages are
+# recognised by their English text.
 apt_waiting() {
   local deadline=$((SECONDS + ${BRINE_APT_LOCK_SECONDS:-900})) err status
   err=$(mktemp)
   while :; do
     status=0
-    $SUDO "$@" 2>"$err" 9>&- || status=$?
+    $SUDO env LC_ALL=C "$@" 2>"$err" 9>&- || status=$?
     cat "$err" >&2
     if [ $status = 0 ] || ! grep -qE 'Could not get lock|is another process using it' "$err"; then
       rm -f "$err"

@@ -11,7 +11,7 @@ export DEBIAN_FRONTEND=noninteractive
 pkgs="cmake ninja-build ccache make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev googletest \
 wine wine64 xvfb xauth fonts-wine xdotool libgl1-mesa-dri mesa-utils dpkg-dev \
-clang libclang-rt-14-dev zlib1g-dev python3 perl util-linux libstb-dev vorbis-tools x11-apps"
+clang libclang-rt-14-dev zlib1g-dev python3 perl util-linux libstb-dev vorbis-tools x11-apps imagemagick sox"
 
 # Source entries for Debian's source packages (TinyXML), derived from the
 # machine's own package sources: every "deb" entry again as "deb-src", so

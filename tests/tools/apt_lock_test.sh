@@ -12,15 +12,25 @@ fail() { echo "apt_lock_test: $*"; failed=1; }
 
 # fake_apt LOCKED_CALLS MESSAGE: fails LOCKED_CALLS times with MESSAGE on
 # stderr and status 100, then succeeds; counts its calls in $work/calls.
+# Like apt, it translates its messages unless LC_ALL is C: under the German
+# locale the test sets, a lock message it prints comes in German.
 cat >"$work/fake_apt" <<'FAKE'
 #!/usr/bin/env bash
 n=$(($(cat "$CALLS" 2>/dev/null || echo 0) + 1))
 echo $n >"$CALLS"
-if [ $n -le "$1" ]; then echo "$2" >&2; exit 100; fi
+if [ $n -le "$1" ]; then
+  if [ "${LC_ALL:-}" != C ] && [ "${LANGUAGE:-}" = de ]; then
+    echo "E: Sperre /var/lib/apt/lists/lock konnte nicht erlangt werden" >&2
+  else
+    echo "$2" >&2
+  fi
+  exit 100
+fi
 echo "fake apt: done"
 FAKE
 chmod +x "$work/fake_apt"
 export CALLS=$work/calls
+export LANGUAGE=de LANG=de_DE.UTF-8
 
 held='E: Could not get lock /var/lib/apt/lists/lock. It is held by process 4242 (apt-get)'
 frontend='E: Unable to acquire the dpkg frontend lock (/var/lib/dpkg/lock-frontend), is another process using it?'
