@@ -3,6 +3,7 @@
 #include "bass_local.h"
 
 #include <math.h>
+#include <xmmintrin.h>
 
 namespace bass {
 
@@ -91,35 +92,92 @@ void ComputeGains(Voice* v, const Listener& l)
     v->gainRight = gain * right;
 }
 
+namespace {
+
+const float kToFraction = 1.0f / 4294967296.0f;
+
+// Adds `frames` output frames of CHANNELS-channel data from position `pos`
+// (32.32 fixed point) into `mix`, each interpolated between its frame and
+// the next, which the caller guarantees to exist. Without INTERPOLATE every
+// position is a whole frame (a sound at the mixing rate), whose weight is
+// exactly 1. The new position.
+template <int CHANNELS, bool INTERPOLATE>
+uint64_t MixInterior(const int16_t* d, uint64_t pos, uint64_t step, float gl, float gr, float* mix, uint32_t frames)
+{
+    for (uint32_t i = 0; i < frames; ++i) {
+        const int16_t* p = d + size_t(pos >> 32) * CHANNELS;
+        float l = p[0];
+        float r = CHANNELS == 2 ? p[1] : l;
+        if (INTERPOLATE) {
+            const float f = float(uint32_t(pos)) * kToFraction;
+            l += (p[CHANNELS] - p[0]) * f;
+            r = CHANNELS == 2 ? r + (p[3] - p[1]) * f : l;
+        }
+        mix[2 * i] += l * gl;
+        mix[2 * i + 1] += r * gr;
+        pos += step;
+    }
+    return pos;
+}
+
+// A run whose positions all stay whole frames takes the plain copy.
+template <int CHANNELS>
+uint64_t MixRun(const int16_t* d, uint64_t pos, uint64_t step, float gl, float gr, float* mix, uint32_t frames)
+{
+    if (uint32_t(pos) == 0 && uint32_t(step) == 0)
+        return MixInterior<CHANNELS, false>(d, pos, step, gl, gr, mix, frames);
+    return MixInterior<CHANNELS, true>(d, pos, step, gl, gr, mix, frames);
+}
+
+// One output frame from the sound's last frame, towards its first frame
+// when it loops, else held.
+void MixLastFrame(const Voice& v, float* mix)
+{
+    const Pcm& pcm = *v.pcm;
+    const int channels = pcm.channels;
+    const int16_t* last = pcm.data.data() + size_t(v.pos >> 32) * channels;
+    const int16_t* next = v.loop ? pcm.data.data() : last;
+    const float f = float(uint32_t(v.pos)) * kToFraction;
+    const float l = last[0] + (next[0] - last[0]) * f;
+    const float r = channels == 2 ? last[1] + (next[1] - last[1]) * f : l;
+    mix[0] += l * v.gainLeft;
+    mix[1] += r * v.gainRight;
+}
+
+}  // namespace
+
 bool MixVoice(Voice* v, float* mix, uint32_t frames, uint32_t mixRate)
 {
     const uint32_t count = v->pcm->Frames();
     const uint64_t end = uint64_t(count) << 32;
+    // Positions below this one have a next frame to interpolate towards.
+    const uint64_t interiorEnd = uint64_t(count - 1) << 32;
     const uint64_t step = (uint64_t(v->freq) << 32) / mixRate;
     const int16_t* d = v->pcm->data.data();
     const bool stereo = v->pcm->channels == 2;
-    const float gl = v->gainLeft, gr = v->gainRight;
-    const float toFraction = 1.0f / 4294967296.0f;
-    for (uint32_t i = 0; i < frames; ++i) {
+    uint32_t i = 0;
+    while (i < frames) {
         if (v->pos >= end) {
             if (!v->loop)
                 return false;
             v->pos %= end;
         }
-        const uint32_t at = uint32_t(v->pos >> 32);
-        const uint32_t next = at + 1 < count ? at + 1 : (v->loop ? 0 : at);
-        const float f = float(uint32_t(v->pos)) * toFraction;
-        if (stereo) {
-            const float l = d[2 * at] + (d[2 * next] - d[2 * at]) * f;
-            const float r = d[2 * at + 1] + (d[2 * next + 1] - d[2 * at + 1]) * f;
-            mix[2 * i] += l * gl;
-            mix[2 * i + 1] += r * gr;
-        } else {
-            const float s = d[at] + (d[next] - d[at]) * f;
-            mix[2 * i] += s * gl;
-            mix[2 * i + 1] += s * gr;
+        if (v->pos >= interiorEnd) {
+            MixLastFrame(*v, mix + 2 * i);
+            v->pos += step;
+            ++i;
+            continue;
         }
-        v->pos += step;
+        // The frames until the position reaches the last frame, in one run
+        // without per-frame checks.
+        uint32_t n = frames - i;
+        const uint64_t untilLast = step > 0 ? (interiorEnd - v->pos + step - 1) / step : n;
+        if (untilLast < n)
+            n = uint32_t(untilLast);
+        float* at = mix + 2 * i;
+        v->pos = stereo ? MixRun<2>(d, v->pos, step, v->gainLeft, v->gainRight, at, n)
+                        : MixRun<1>(d, v->pos, step, v->gainLeft, v->gainRight, at, n);
+        i += n;
     }
     return v->loop || v->pos < end;
 }
@@ -129,7 +187,10 @@ void ToPcm16(const float* mix, int16_t* out, uint32_t frames)
     for (uint32_t i = 0; i < 2 * frames; ++i) {
         float s = mix[i];
         s = s > 32767.0f ? 32767.0f : (s < -32768.0f ? -32768.0f : s);
-        out[i] = int16_t(lrintf(s));
+        // Rounds to nearest, ties to even, as lrintf does in the default
+        // rounding mode, in one instruction (MinGW's lrintf goes through
+        // the x87 unit and memory).
+        out[i] = int16_t(_mm_cvtss_si32(_mm_set_ss(s)));
     }
 }
 
