@@ -139,6 +139,19 @@ typename Map::mapped_type* FindItem(Map& items, DWORD handle, const char* call, 
     return &it->second;
 }
 
+// Frees the entry for handle: `release` lets go of what it holds, then it
+// leaves its map. False after one failure line, as FindItem.
+template <typename Map, typename Release>
+bool FreeItem(Map& items, DWORD handle, const char* call, const char* kind, Release release)
+{
+    typename Map::mapped_type* item = FindItem(items, handle, call, kind);
+    if (!item)
+        return false;
+    release(*item);
+    items.erase(handle);
+    return true;
+}
+
 Sample* FindSample(DWORD handle, const char* call)
 {
     Sample** sample = FindItem(GetState().samples, handle, call, "sample");
@@ -220,6 +233,17 @@ struct PlayRequest
     bool play3d = false;
     Vec3 at;
 };
+
+// The request of the Ex calls: their start, frequency, volume and loop.
+PlayRequest Request(DWORD start, int freq, int volume, int loop)
+{
+    PlayRequest r;
+    r.start = start;
+    r.freq = freq;
+    r.volume = volume;
+    r.loop = loop;
+    return r;
+}
 
 HCHANNEL Play(const char* call, DWORD handle, const PlayRequest& r)
 {
@@ -381,14 +405,12 @@ BOOL BASS_CALL BASS_SampleFree(HSAMPLE handle)
 {
     Lock lock;
     SetError(BASS_OK);
-    Sample* sample = FindSample(handle, "BASS_SampleFree");
-    if (sample) {
+    BOOL ok = FreeItem(GetState().samples, handle, "BASS_SampleFree", "sample", [handle](Sample* sample) {
         StopChannels(handle);
-        GetState().samples.erase(handle);
         delete sample;
-    }
-    Trace("BASS_SampleFree(0x%lx) = %d", handle, sample != nullptr);
-    return sample != nullptr;
+    });
+    Trace("BASS_SampleFree(0x%lx) = %d", handle, ok);
+    return ok;
 }
 
 HCHANNEL BASS_CALL BASS_SamplePlay(HSAMPLE handle)
@@ -404,12 +426,8 @@ HCHANNEL BASS_CALL BASS_SamplePlayEx(HSAMPLE handle, DWORD start, int freq, int 
 {
     Lock lock;
     SetError(BASS_OK);
-    PlayRequest r;
-    r.start = start;
-    r.freq = freq;
-    r.volume = volume;
+    PlayRequest r = Request(start, freq, volume, loop);
     r.pan = pan;
-    r.loop = loop;
     HCHANNEL c = Play("BASS_SamplePlayEx", handle, r);
     Trace("BASS_SamplePlayEx(0x%lx, %lu, %d, %d, %d, %d) = 0x%lx", handle, start, freq, volume, pan, loop, c);
     return c;
@@ -420,11 +438,7 @@ HCHANNEL BASS_CALL BASS_SamplePlay3DEx(HSAMPLE handle, const BASS_3DVECTOR* pos,
 {
     Lock lock;
     SetError(BASS_OK);
-    PlayRequest r;
-    r.start = start;
-    r.freq = freq;
-    r.volume = volume;
-    r.loop = loop;
+    PlayRequest r = Request(start, freq, volume, loop);
     r.play3d = true;
     if (pos)
         r.at = Vec3{pos->x, pos->y, pos->z};
@@ -491,13 +505,10 @@ BOOL BASS_CALL BASS_MusicFree(HMUSIC handle)
 {
     Lock lock;
     SetError(BASS_OK);
-    MusicItem* m = FindMusic(handle, "BASS_MusicFree");
-    if (m) {
-        MusicDestroy(m->music);
-        GetState().musics.erase(handle);
-    }
-    Trace("BASS_MusicFree(0x%lx) = %d", handle, m != nullptr);
-    return m != nullptr;
+    BOOL ok = FreeItem(GetState().musics, handle, "BASS_MusicFree", "music",
+                       [](MusicItem& m) { MusicDestroy(m.music); });
+    Trace("BASS_MusicFree(0x%lx) = %d", handle, ok);
+    return ok;
 }
 
 }  // extern "C"
