@@ -26,9 +26,20 @@ struct Pcm
 // (BASS_ERROR_FORMAT; the decoders build without the Windows headers).
 const int kErrorFormat = 6;
 
-// Decodes a PCM WAV (8 or 16 bits) or an Ogg Vorbis file of one or two
-// channels. Returns 0, or kErrorFormat with `why` naming the cause.
-int DecodeSample(const uint8_t* bytes, size_t size, Pcm* out, const char** why);
+// A WAV whose data chunk the file cuts short: the bytes its chunk declares
+// and those kept (the whole frames there). Both 0 when the data is whole,
+// and when its size is one that a writer that streams leaves open.
+struct ShortData
+{
+    uint32_t declared = 0;
+    uint32_t kept = 0;
+};
+
+// Decodes a PCM WAV (8 or 16 bits; WAVE_FORMAT_EXTENSIBLE with the PCM
+// sub-format too) or an Ogg Vorbis file of one or two channels. Returns 0,
+// with `cut` telling of a data chunk cut short, or kErrorFormat with `why`
+// naming the cause.
+int DecodeSample(const uint8_t* bytes, size_t size, Pcm* out, const char** why, ShortData* cut);
 // Mixes stereo data down to mono in place.
 void MixDownToMono(Pcm* pcm);
 

@@ -108,12 +108,16 @@ HSAMPLE LoadSample(BOOL mem, const void* file, DWORD offset, DWORD length, DWORD
     const char* why = "";
     int code = ReadSource(mem, file, offset, length, &src, &why);
     Sample* sample = code ? nullptr : new Sample;
+    ShortData cut;
     if (sample)
-        code = DecodeSample(src.bytes, src.size, &sample->pcm, &why);
+        code = DecodeSample(src.bytes, src.size, &sample->pcm, &why, &cut);
     if (code) {
         delete sample;
         return Fail(code, call, "%s", why);
     }
+    if (cut.declared)
+        Log("%s: WAV data chunk cut short: %lu of its %lu bytes kept", call, (unsigned long)cut.kept,
+            (unsigned long)cut.declared);
     if (flags & (BASS_SAMPLE_MONO | BASS_SAMPLE_3D))
         MixDownToMono(&sample->pcm);
     DefaultInfo(sample->pcm, max, flags, &sample->info);

@@ -22,6 +22,18 @@ const uint64_t kMaxBytes = 0x7fffffffu;
 // damaged stream that keeps producing frames is refused there.
 const int kMaxOggFrames = 10 * 60 * 48000;
 
+// WAVE_FORMAT_EXTENSIBLE names the real format by the GUID at byte 24 of
+// its 40-byte format chunk; PCM's is {00000001-0000-0010-8000-00AA00389B71}.
+const uint32_t kTagPcm = 1;
+const uint32_t kTagExtensible = 0xFFFE;
+const uint64_t kExtensibleSize = 40;
+const uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                   0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+// The data sizes a writer that streams leaves open: sox on a pipe declares
+// 0x7ffff000 bytes (rounded down to whole frames), others 0xFFFFFFFF.
+const uint64_t kSoxOpenSize = 0x7ffff000u;
+const uint64_t kOpenSize = 0xFFFFFFFFu;
+
 uint32_t Read16(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8; }
 uint32_t Read32(const uint8_t* p) { return Read16(p) | Read16(p + 2) << 16; }
 
@@ -41,10 +53,9 @@ int ReadFormat(const uint8_t* p, uint64_t size, WavFormat* f, const char** why)
     f->rate = Read32(p + 4);
     f->blockAlign = Read16(p + 12);
     f->bits = Read16(p + 14);
-    // WAVE_FORMAT_EXTENSIBLE names its real format in its sub-format GUID.
-    if (f->tag == 0xFFFE && size >= 40)
-        f->tag = Read16(p + 24);
-    if (f->tag != 1) {
+    if (f->tag == kTagExtensible && size >= kExtensibleSize && memcmp(p + 24, kPcmSubFormat, 16) == 0)
+        f->tag = kTagPcm;
+    if (f->tag != kTagPcm) {
         *why = "WAV data is not PCM";
         return kErrorFormat;
     }
@@ -77,7 +88,12 @@ void ConvertWavData(const uint8_t* p, uint64_t size, const WavFormat& f, Pcm* ou
     }
 }
 
-int DecodeWav(const uint8_t* bytes, uint64_t size, Pcm* out, const char** why)
+bool IsOpenSize(uint64_t size, const WavFormat& f)
+{
+    return size == kOpenSize || size == kSoxOpenSize - kSoxOpenSize % f.blockAlign;
+}
+
+int DecodeWav(const uint8_t* bytes, uint64_t size, Pcm* out, const char** why, ShortData* cut)
 {
     WavFormat format;
     bool haveFormat = false;
@@ -101,9 +117,13 @@ int DecodeWav(const uint8_t* bytes, uint64_t size, Pcm* out, const char** why)
                 *why = "WAV data chunk before its format chunk";
                 return kErrorFormat;
             }
-            // Writers that stream leave the size open: take what is there.
+            // Take what is there of an open size or of a file cut short.
             uint64_t length = chunkSize < avail ? chunkSize : avail;
             length -= length % format.blockAlign;
+            if (chunkSize > avail && !IsOpenSize(chunkSize, format)) {
+                cut->declared = uint32_t(chunkSize);
+                cut->kept = uint32_t(length);
+            }
             if (length == 0) {
                 *why = "WAV file holds no sample frames";
                 return kErrorFormat;
@@ -154,10 +174,11 @@ int DecodeOgg(const uint8_t* bytes, uint64_t size, Pcm* out, const char** why)
 
 }  // namespace
 
-int DecodeSample(const uint8_t* bytes, size_t size, Pcm* out, const char** why)
+int DecodeSample(const uint8_t* bytes, size_t size, Pcm* out, const char** why, ShortData* cut)
 {
+    *cut = ShortData();
     if (size >= 12 && memcmp(bytes, "RIFF", 4) == 0 && memcmp(bytes + 8, "WAVE", 4) == 0)
-        return DecodeWav(bytes, size, out, why);
+        return DecodeWav(bytes, size, out, why, cut);
     if (size >= 4 && memcmp(bytes, "OggS", 4) == 0)
         return DecodeOgg(bytes, size, out, why);
     *why = "neither a WAV nor an Ogg Vorbis file";

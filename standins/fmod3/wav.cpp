@@ -1,6 +1,8 @@
 // RIFF WAVE decoding, byte by byte and little-endian.
 #include "fsoundpcm.h"
 
+#include <string.h>
+
 namespace fsound {
 namespace {
 
@@ -32,9 +34,35 @@ WavResult Fail(WavResult result, const char* text, const char** why)
     return result;
 }
 
+// WAVE_FORMAT_EXTENSIBLE names the real format by the GUID at byte 24 of
+// its 40-byte format chunk; PCM's is {00000001-0000-0010-8000-00AA00389B71}.
+const uint16_t kTagPcm = 1;
+const uint16_t kTagExtensible = 0xFFFE;
+const uint64_t kExtensibleLength = 40;
+const uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
+                                   0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+
+WavResult ReadFormat(const uint8_t* p, uint64_t length, Format* format, const char** why)
+{
+    if (length < 16)
+        return Fail(WavResult::Bad, "format chunk too short", why);
+    format->tag = Read16(p);
+    format->channels = Read16(p + 2);
+    format->rate = Read32(p + 4);
+    format->blockAlign = Read16(p + 12);
+    format->bits = Read16(p + 14);
+    if (format->tag == kTagExtensible) {
+        if (length < kExtensibleLength)
+            return Fail(WavResult::Bad, "extensible format chunk too short", why);
+        if (memcmp(p + 24, kPcmSubFormat, sizeof(kPcmSubFormat)) == 0)
+            format->tag = kTagPcm;
+    }
+    return WavResult::Ok;
+}
+
 WavResult CheckFormat(const Format& f, const char** why)
 {
-    if (f.tag != 1)
+    if (f.tag != kTagPcm)
         return Fail(WavResult::Unsupported, "not PCM", why);
     if (f.channels != 1 && f.channels != 2)
         return Fail(WavResult::Unsupported, "channel count not 1 or 2", why);
@@ -78,24 +106,17 @@ WavResult DecodeWav(const uint8_t* data, size_t size, PcmSound* out, const char*
         const uint8_t* chunk = data + offset;
         uint64_t length = Read32(chunk + 4);
         uint64_t body = offset + 8;
-        if (body + length > end)
-            return Fail(WavResult::Bad, "chunk runs past the end of the file", why);
-        if (IsTag(chunk, "fmt ")) {
-            if (length < 16)
-                return Fail(WavResult::Bad, "format chunk too short", why);
-            const uint8_t* p = data + body;
-            format.tag = Read16(p);
-            format.channels = Read16(p + 2);
-            format.rate = Read32(p + 4);
-            format.blockAlign = Read16(p + 12);
-            format.bits = Read16(p + 14);
-            haveFormat = true;
-        } else if (IsTag(chunk, "data")) {
+        if (IsTag(chunk, "data")) {
             if (!haveFormat)
                 return Fail(WavResult::Bad, "data chunk before format chunk", why);
             WavResult check = CheckFormat(format, why);
             if (check != WavResult::Ok)
                 return check;
+            // A writer that streams leaves the size open (sox on a pipe:
+            // 0x7ffff000, others 0xFFFFFFFF), and a file cut short holds
+            // less than its size: the data runs to the end of the file.
+            if (length > end - body)
+                length = end - body;
             uint64_t frames = length / format.blockAlign;
             if (frames == 0)
                 return Fail(WavResult::Bad, "no sound data", why);
@@ -103,6 +124,14 @@ WavResult DecodeWav(const uint8_t* data, size_t size, PcmSound* out, const char*
                 return Fail(WavResult::Unsupported, "sound too long", why);
             Convert(format, data + body, frames, out);
             return WavResult::Ok;
+        }
+        if (body + length > end)
+            return Fail(WavResult::Bad, "chunk runs past the end of the file", why);
+        if (IsTag(chunk, "fmt ")) {
+            WavResult read = ReadFormat(data + body, length, &format, why);
+            if (read != WavResult::Ok)
+                return read;
+            haveFormat = true;
         }
         offset = body + length + (length & 1);
     }

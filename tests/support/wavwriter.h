@@ -23,6 +23,13 @@ inline void Put32(std::vector<uint8_t>& b, uint32_t v)
     Put16(b, v >> 16);
 }
 
+// Overwrites the 32-bit field at `at` (a size in a header).
+inline void Set32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.at(at + size_t(i)) = uint8_t(v >> (8 * i));
+}
+
 inline void PutTag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 
 struct WavSpec

@@ -15,6 +15,46 @@ WavResult Decode(const std::vector<uint8_t>& bytes, PcmSound* out)
     return DecodeWav(bytes.data(), bytes.size(), out, nullptr);
 }
 
+// A 16-bit stereo WAVE_FORMAT_EXTENSIBLE image of the samples 1, 2, 3, 4
+// whose sub-format GUID is {0000000N-0000-0010-8000-00AA00389BLL} (N = 1,
+// LL = 0x71 is PCM).
+std::vector<uint8_t> Extensible(uint16_t subFormat, uint8_t lastGuidByte)
+{
+    WavSpec spec;
+    spec.channels = 2;
+    std::vector<uint8_t> plain = MakeWav(spec, {1, 2, 3, 4});
+    std::vector<uint8_t> b;
+    PutTag(b, "RIFF");
+    Put32(b, uint32_t(plain.size() - 8 + 24));
+    PutTag(b, "WAVE");
+    PutTag(b, "fmt ");
+    Put32(b, 40);
+    Put16(b, 0xFFFE);
+    b.insert(b.end(), plain.begin() + 22, plain.begin() + 36);  // channels .. bits
+    Put16(b, 22);                                              // extension size
+    Put16(b, 16);                                              // valid bits
+    Put32(b, 3);                                               // front left and right
+    Put16(b, subFormat);
+    const uint8_t tail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, lastGuidByte};
+    b.insert(b.end(), tail, tail + sizeof(tail));
+    b.insert(b.end(), plain.begin() + 36, plain.end());
+    return b;
+}
+
+// The extensible tag in a format chunk of the plain 18 bytes.
+std::vector<uint8_t> ExtensibleShort()
+{
+    std::vector<uint8_t> plain = MakeWav(WavSpec(), {1, 2});
+    std::vector<uint8_t> b(plain.begin(), plain.begin() + 36);
+    b[4] += 2;
+    b[16] = 18;
+    b[20] = 0xFE;
+    b[21] = 0xFF;
+    Put16(b, 0);
+    b.insert(b.end(), plain.begin() + 36, plain.end());
+    return b;
+}
+
 }  // namespace
 
 TEST(WavDecode, ConvertsEachSupportedFormatToSigned16)
@@ -55,7 +95,7 @@ TEST(WavDecode, RefusesWhatItCannotPlay)
     WavSpec surround;
     surround.channels = 6;
     std::vector<uint8_t> pastEnd = good;
-    pastEnd[40] = 0xFF;  // data chunk claims more bytes than the file holds
+    pastEnd[16] = 0xFF;  // the format chunk claims more bytes than the file holds
     std::vector<uint8_t> truncated(good.begin(), good.begin() + 30);
     std::vector<uint8_t> noData(good.begin(), good.begin() + 36);
     std::vector<uint8_t> empty = MakeWav(WavSpec(), {});
@@ -73,7 +113,10 @@ TEST(WavDecode, RefusesWhatItCannotPlay)
         {"adpcm", MakeWav(adpcm, {1, 2}), WavResult::Unsupported},
         {"24-bit", MakeWav(bits24, {1, 2}), WavResult::Unsupported},
         {"6 channels", MakeWav(surround, {1, 2, 3, 4, 5, 6}), WavResult::Unsupported},
-        {"chunk past end", pastEnd, WavResult::Bad},
+        {"format chunk past end", pastEnd, WavResult::Bad},
+        {"extensible, float", Extensible(3, 0x71), WavResult::Unsupported},
+        {"extensible, GUID unlike PCM's past its tag", Extensible(1, 0x72), WavResult::Unsupported},
+        {"extensible, format chunk of 18 bytes", ExtensibleShort(), WavResult::Bad},
         {"cut inside format", truncated, WavResult::Bad},
         {"no data chunk", noData, WavResult::Bad},
         {"no frames", empty, WavResult::Bad},
@@ -85,6 +128,43 @@ TEST(WavDecode, RefusesWhatItCannotPlay)
         EXPECT_EQ(DecodeWav(c.bytes.data(), c.bytes.size(), &sound, &why), c.expected) << c.name;
         EXPECT_NE(why, nullptr) << c.name;
         EXPECT_EQ(sound.frames, 0u) << c.name;
+    }
+}
+
+TEST(WavDecode, ExtensiblePcmDecodesLikePlainPcm)
+{
+    PcmSound sound;
+    ASSERT_EQ(Decode(Extensible(1, 0x71), &sound), WavResult::Ok);
+    EXPECT_EQ(sound.channels, 2);
+    EXPECT_EQ(sound.frames, 2u);
+    EXPECT_EQ(sound.samples, (std::vector<int16_t>{1, 2, 3, 4}));
+}
+
+TEST(WavDecode, DataRunsToTheEndOfTheFile)
+{
+    // Stereo 16-bit frames (1, 2), (3, 4), (5, 6); the data size is at 40.
+    WavSpec stereo;
+    stereo.channels = 2;
+    const std::vector<uint8_t> good = MakeWav(stereo, {1, 2, 3, 4, 5, 6});
+    struct Case
+    {
+        const char* name;
+        uint32_t dataSize;
+        size_t cut;  // bytes taken off the end
+        std::vector<int16_t> expected;
+    } cases[] = {
+        {"size left open by sox on a pipe", 0x7ffff000u, 0, {1, 2, 3, 4, 5, 6}},
+        {"size left open as 0xFFFFFFFF", 0xFFFFFFFFu, 0, {1, 2, 3, 4, 5, 6}},
+        {"size larger than the data", 100, 0, {1, 2, 3, 4, 5, 6}},
+        {"file cut inside a frame", 12, 1, {1, 2, 3, 4}},
+        {"file cut after one frame", 12, 8, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes(good.begin(), good.end() - long(c.cut));
+        Set32(bytes, 40, c.dataSize);
+        PcmSound sound;
+        ASSERT_EQ(Decode(bytes, &sound), WavResult::Ok) << c.name;
+        EXPECT_EQ(sound.samples, c.expected) << c.name;
     }
 }
 

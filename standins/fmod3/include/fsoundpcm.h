@@ -2,8 +2,8 @@
 //
 // Both are pure functions over memory, used by the FSOUND outputs and
 // testable alone. The decoder checks every chunk offset and size against the
-// buffer in 64-bit arithmetic and refuses anything but PCM with 8 or 16 bits
-// and one or two channels. The mixer adds channels into signed 16-bit stereo
+// buffer in 64-bit arithmetic and refuses anything but PCM (plain or
+// extensible) with 8 or 16 bits and one or two channels. The mixer adds channels into signed 16-bit stereo
 // frames: each sample is scaled by volume / 255 and the sum is clipped.
 #pragma once
 
@@ -32,7 +32,9 @@ enum class WavResult
 };
 
 // Decodes a RIFF WAVE image. On Ok, `out` holds the sound; otherwise `out`
-// is left empty and `why` (when given) names the reason in a few words.
+// is left empty and `why` (when given) names the reason in a few words. A
+// data chunk larger than the rest of the image (a size left open by a
+// writer that streams, or a file cut short) gives the whole frames there.
 WavResult DecodeWav(const uint8_t* data, size_t size, PcmSound* out, const char** why);
 
 // One channel's playback state as the mixer sees it. The position counts

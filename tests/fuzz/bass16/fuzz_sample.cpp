@@ -10,8 +10,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     bass::Pcm pcm;
     const char* why = "";
-    int r = bass::DecodeSample(data, size, &pcm, &why);
+    bass::ShortData cut;
+    int r = bass::DecodeSample(data, size, &pcm, &why, &cut);
     if (r != 0 && r != bass::kErrorFormat)
+        abort();
+    // A file cut short keeps less than its data chunk declares: the bytes
+    // of its samples, one or two each.
+    if (r == 0 && cut.declared != 0 &&
+        (cut.kept >= cut.declared || cut.kept > size ||
+         (cut.kept != pcm.data.size() && cut.kept != 2 * pcm.data.size())))
         abort();
     if (r == 0 &&
         (pcm.channels < 1 || pcm.channels > 2 || pcm.data.empty() || pcm.data.size() % size_t(pcm.channels) != 0))

@@ -25,6 +25,15 @@ int main(int argc, char** argv)
     Write(sample + "/mono16.wav", MakeWav(44100, 1, 16, 64, {1000}));
     Write(sample + "/stereo16.wav", MakeWav(22050, 2, 16, 64, {1000, -1000}));
     Write(sample + "/mono8.wav", MakeWav(8000, 1, 8, 64, {0x4000}));
+    // The sizes a writer that streams leaves open (sox on a pipe), and a
+    // file cut short inside its data.
+    std::vector<uint8_t> open = MakeWav(22050, 2, 16, 64, {1000, -1000});
+    wavtest::Set32(open, 4, 0x7ffff024);
+    wavtest::Set32(open, 40, 0x7ffff000);
+    Write(sample + "/pipe.wav", open);
+    std::vector<uint8_t> cut = MakeWav(44100, 1, 16, 64, {1000});
+    cut.resize(cut.size() - 33);
+    Write(sample + "/cut.wav", cut);
     std::vector<uint8_t> ogg = {'O',  'g',  'g', 'S', 0, 2, 0, 0,  0, 0,    0,   0,   0,   0,   1,   0, 0,    0, 0, 0,
                                 0,    0,    0,   0,   0, 0, 1, 30, 1, 'v',  'o', 'r', 'b', 'i', 's', 0, 0,    0, 0, 2,
                                 0x44, 0xAC, 0,   0,   0, 0, 0, 0,  0, 0xEE, 2,   0,   0,   0,   0,   0, 0xB8, 1};

@@ -21,6 +21,24 @@ def wav(rate, channels, bits, samples, extra_format=b'', before_data=b''):
     return b'RIFF' + struct.pack('<I', len(body)) + body
 
 
+def extensible(rate, channels, samples, subformat=1):
+    """16-bit WAVE_FORMAT_EXTENSIBLE; sub-format 1 is PCM."""
+    block = channels * 2
+    fmt = struct.pack('<HHIIHHHHI', 0xFFFE, channels, rate, rate * block, block, 16, 22, 16, 3)
+    fmt += struct.pack('<H', subformat) + bytes.fromhex('000000001000800000aa00389b71')
+    data = b''.join(struct.pack('<h', s) for s in samples)
+    body = b'WAVE' + chunk(b'fmt ', fmt) + chunk(b'data', data)
+    return b'RIFF' + struct.pack('<I', len(body)) + body
+
+
+def open_sizes(image, riff, data):
+    """The RIFF and data sizes as a writer that streams leaves them."""
+    b = bytearray(image)
+    b[4:8] = struct.pack('<I', riff)
+    b[40:44] = struct.pack('<I', data)
+    return bytes(b)
+
+
 def main():
     out = os.path.join(sys.argv[1], 'fuzz_wav')
     os.makedirs(out, exist_ok=True)
@@ -35,6 +53,11 @@ def main():
         # A longer format chunk and a list chunk of odd length before the data.
         'chunks.wav': wav(1000, 1, 8, [0, 128, 255], extra_format=b'\0\0',
                           before_data=chunk(b'LIST', b'INFOabc')),
+        'extensible.wav': extensible(22050, 2, ramp16),
+        'extensible_float.wav': extensible(22050, 2, ramp16, subformat=3),
+        'pipe.wav': open_sizes(wav(22050, 2, 16, ramp16), 0x7ffff024, 0x7ffff000),
+        'open.wav': open_sizes(wav(8000, 1, 8, ramp8), 0xFFFFFFFF, 0xFFFFFFFF),
+        'cut.wav': wav(44100, 2, 16, ramp16)[:70],
     }
     for name, data in seeds.items():
         with open(os.path.join(out, name), 'wb') as f:

@@ -13,6 +13,9 @@
 
 namespace basstest {
 
+// The mixing rate the fixture opens the library at.
+const DWORD kMixRate = 44100;
+
 // The clock the library reads, moved by the tests.
 inline DWORD& ClockMs()
 {
@@ -35,7 +38,7 @@ protected:
     void SetUp() override
     {
         BassTraceSetClock(TestClock);
-        ASSERT_TRUE(BASS_Init(BASS_DEVICE_NOSOUND, 44100, 0, nullptr));
+        ASSERT_TRUE(BASS_Init(BASS_DEVICE_NOSOUND, kMixRate, 0, nullptr));
         ASSERT_TRUE(BASS_Start());
         BassTraceEnable(TRUE);
     }
@@ -58,7 +61,7 @@ protected:
         while (BassTraceReadOutput(drop.data(), DWORD(drop.size() / 2)) > 0) {
         }
         Advance(ms);
-        std::vector<short> out(size_t(ms) * 44100 / 1000 * 2 + 2);
+        std::vector<short> out(size_t(ms) * kMixRate / 1000 * 2 + 2);
         out.resize(size_t(BassTraceReadOutput(out.data(), DWORD(out.size() / 2))) * 2);
         return out;
     }
