@@ -212,9 +212,10 @@ public:
     const StateCache& Cache() const { return m_cache; }
     // SaveState copies what RestoreState gives back. RestoreState makes the
     // saved values pending again (the next draw sends what differs from
-    // what Direct3D holds), writes the saved engine state values into the
-    // current tops of their stacks, and sets the material again when it
-    // changed. The matrix stacks' contents and depths and the engine
+    // what Direct3D holds; a state the engine had not given the device by
+    // the save and set since goes back to what a new device is given),
+    // writes the saved engine state values into the current tops of their
+    // stacks, and sets the material again when it changed. The matrix stacks' contents and depths and the engine
     // states' depths are the caller's to pair. The textures and buffers
     // bound at the save must still exist.
     void SaveState(DeviceStateSave* out) const;

@@ -18,13 +18,47 @@ void StateCache::ForgetSentStates()
     memset(tssKnown, 0, sizeof(tssKnown));
 }
 
-void StateCache::RestorePending(const StateCache& saved)
+namespace {
+
+// The value to give back to a state: what was pending at the save when the
+// engine had sent or asked for one by then; otherwise, when the state was
+// set since, its default. False: leave it.
+bool RestoredValue(bool savedWanted, uint32_t savedValue, bool setSince, bool hasDefault, uint32_t defaultValue,
+                   uint32_t* out)
 {
+    if (savedWanted) {
+        *out = savedValue;
+        return true;
+    }
+    if (setSince && hasDefault) {
+        *out = defaultValue;
+        return true;
+    }
+    return false;
+}
+
+D3DMATRIX Identity()
+{
+    D3DMATRIX m;
+    memset(&m, 0, sizeof(m));
+    m._11 = m._22 = m._33 = m._44 = 1.0f;
+    return m;
+}
+
+}  // namespace
+
+void StateCache::RestorePending(const StateCache& saved, const StateDefaults& defaults)
+{
+    uint32_t value;
     for (int i = 0; i < RS_COUNT; ++i)
-        DeferRenderState(i, saved.rsPending[i]);
+        if (RestoredValue(saved.rsKnown[i] || saved.rsDirty[i], saved.rsPending[i], rsKnown[i] || rsDirty[i],
+                          defaults.rsHas[i], defaults.rs[i], &value))
+            DeferRenderState(i, value);
     for (int s = 0; s < STAGE_COUNT; ++s) {
         for (int t = 0; t < TSS_COUNT; ++t)
-            DeferStageState(s, t, saved.tssPending[s][t]);
+            if (RestoredValue(saved.tssKnown[s][t] || saved.tssDirty[s][t], saved.tssPending[s][t],
+                              tssKnown[s][t] || tssDirty[s][t], defaults.tssHas[s][t], defaults.tss[s][t], &value))
+                DeferStageState(s, t, value);
         DeferTexture(s, saved.texPending[s]);
     }
     for (int s = 0; s < STREAM_COUNT; ++s)
@@ -32,11 +66,17 @@ void StateCache::RestorePending(const StateCache& saved)
             DeferStreamSource(s, saved.streamPending[s], saved.stridePending[s]);
     if (saved.indicesPending != indicesPending || saved.basePending != basePending)
         DeferIndices(saved.indicesPending, saved.basePending);
-    DeferVertexShader(saved.fvfPending);
+    // -1 is the "none chosen yet" mark, not a format Direct3D takes.
+    if (saved.fvfPending != 0xFFFFFFFFu)
+        DeferVertexShader(saved.fvfPending);
     // A dirty transform is always sent: only those that changed are marked.
-    for (int i = 0; i < TRANSFORM_COUNT; ++i)
-        if (memcmp(&saved.xfPending[i], &xfPending[i], sizeof(D3DMATRIX)) != 0)
-            DeferTransform(i, saved.xfPending[i]);
+    for (int i = 0; i < TRANSFORM_COUNT; ++i) {
+        if (!saved.xfSet[i] && !xfSet[i])
+            continue;
+        const D3DMATRIX wanted = saved.xfSet[i] ? saved.xfPending[i] : Identity();
+        if (memcmp(&wanted, &xfPending[i], sizeof(D3DMATRIX)) != 0)
+            DeferTransform(i, wanted);
+    }
 }
 
 void StateCache::DeferRenderState(int state, uint32_t value)
@@ -107,6 +147,7 @@ void StateCache::DeferTransform(int transform, const D3DMATRIX& m)
         return;
     xfPending[transform] = m;
     xfDirty[transform] = 1;
+    xfSet[transform] = 1;
     xfGroup = 1;
     anyPending = 1;
 }

@@ -13,6 +13,17 @@ const int TSS_COUNT = 29;
 const int STREAM_COUNT = 2;
 const int TRANSFORM_COUNT = 19;
 
+// What each render and stage state holds on a device the engine has not
+// given it to (the values the engine sends to a new or reset device);
+// rsHas/tssHas 0: no such state, or none the engine knows.
+struct StateDefaults
+{
+    uint32_t rs[RS_COUNT];
+    uint8_t rsHas[RS_COUNT];
+    uint32_t tss[STAGE_COUNT][TSS_COUNT];
+    uint8_t tssHas[STAGE_COUNT][TSS_COUNT];
+};
+
 struct StateCache
 {
     // rsKnown/tssKnown: 0 while the device's value is unknown (after creation
@@ -49,6 +60,9 @@ struct StateCache
     D3DMATRIX xfSent[TRANSFORM_COUNT];
     D3DMATRIX xfPending[TRANSFORM_COUNT];
     uint8_t xfDirty[TRANSFORM_COUNT];
+    // 1 once the transform was made pending; before that the device holds
+    // its own identity and xfPending is no matrix anybody asked for.
+    uint8_t xfSet[TRANSFORM_COUNT];
 
     uint8_t anyPending;
     uint8_t rsGroup;
@@ -74,9 +88,13 @@ struct StateCache
 
     // Makes the pending values of saved (an earlier copy of this cache)
     // pending again, so that the next flush brings the device back to them
-    // and sends only what differs from what it last sent. The textures and
-    // buffers saved must still exist.
-    void RestorePending(const StateCache& saved);
+    // and sends only what differs from what it last sent. A state that had
+    // neither been sent nor made pending at the save is left alone unless
+    // it was set since; then it goes back to its entry in defaults (none:
+    // it keeps its value), a transform to the identity. No vertex format at
+    // the save leaves the current one. The textures and buffers saved must
+    // still exist.
+    void RestorePending(const StateCache& saved, const StateDefaults& defaults);
 
     // Sends what changed; every call's result lands in *lastResult.
     void Flush(IDirect3DDevice8* device, HRESULT* lastResult);

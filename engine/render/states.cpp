@@ -108,6 +108,123 @@ int DirectState(int state)
     }
 }
 
+struct StatePair
+{
+    int state;
+    uint32_t value;
+};
+
+// The render states a new or reset device is given (by and large
+// Direct3D's own initial values), before the engine states' values go on
+// top of them.
+const StatePair RENDER_DEFAULTS[] = {
+    {D3DRS_ZENABLE, 1},
+    {D3DRS_FILLMODE, 3},
+    {D3DRS_SHADEMODE, 2},
+    {D3DRS_LINEPATTERN, 0},
+    {D3DRS_ZWRITEENABLE, 1},
+    {D3DRS_ALPHATESTENABLE, 0},
+    {D3DRS_LASTPIXEL, 1},
+    {D3DRS_SRCBLEND, 2},
+    {D3DRS_DESTBLEND, 1},
+    {D3DRS_CULLMODE, 3},
+    {D3DRS_ZFUNC, 4},
+    {D3DRS_ALPHAREF, 0},
+    {D3DRS_ALPHAFUNC, 8},
+    {D3DRS_DITHERENABLE, 0},
+    {D3DRS_ALPHABLENDENABLE, 0},
+    {D3DRS_FOGENABLE, 0},
+    {D3DRS_SPECULARENABLE, 0},
+    {D3DRS_FOGCOLOR, 0},
+    {D3DRS_FOGTABLEMODE, 0},
+    {D3DRS_FOGSTART, 0},
+    {D3DRS_FOGEND, 0},
+    {D3DRS_FOGDENSITY, 0x3F800000u},
+    {D3DRS_EDGEANTIALIAS, 0},
+    {D3DRS_ZBIAS, 0},
+    {D3DRS_RANGEFOGENABLE, 0},
+    {D3DRS_STENCILENABLE, 0},
+    {D3DRS_STENCILFAIL, 1},
+    {D3DRS_STENCILZFAIL, 1},
+    {D3DRS_STENCILPASS, 1},
+    {D3DRS_STENCILFUNC, 8},
+    {D3DRS_STENCILREF, 0},
+    {D3DRS_STENCILMASK, 0xFFFFFFFFu},
+    {D3DRS_STENCILWRITEMASK, 0xFFFFFFFFu},
+    {D3DRS_TEXTUREFACTOR, 0},
+    {D3DRS_WRAP0, 0},
+    {D3DRS_WRAP1, 0},
+    {D3DRS_WRAP2, 0},
+    {D3DRS_WRAP3, 0},
+    {D3DRS_WRAP4, 0},
+    {D3DRS_WRAP5, 0},
+    {D3DRS_WRAP6, 0},
+    {D3DRS_WRAP7, 0},
+    {D3DRS_CLIPPING, 1},
+    {D3DRS_LIGHTING, 1},
+    {D3DRS_AMBIENT, 0},
+    {D3DRS_FOGVERTEXMODE, 0},
+    {D3DRS_COLORVERTEX, 1},
+    {D3DRS_LOCALVIEWER, 1},
+    {D3DRS_NORMALIZENORMALS, 0},
+    {D3DRS_DIFFUSEMATERIALSOURCE, 1},
+    {D3DRS_SPECULARMATERIALSOURCE, 2},
+    {D3DRS_AMBIENTMATERIALSOURCE, 2},
+    {D3DRS_EMISSIVEMATERIALSOURCE, 0},
+    {D3DRS_VERTEXBLEND, 0},
+    {D3DRS_CLIPPLANEENABLE, 0},
+    {D3DRS_SOFTWAREVERTEXPROCESSING, 0},
+    {D3DRS_POINTSIZE, 0x3F800000u},
+    {D3DRS_POINTSIZE_MIN, 0x3F800000u},
+    {D3DRS_POINTSPRITEENABLE, 0},
+    {D3DRS_POINTSCALEENABLE, 0},
+    {D3DRS_POINTSCALE_A, 0x3F800000u},
+    {D3DRS_POINTSCALE_B, 0},
+    {D3DRS_POINTSCALE_C, 0},
+    {D3DRS_MULTISAMPLEANTIALIAS, 1},
+    {D3DRS_MULTISAMPLEMASK, 0xFFFFFFFFu},
+    {D3DRS_PATCHEDGESTYLE, 0},
+    {D3DRS_PATCHSEGMENTS, 0},
+    {D3DRS_DEBUGMONITORTOKEN, 0},
+    {D3DRS_POINTSIZE_MAX, 0x3F800000u},
+    {D3DRS_INDEXEDVERTEXBLENDENABLE, 0},
+    {D3DRS_COLORWRITEENABLE, 15},
+    {D3DRS_TWEENFACTOR, 0},
+    {D3DRS_BLENDOP, 1},
+};
+
+// The stage states both stages are given; their operations and coordinate
+// index differ by stage.
+const StatePair STAGE_DEFAULTS[] = {
+    {D3DTSS_COLORARG1, 2},     {D3DTSS_COLORARG2, 1},     {D3DTSS_ALPHAARG1, 0},      {D3DTSS_ALPHAARG2, 1},
+    {D3DTSS_BUMPENVMAT00, 0},  {D3DTSS_BUMPENVMAT01, 0},  {D3DTSS_BUMPENVMAT10, 0},   {D3DTSS_BUMPENVMAT11, 0},
+    {D3DTSS_ADDRESSU, 1},      {D3DTSS_ADDRESSV, 1},      {D3DTSS_BORDERCOLOR, 0},    {D3DTSS_MAGFILTER, 1},
+    {D3DTSS_MINFILTER, 1},     {D3DTSS_MIPFILTER, 0},     {D3DTSS_MIPMAPLODBIAS, 0},  {D3DTSS_MAXMIPLEVEL, 0},
+    {D3DTSS_MAXANISOTROPY, 1}, {D3DTSS_BUMPENVLSCALE, 0}, {D3DTSS_BUMPENVLOFFSET, 0}, {D3DTSS_TEXTURETRANSFORMFLAGS, 0},
+    {D3DTSS_ADDRESSW, 1},      {D3DTSS_COLORARG0, 0},     {D3DTSS_ALPHAARG0, 0},      {D3DTSS_RESULTARG, 1},
+};
+
+StateDefaults DeviceDefaults()
+{
+    StateDefaults d;
+    memset(&d, 0, sizeof(d));
+    for (const StatePair& p : RENDER_DEFAULTS) {
+        d.rs[p.state] = p.value;
+        d.rsHas[p.state] = 1;
+    }
+    for (int s = 0; s < STAGE_COUNT; ++s) {
+        for (const StatePair& p : STAGE_DEFAULTS) {
+            d.tss[s][p.state] = p.value;
+            d.tssHas[s][p.state] = 1;
+        }
+        d.tss[s][D3DTSS_COLOROP] = s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
+        d.tss[s][D3DTSS_ALPHAOP] = s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
+        d.tss[s][D3DTSS_TEXCOORDINDEX] = (uint32_t)s;
+        d.tssHas[s][D3DTSS_COLOROP] = d.tssHas[s][D3DTSS_ALPHAOP] = d.tssHas[s][D3DTSS_TEXCOORDINDEX] = 1;
+    }
+    return d;
+}
+
 }  // namespace
 
 bool D3D8Device::EngineStateValid(int state, uint32_t value) const
@@ -204,86 +321,6 @@ void D3D8Device::ResetRenderStates()
 
 void D3D8Device::ApplyStateCache()
 {
-    struct Pair
-    {
-        int state;
-        uint32_t value;
-    };
-    static const Pair renderDefaults[] = {
-        {D3DRS_ZENABLE, 1},
-        {D3DRS_FILLMODE, 3},
-        {D3DRS_SHADEMODE, 2},
-        {D3DRS_LINEPATTERN, 0},
-        {D3DRS_ZWRITEENABLE, 1},
-        {D3DRS_ALPHATESTENABLE, 0},
-        {D3DRS_LASTPIXEL, 1},
-        {D3DRS_SRCBLEND, 2},
-        {D3DRS_DESTBLEND, 1},
-        {D3DRS_CULLMODE, 3},
-        {D3DRS_ZFUNC, 4},
-        {D3DRS_ALPHAREF, 0},
-        {D3DRS_ALPHAFUNC, 8},
-        {D3DRS_DITHERENABLE, 0},
-        {D3DRS_ALPHABLENDENABLE, 0},
-        {D3DRS_FOGENABLE, 0},
-        {D3DRS_SPECULARENABLE, 0},
-        {D3DRS_FOGCOLOR, 0},
-        {D3DRS_FOGTABLEMODE, 0},
-        {D3DRS_FOGSTART, 0},
-        {D3DRS_FOGEND, 0},
-        {D3DRS_FOGDENSITY, 0x3F800000u},
-        {D3DRS_EDGEANTIALIAS, 0},
-        {D3DRS_ZBIAS, 0},
-        {D3DRS_RANGEFOGENABLE, 0},
-        {D3DRS_STENCILENABLE, 0},
-        {D3DRS_STENCILFAIL, 1},
-        {D3DRS_STENCILZFAIL, 1},
-        {D3DRS_STENCILPASS, 1},
-        {D3DRS_STENCILFUNC, 8},
-        {D3DRS_STENCILREF, 0},
-        {D3DRS_STENCILMASK, 0xFFFFFFFFu},
-        {D3DRS_STENCILWRITEMASK, 0xFFFFFFFFu},
-        {D3DRS_TEXTUREFACTOR, 0},
-        {D3DRS_WRAP0, 0},
-        {D3DRS_WRAP1, 0},
-        {D3DRS_WRAP2, 0},
-        {D3DRS_WRAP3, 0},
-        {D3DRS_WRAP4, 0},
-        {D3DRS_WRAP5, 0},
-        {D3DRS_WRAP6, 0},
-        {D3DRS_WRAP7, 0},
-        {D3DRS_CLIPPING, 1},
-        {D3DRS_LIGHTING, 1},
-        {D3DRS_AMBIENT, 0},
-        {D3DRS_FOGVERTEXMODE, 0},
-        {D3DRS_COLORVERTEX, 1},
-        {D3DRS_LOCALVIEWER, 1},
-        {D3DRS_NORMALIZENORMALS, 0},
-        {D3DRS_DIFFUSEMATERIALSOURCE, 1},
-        {D3DRS_SPECULARMATERIALSOURCE, 2},
-        {D3DRS_AMBIENTMATERIALSOURCE, 2},
-        {D3DRS_EMISSIVEMATERIALSOURCE, 0},
-        {D3DRS_VERTEXBLEND, 0},
-        {D3DRS_CLIPPLANEENABLE, 0},
-        {D3DRS_SOFTWAREVERTEXPROCESSING, 0},
-        {D3DRS_POINTSIZE, 0x3F800000u},
-        {D3DRS_POINTSIZE_MIN, 0x3F800000u},
-        {D3DRS_POINTSPRITEENABLE, 0},
-        {D3DRS_POINTSCALEENABLE, 0},
-        {D3DRS_POINTSCALE_A, 0x3F800000u},
-        {D3DRS_POINTSCALE_B, 0},
-        {D3DRS_POINTSCALE_C, 0},
-        {D3DRS_MULTISAMPLEANTIALIAS, 1},
-        {D3DRS_MULTISAMPLEMASK, 0xFFFFFFFFu},
-        {D3DRS_PATCHEDGESTYLE, 0},
-        {D3DRS_PATCHSEGMENTS, 0},
-        {D3DRS_DEBUGMONITORTOKEN, 0},
-        {D3DRS_POINTSIZE_MAX, 0x3F800000u},
-        {D3DRS_INDEXEDVERTEXBLENDENABLE, 0},
-        {D3DRS_COLORWRITEENABLE, 15},
-        {D3DRS_TWEENFACTOR, 0},
-        {D3DRS_BLENDOP, 1},
-    };
     m_cache.fvfSent = 0xFFFFFFFFu;
     m_cache.streamSent[0] = nullptr;
     m_cache.indicesSent = nullptr;
@@ -293,29 +330,14 @@ void D3D8Device::ApplyStateCache()
             m_device->SetTexture(s, nullptr);
     }
     m_cache.ForgetSentStates();
-    for (const Pair& p : renderDefaults)
-        m_cache.DeferRenderState(p.state, p.value);
-    for (int s = 0; s < STAGE_COUNT; ++s) {
-        static const Pair stageDefaults[] = {
-            {D3DTSS_COLORARG1, 2},      {D3DTSS_COLORARG2, 1},
-            {D3DTSS_ALPHAARG1, 0},      {D3DTSS_ALPHAARG2, 1},
-            {D3DTSS_BUMPENVMAT00, 0},   {D3DTSS_BUMPENVMAT01, 0},
-            {D3DTSS_BUMPENVMAT10, 0},   {D3DTSS_BUMPENVMAT11, 0},
-            {D3DTSS_ADDRESSU, 1},       {D3DTSS_ADDRESSV, 1},
-            {D3DTSS_BORDERCOLOR, 0},    {D3DTSS_MAGFILTER, 1},
-            {D3DTSS_MINFILTER, 1},      {D3DTSS_MIPFILTER, 0},
-            {D3DTSS_MIPMAPLODBIAS, 0},  {D3DTSS_MAXMIPLEVEL, 0},
-            {D3DTSS_MAXANISOTROPY, 1},  {D3DTSS_BUMPENVLSCALE, 0},
-            {D3DTSS_BUMPENVLOFFSET, 0}, {D3DTSS_TEXTURETRANSFORMFLAGS, 0},
-            {D3DTSS_ADDRESSW, 1},       {D3DTSS_COLORARG0, 0},
-            {D3DTSS_ALPHAARG0, 0},      {D3DTSS_RESULTARG, 1},
-        };
-        m_cache.DeferStageState(s, D3DTSS_COLOROP, s == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE);
-        m_cache.DeferStageState(s, D3DTSS_ALPHAOP, s == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE);
-        m_cache.DeferStageState(s, D3DTSS_TEXCOORDINDEX, (uint32_t)s);
-        for (const Pair& p : stageDefaults)
-            m_cache.DeferStageState(s, p.state, p.value);
-    }
+    const StateDefaults defaults = DeviceDefaults();
+    for (int i = 0; i < RS_COUNT; ++i)
+        if (defaults.rsHas[i])
+            m_cache.DeferRenderState(i, defaults.rs[i]);
+    for (int s = 0; s < STAGE_COUNT; ++s)
+        for (int t = 0; t < TSS_COUNT; ++t)
+            if (defaults.tssHas[s][t])
+                m_cache.DeferStageState(s, t, defaults.tss[s][t]);
     ResetRenderStates();
     memset(&m_material, 0, sizeof(m_material));
     SetGamma(0.5f, 0.5f, 0.5f);
@@ -392,7 +414,7 @@ void D3D8Device::SaveState(DeviceStateSave* out) const
 
 void D3D8Device::RestoreState(const DeviceStateSave& saved)
 {
-    m_cache.RestorePending(saved.cache);
+    m_cache.RestorePending(saved.cache, DeviceDefaults());
     for (int s = 0; s < ENGINE_STATE_COUNT; ++s)
         m_stateStack[s][m_stateTop[s]] = saved.engineStates[s];
     if (memcmp(&saved.material, &m_material, sizeof(m_material)) != 0)

@@ -1,6 +1,9 @@
 #include <stdlib.h>
+#include <string.h>
 
+#include <algorithm>
 #include <set>
+#include <string>
 
 #include "benchmark.h"
 #include "model_fixture.h"
@@ -242,4 +245,278 @@ TEST_F(ModelTest, BenchmarkGivesBackEveryStateItChanges)
     device->ReleaseIndexBuffer(&indices);
     device->ReleaseVertexBuffer(&pictures);
     device->ReleaseVertexBuffer(&quads);
+}
+
+namespace {
+
+// The values an enumerated Direct3D 8 state takes (d3d8types.h); a state
+// may have several rows.
+struct ValueRange
+{
+    int state;
+    DWORD low, high;
+};
+
+// The D3DRENDERSTATETYPE numbers a device may be sent. D3DRS_ZVISIBLE (30)
+// is in the enumeration but documented as not supported (Wine logs a fixme
+// for it), and the engine never sets it: it is left out.
+const int DIRECT3D8_RENDER_STATES[] = {
+    7,   8,   9,   10,  14,  15,  16,  19,  20,  22,  23,  24,  25,  26,  27,  28,  29,  34,  35,
+    36,  37,  38,  40,  47,  48,  52,  53,  54,  55,  56,  57,  58,  59,  60,  128, 129, 130, 131,
+    132, 133, 134, 135, 136, 137, 139, 140, 141, 142, 143, 145, 146, 147, 148, 151, 152, 153, 154,
+    155, 156, 157, 158, 159, 160, 161, 162, 163, 164, 165, 166, 167, 168, 170, 171, 172, 173,
+};
+
+const ValueRange RENDER_STATE_VALUES[] = {
+    {7, 0, 2},        // ZENABLE: D3DZB_FALSE .. D3DZB_USEW
+    {8, 1, 3},        // FILLMODE: point, wireframe, solid
+    {9, 1, 3},        // SHADEMODE: flat, Gouraud, Phong
+    {14, 0, 1},       // ZWRITEENABLE
+    {15, 0, 1},       // ALPHATESTENABLE
+    {16, 0, 1},       // LASTPIXEL
+    {19, 1, 13},      // SRCBLEND: D3DBLEND_ZERO .. D3DBLEND_BOTHINVSRCALPHA
+    {20, 1, 13},      // DESTBLEND
+    {22, 1, 3},       // CULLMODE: none, clockwise, counter-clockwise
+    {23, 1, 8},       // ZFUNC: D3DCMP_NEVER .. D3DCMP_ALWAYS
+    {24, 0, 255},     // ALPHAREF
+    {25, 1, 8},       // ALPHAFUNC
+    {26, 0, 1},       // DITHERENABLE
+    {27, 0, 1},       // ALPHABLENDENABLE
+    {28, 0, 1},       // FOGENABLE
+    {29, 0, 1},       // SPECULARENABLE
+    {35, 0, 3},       // FOGTABLEMODE: D3DFOG_NONE .. D3DFOG_LINEAR
+    {40, 0, 1},       // EDGEANTIALIAS
+    {47, 0, 16},      // ZBIAS
+    {48, 0, 1},       // RANGEFOGENABLE
+    {52, 0, 1},       // STENCILENABLE
+    {53, 1, 8},       // STENCILFAIL: D3DSTENCILOP_KEEP .. D3DSTENCILOP_DECR
+    {54, 1, 8},       // STENCILZFAIL
+    {55, 1, 8},       // STENCILPASS
+    {56, 1, 8},       // STENCILFUNC
+    {128, 0, 15},     // WRAP0: the four coordinate bits
+    {129, 0, 15},     // WRAP1
+    {130, 0, 15},     // WRAP2
+    {131, 0, 15},     // WRAP3
+    {132, 0, 15},     // WRAP4
+    {133, 0, 15},     // WRAP5
+    {134, 0, 15},     // WRAP6
+    {135, 0, 15},     // WRAP7
+    {136, 0, 1},      // CLIPPING
+    {137, 0, 1},      // LIGHTING
+    {140, 0, 3},      // FOGVERTEXMODE
+    {141, 0, 1},      // COLORVERTEX
+    {142, 0, 1},      // LOCALVIEWER
+    {143, 0, 1},      // NORMALIZENORMALS
+    {145, 0, 2},      // DIFFUSEMATERIALSOURCE: material, colour 1, colour 2
+    {146, 0, 2},      // SPECULARMATERIALSOURCE
+    {147, 0, 2},      // AMBIENTMATERIALSOURCE
+    {148, 0, 2},      // EMISSIVEMATERIALSOURCE
+    {151, 0, 3},      // VERTEXBLEND: D3DVBF_DISABLE .. D3DVBF_3WEIGHTS,
+    {151, 255, 256},  // D3DVBF_TWEENING, D3DVBF_0WEIGHTS
+    {153, 0, 1},      // SOFTWAREVERTEXPROCESSING
+    {156, 0, 1},      // POINTSPRITEENABLE
+    {157, 0, 1},      // POINTSCALEENABLE
+    {161, 0, 1},      // MULTISAMPLEANTIALIAS
+    {163, 0, 1},      // PATCHEDGESTYLE: discrete, continuous
+    {167, 0, 1},      // INDEXEDVERTEXBLENDENABLE
+    {168, 0, 15},     // COLORWRITEENABLE: the four channel bits
+    {171, 1, 5},      // BLENDOP: D3DBLENDOP_ADD .. D3DBLENDOP_MAX
+    {172, 1, 3},      // POSITIONORDER: D3DORDER_LINEAR, QUADRATIC, CUBIC,
+    {172, 5, 5},      // D3DORDER_QUINTIC
+    {173, 1, 3},      // NORMALORDER
+    {173, 5, 5},      // D3DORDER_QUINTIC
+};
+
+// D3DTEXTURESTAGESTATETYPE: 1 .. 28 without 12.
+const int DIRECT3D8_STAGE_STATES[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 13, 14, 15,
+                                      16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28};
+
+// Stage states with few values. The arguments (colour and alpha 0, 1, 2
+// and the result) and the coordinate index are checked field by field in
+// StageValueTaken.
+const ValueRange STAGE_STATE_VALUES[] = {
+    {1, 1, 26},      // COLOROP: D3DTOP_DISABLE .. D3DTOP_LERP
+    {4, 1, 26},      // ALPHAOP
+    {13, 1, 5},      // ADDRESSU: D3DTADDRESS_WRAP .. D3DTADDRESS_MIRRORONCE
+    {14, 1, 5},      // ADDRESSV
+    {25, 1, 5},      // ADDRESSW
+    {16, 1, 5},      // MAGFILTER: D3DTEXF_POINT .. D3DTEXF_GAUSSIANCUBIC
+    {17, 1, 5},      // MINFILTER
+    {18, 0, 2},      // MIPFILTER: none, point, linear
+    {21, 1, 16},     // MAXANISOTROPY
+    {24, 0, 4},      // TEXTURETRANSFORMFLAGS: D3DTTFF_DISABLE .. D3DTTFF_COUNT4,
+    {24, 257, 260},  // projected
+};
+
+bool Listed(const int* list, size_t count, int value) { return std::find(list, list + count, value) != list + count; }
+
+// Whether the value fits one of the state's rows (any value when it has none).
+bool InRanges(const ValueRange* rows, size_t count, int state, DWORD value)
+{
+    bool ranged = false;
+    for (size_t i = 0; i < count; ++i) {
+        if (rows[i].state != state)
+            continue;
+        ranged = true;
+        if (value >= rows[i].low && value <= rows[i].high)
+            return true;
+    }
+    return !ranged;
+}
+
+bool StageValueTaken(int type, DWORD value)
+{
+    switch (type) {
+    case D3DTSS_COLORARG0:
+    case D3DTSS_COLORARG1:
+    case D3DTSS_COLORARG2:
+    case D3DTSS_ALPHAARG0:
+    case D3DTSS_ALPHAARG1:
+    case D3DTSS_ALPHAARG2:
+    case D3DTSS_RESULTARG:
+        // D3DTA_DIFFUSE .. D3DTA_TEMP with the complement and alpha
+        // replicate modifiers.
+        return (value & D3DTA_SELECTMASK) <= D3DTA_TEMP && (value & ~0x3Fu) == 0;
+    case D3DTSS_TEXCOORDINDEX:
+        // Coordinate set 0..7 and a generation mode up to the reflection
+        // vector.
+        return (value & 0xFFFFu) <= 7 && (value >> 16) <= 3;
+    default:
+        return InRanges(STAGE_STATE_VALUES, sizeof(STAGE_STATE_VALUES) / sizeof(STAGE_STATE_VALUES[0]), type, value);
+    }
+}
+
+// Every call since the last ClearCalls that Direct3D 8 does not define or
+// that gives a state a value it does not take, one line each.
+std::vector<std::string> UndefinedCalls(const FakeDevice* fake)
+{
+    std::vector<std::string> bad;
+    for (const FakeCall& call : fake->calls) {
+        std::string what = call.name + "(" + std::to_string(call.a) + ", " + std::to_string(call.b) + ", " +
+                           std::to_string(call.c) + ")";
+        if (call.name == "SetRenderState") {
+            int state = int(call.a);
+            DWORD value = DWORD(call.b);
+            if (!Listed(DIRECT3D8_RENDER_STATES, sizeof(DIRECT3D8_RENDER_STATES) / sizeof(int), state))
+                bad.push_back(what + ": no such render state");
+            else if (!InRanges(RENDER_STATE_VALUES, sizeof(RENDER_STATE_VALUES) / sizeof(RENDER_STATE_VALUES[0]), state,
+                               value))
+                bad.push_back(what + ": a value the state does not take");
+        } else if (call.name == "SetTextureStageState") {
+            int type = int(call.b);
+            DWORD value = DWORD(call.c);
+            if (call.a > 1 || !Listed(DIRECT3D8_STAGE_STATES, sizeof(DIRECT3D8_STAGE_STATES) / sizeof(int), type))
+                bad.push_back(what + ": no such stage state");
+            else if (!StageValueTaken(type, value))
+                bad.push_back(what + ": a value the state does not take");
+        } else if (call.name == "SetVertexShader" && call.a == 0xFFFFFFFFu) {
+            bad.push_back(what + ": no vertex format");
+        }
+    }
+    return bad;
+}
+
+struct HeldStates
+{
+    DWORD renderStates[256];
+    DWORD stageStates[2][32];
+};
+
+HeldStates Holding(const FakeDevice* fake)
+{
+    HeldStates held;
+    memcpy(held.renderStates, fake->current.renderStates, sizeof(held.renderStates));
+    memcpy(held.stageStates, fake->current.stageStates, sizeof(held.stageStates));
+    return held;
+}
+
+bool IsIdentity(const D3DMATRIX& m)
+{
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (m.m[r][c] != (r == c ? 1.0f : 0.0f))
+                return false;
+    return true;
+}
+
+}  // namespace
+
+// What the restore at the end of the benchmark makes the next flush send:
+// only states Direct3D 8 defines, with values they take, and the device
+// ends up holding what it held before the run. Once after a first frame
+// has drawn with states of its own, once on a device that has drawn
+// nothing yet (every default still pending, no vertex format, no matrix).
+TEST_F(ModelTest, BenchmarkRestoreSendsOnlyDefinedStatesAndValues)
+{
+    for (bool drawnBefore : {true, false}) {
+        SCOPED_TRACE(drawnBefore ? "after a frame" : "before any draw");
+        if (!drawnBefore) {
+            TearDown();
+            SetUp();
+        }
+        FrameTimer fast(FastClock);
+        VertexBufferHandle quads = -1, pictures = -1;
+        ASSERT_TRUE(device->CreateVertexBuffer(&quads, VF_XYZ_DIFFUSE_TEX1, 3000, VB_DYNAMIC));
+        ASSERT_TRUE(device->CreateVertexBuffer(&pictures, VF_XYZRHW_DIFFUSE_TEX1, 64, VB_DYNAMIC));
+        if (drawnBefore) {
+            device->SetTextureStageOp(0, 1, 4);
+            device->SetTextureStageOp(1, 1, 8);
+            device->SetBlendMode(2);
+            device->SetDepthMode(0);
+            device->SetCullMode(2);
+            device->SetVertexBuffer(&pictures);
+            ASSERT_TRUE(device->BeginScene());
+            ASSERT_TRUE(device->DrawPrimitive(PRIM_TRIANGLESTRIP, 0, 2));
+            device->EndScene();
+        }
+        HeldStates before = Holding(fake);
+        std::vector<std::string> lines;
+        RunBenchmark(device, &fast, &quads, Collect, &lines);
+        ASSERT_EQ(14u, lines.size());
+        fake->ClearCalls();
+        device->FlushStates();
+
+        std::vector<std::string> bad = UndefinedCalls(fake);
+        EXPECT_TRUE(bad.empty()) << bad.size() << " calls, the first: " << (bad.empty() ? "" : bad[0])
+                                 << (bad.size() > 1 ? "; the last: " + bad.back() : "");
+        // The run changes the depth test (3 states), blending (3) and
+        // lighting; both stages' operations (up to 6 states each) and stage
+        // 0's coordinates (2).
+        EXPECT_LE(fake->Count("SetRenderState"), 7);
+        EXPECT_LE(fake->Count("SetTextureStageState"), 14);
+        if (drawnBefore) {
+            HeldStates after = Holding(fake);
+            for (int state : DIRECT3D8_RENDER_STATES)
+                EXPECT_EQ(before.renderStates[state], after.renderStates[state]) << "render state " << state;
+            for (int stage = 0; stage < 2; ++stage)
+                for (int type : DIRECT3D8_STAGE_STATES)
+                    EXPECT_EQ(before.stageStates[stage][type], after.stageStates[stage][type])
+                        << "stage " << stage << " state " << type;
+        } else {
+            // The engine's defaults, as the device's first frame would have
+            // sent them, and Direct3D's identity for the matrices nothing
+            // had set.
+            const StateValue defaults[] = {
+                {"lighting", -1, D3DRS_LIGHTING, FALSE},
+                {"depth test", -1, D3DRS_ZENABLE, TRUE},
+                {"depth write", -1, D3DRS_ZWRITEENABLE, TRUE},
+                {"depth function", -1, D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
+                {"blending", -1, D3DRS_ALPHABLENDENABLE, FALSE},
+                {"culling", -1, D3DRS_CULLMODE, D3DCULL_NONE},
+                {"stage 0 colour op", 0, D3DTSS_COLOROP, D3DTOP_MODULATE},
+                {"stage 0 alpha op", 0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1},
+                {"stage 0 coordinate index", 0, D3DTSS_TEXCOORDINDEX, 0},
+                {"stage 0 transform flags", 0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE},
+                {"stage 1 colour op", 1, D3DTSS_COLOROP, D3DTOP_DISABLE},
+                {"stage 1 alpha op", 1, D3DTSS_ALPHAOP, D3DTOP_DISABLE},
+            };
+            for (const StateValue& s : defaults)
+                EXPECT_EQ(s.value, Held(fake, s)) << s.name;
+            EXPECT_TRUE(IsIdentity(fake->transforms[D3DTS_VIEW]));
+            EXPECT_TRUE(IsIdentity(fake->transforms[D3DTS_PROJECTION]));
+            EXPECT_TRUE(IsIdentity(fake->transforms[D3DTS_TEXTURE0]));
+        }
+        device->ReleaseVertexBuffer(&pictures);
+        device->ReleaseVertexBuffer(&quads);
+    }
 }
