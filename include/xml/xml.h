@@ -53,6 +53,26 @@ const unsigned XML_MAX_NESTING = 256;
 // square of its attributes.
 const unsigned XML_MAX_ATTRIBUTES = 1024;
 
+// The operations on a parent's children, which XmlNode and XmlDocument
+// declare alike, each at its own place among its operations:
+// - FirstChild / LastChild: out points at the first or last child, or at the
+//   nearest one whose value equals name (exact bytes) when name is not null;
+//   true when found.
+// - AppendChild / InsertBefore / InsertAfter link node at the end or before
+//   or after child; node must own its node, and the wrapper stops owning it.
+//   False, nothing changed, when node does not own a node, when child's node
+//   is not a child of the parent, or when the parent lies inside node's
+//   subtree.
+// - RemoveChild unlinks node; its wrapper owns it again. A node that is not a
+//   child of the parent is a programming error (assertion).
+#define XML_CHILD_OPERATIONS                                               \
+    virtual bool FirstChild(XmlNode* out, const char* name = nullptr);     \
+    virtual bool LastChild(XmlNode* out, const char* name = nullptr);      \
+    virtual bool AppendChild(XmlNode* node);                               \
+    virtual bool InsertBefore(XmlNode* child, XmlNode* node);              \
+    virtual bool InsertAfter(XmlNode* child, XmlNode* node);               \
+    virtual bool RemoveChild(XmlNode* node);
+
 // Node type codes: TinyXML's node type + 1. CreateNode takes 0 for an empty
 // wrapper.
 enum XmlNodeType
@@ -95,23 +115,13 @@ public:
     // A node is held and has that type code.
     virtual bool IsType(int type);
     virtual bool IsNull();
-    // Navigation: out points at the parent / the next or previous sibling /
-    // the first or last child, or at the nearest one whose value equals name
-    // (exact bytes) when name is not null. True when found.
+    // Navigation: out points at the parent / the next or previous sibling,
+    // or at the nearest one whose value equals name (exact bytes) when name
+    // is not null. True when found.
     virtual bool Parent(XmlNode* out);
     virtual bool NextSibling(XmlNode* out, const char* name = nullptr);
     virtual bool PreviousSibling(XmlNode* out, const char* name = nullptr);
-    virtual bool FirstChild(XmlNode* out, const char* name = nullptr);
-    virtual bool LastChild(XmlNode* out, const char* name = nullptr);
-    // Linking: node must own its node; the wrapper stops owning it. False,
-    // nothing changed, when node does not own a node, when child's node is
-    // not a child of this node, or when this node lies inside node's subtree.
-    virtual bool AppendChild(XmlNode* node);
-    virtual bool InsertBefore(XmlNode* child, XmlNode* node);
-    virtual bool InsertAfter(XmlNode* child, XmlNode* node);
-    // Unlinks node; its wrapper owns it again. A node that is not a child of
-    // this node is a programming error (assertion).
-    virtual bool RemoveChild(XmlNode* node);
+    XML_CHILD_OPERATIONS
     // Element name, text, comment or unknown content; null on an empty wrapper.
     virtual const char* Value();
     // Null gives the empty value.
@@ -174,13 +184,8 @@ public:
     // new node with that value (null = "") owned by a new wrapper; other
     // types null. Count 1; null when memory runs out.
     virtual XmlNode* CreateNode(int type, const char* value);
-    // As the XmlNode operations of the same names, on the document's children.
-    virtual bool FirstChild(XmlNode* out, const char* name = nullptr);
-    virtual bool LastChild(XmlNode* out, const char* name = nullptr);
-    virtual bool AppendChild(XmlNode* node);
-    virtual bool InsertBefore(XmlNode* child, XmlNode* node);
-    virtual bool InsertAfter(XmlNode* child, XmlNode* node);
-    virtual bool RemoveChild(XmlNode* node);
+    // The operations on the document's children, as on a node's.
+    XML_CHILD_OPERATIONS
     // Inserts the default declaration as Save does; then each out argument
     // that is not null receives a new CoreServices buffer with the text
     // (caller frees), or null when the text is empty or there is none.

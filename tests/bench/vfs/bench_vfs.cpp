@@ -1,6 +1,14 @@
 // Benchmark: loads every entry of a pack of mixed text and binary data
 // through VfsLoadFile, and inflates the same packed bytes with zlib straight
 // from memory; prints both throughputs and their ratio (file system / raw).
+// Two more figures, measured in the same passes, say where the file
+// system's time goes beyond the inflate:
+// - the pack reads alone (the sources searched without the loose-file step)
+//   beside the raw calls doing the same work: ReadFile of each entry's
+//   packed bytes from the pack file into one scratch buffer, then zlib;
+// - the loose-file look-up VfsLoadFile makes first for every name (a loose
+//   file beats a pack entry of the same name): CreateFileA of each name,
+//   which is not there, as a share of the VfsLoadFile time.
 //
 //   bench_vfs [megabytes=50] [passes=5]
 //
@@ -20,6 +28,7 @@
 #include "packwriter.h"
 #include "process_end.h"
 #include "vfs.h"
+#include "vfssources.h"
 
 namespace {
 
@@ -112,18 +121,77 @@ bool VfsPass(const std::vector<Entry>& entries, bool check)
     return true;
 }
 
+// One pass over every entry through the registered sources alone.
+bool SourcesPass(const std::vector<Entry>& entries)
+{
+    for (const Entry& e : entries) {
+        char* buffer = VfsLoadFromSources(e.name.c_str());
+        if (!buffer)
+            return false;
+        VfsFreeFile(buffer);
+    }
+    return true;
+}
+
+// Inflates packed bytes with zlib into out; false unless they give exactly
+// size bytes.
+bool Inflate(const uint8_t* packed, uint32_t packedSize, std::vector<uint8_t>& out, size_t size)
+{
+    uLongf got = (uLongf)out.size();
+    return uncompress(out.data(), &got, packed, packedSize) == Z_OK && got == size;
+}
+
 // One pass inflating every entry's packed bytes from memory with zlib.
 bool RawPass(const std::vector<uint8_t>& image, const std::vector<PackLayout>& layout,
              const std::vector<Entry>& entries, std::vector<uint8_t>& out)
 {
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (!Inflate(image.data() + layout[i].dataOffset, layout[i].packedSize, out, entries[i].bytes.size()))
+            return false;
+    return true;
+}
+
+// One pass reading every entry's packed bytes from the pack file into
+// scratch, then inflating them with zlib.
+bool RawFilePass(HANDLE pack, const std::vector<PackLayout>& layout, const std::vector<Entry>& entries,
+                 std::vector<uint8_t>& scratch, std::vector<uint8_t>& out)
+{
     for (size_t i = 0; i < entries.size(); ++i) {
-        uLongf size = (uLongf)out.size();
-        if (uncompress(out.data(), &size, image.data() + layout[i].dataOffset, layout[i].packedSize) != Z_OK ||
-            size != entries[i].bytes.size())
+        LARGE_INTEGER at;
+        at.QuadPart = (LONGLONG)layout[i].dataOffset;
+        DWORD got = 0;
+        if (!SetFilePointerEx(pack, at, nullptr, FILE_BEGIN) ||
+            !ReadFile(pack, scratch.data(), layout[i].packedSize, &got, nullptr) || got != layout[i].packedSize ||
+            !Inflate(scratch.data(), layout[i].packedSize, out, entries[i].bytes.size()))
             return false;
     }
     return true;
 }
+
+// One pass of the loose-file look-up of every name; false when one opens.
+bool LookUpPass(const std::vector<Entry>& entries)
+{
+    for (const Entry& e : entries) {
+        HANDLE file = CreateFileA(e.name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The best time of each kind of pass.
+enum PassKind
+{
+    PASS_VFS,
+    PASS_RAW,
+    PASS_SOURCES,
+    PASS_RAW_FILE,
+    PASS_LOOK_UP,
+    PASS_KINDS
+};
 
 }  // namespace
 
@@ -152,17 +220,34 @@ int main(int argc, char** argv)
         return 1;
     }
     bool ok = VfsPass(entries, true);
-    std::vector<uint8_t> out(largest);
-    double bestVfs = 1e30, bestRaw = 1e30;
+    uint32_t largestPacked = 0;
+    for (const PackLayout& l : layout)
+        largestPacked = l.packedSize > largestPacked ? l.packedSize : largestPacked;
+    std::vector<uint8_t> out(largest), scratch(largestPacked);
+    HANDLE packFile =
+        CreateFileA(pack, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ok = ok && packFile != INVALID_HANDLE_VALUE;
+    double best[PASS_KINDS];
+    for (double& b : best)
+        b = 1e30;
     for (int p = 0; ok && p < passes; ++p) {
-        double t0 = Seconds();
+        double t[PASS_KINDS + 1];
+        t[PASS_VFS] = Seconds();
         ok = VfsPass(entries, false);
-        double t1 = Seconds();
+        t[PASS_RAW] = Seconds();
         ok = ok && RawPass(image, layout, entries, out);
-        double t2 = Seconds();
-        bestVfs = t1 - t0 < bestVfs ? t1 - t0 : bestVfs;
-        bestRaw = t2 - t1 < bestRaw ? t2 - t1 : bestRaw;
+        t[PASS_SOURCES] = Seconds();
+        ok = ok && SourcesPass(entries);
+        t[PASS_RAW_FILE] = Seconds();
+        ok = ok && RawFilePass(packFile, layout, entries, scratch, out);
+        t[PASS_LOOK_UP] = Seconds();
+        ok = ok && LookUpPass(entries);
+        t[PASS_KINDS] = Seconds();
+        for (int k = 0; k < PASS_KINDS; ++k)
+            best[k] = t[k + 1] - t[k] < best[k] ? t[k + 1] - t[k] : best[k];
     }
+    if (packFile != INVALID_HANDLE_VALUE)
+        CloseHandle(packFile);
     VfsRemoveAllSources();
     DeleteFileA(pack);
     if (!ok) {
@@ -172,8 +257,12 @@ int main(int argc, char** argv)
     double mb = (double)total / (1024.0 * 1024.0);
     printf("pack: %u entries, %.1f MB unpacked, %.1f MB packed\n", (unsigned)entries.size(), mb,
            (double)image.size() / (1024.0 * 1024.0));
-    printf("VfsLoadFile: %.1f MB/s\n", mb / bestVfs);
-    printf("zlib from memory: %.1f MB/s\n", mb / bestRaw);
-    printf("ratio: %.3f\n", bestRaw / bestVfs);
+    printf("VfsLoadFile: %.1f MB/s\n", mb / best[PASS_VFS]);
+    printf("zlib from memory: %.1f MB/s\n", mb / best[PASS_RAW]);
+    printf("ratio: %.3f\n", best[PASS_RAW] / best[PASS_VFS]);
+    printf("pack reads alone: %.1f MB/s, ReadFile + zlib: %.1f MB/s, ratio: %.3f\n", mb / best[PASS_SOURCES],
+           mb / best[PASS_RAW_FILE], best[PASS_RAW_FILE] / best[PASS_SOURCES]);
+    printf("loose-file look-up: %.1f us per name, %.1f%% of the VfsLoadFile time\n",
+           best[PASS_LOOK_UP] * 1e6 / (double)entries.size(), 100.0 * best[PASS_LOOK_UP] / best[PASS_VFS]);
     EndTestProcess(0);
 }

@@ -7,13 +7,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../../.." && pwd)
 out=${1:-${BRINE_BUILD_DIR:?build folder}/fuzz_bass16}
-third=${BRINE_THIRD_PARTY:-${HOME:-/root}/.cache/brinedelver/third_party}
+. "$top/tools/paths.sh"
 mkdir -p "$out"
 src=$top/standins/bass16
 san=(-g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
 # libxmp with the sanitizers, once per output folder.
 if [ ! -f "$out/libxmp/lib/libxmp.a" ]; then
-  xmp=$(ls -d "$third"/libxmp-*/ | sort | tail -n 1)
+  xmp=$(ls -d "$BRINE_THIRD_PARTY"/libxmp-*/ | sort | tail -n 1)
   bash "$top/tools/build-libxmp.sh" "$xmp" "$out/libxmp" \
     "clang -g -O1 -fsanitize=fuzzer-no-link,address,undefined" native
 fi

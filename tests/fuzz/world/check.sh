@@ -8,7 +8,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 out=${1:?output folder}
 build=$(dirname "$out")
-bash "$here/build.sh" "$out" >/dev/null
+bash "$here/build.sh" "$out" "$build/third_party/tinyxml" >/dev/null
 "$out/rule_extremes_check"
 for target in fuzz_level fuzz_rules fuzz_entities fuzz_foes fuzz_play; do
   BRINE_FUZZ_NO_BUILD=1 bash "$here/../run.sh" "world:$target" 10 "$build"

@@ -3,6 +3,7 @@
 # project's own levels and rules seed their readers.
 FUZZ_RUNS=(fuzz_level fuzz_rules fuzz_entities fuzz_play fuzz_foes)
 FUZZ_MAX_LEN=16384
+fuzz_build() { bash "$fdir/build.sh" "$1" "$2/third_party/tinyxml"; }
 fuzz_corpus() {
   local c="$2/corpus_$1" top=$3
   mkdir -p "$c"

@@ -120,32 +120,18 @@ void Place(World& world, Bytes& in, int width, int height)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SetGameLogHook(SilentLog);
-    Bytes in{data, size};
-    int width = 2 + in.Next() % 19;
-    int height = 2 + in.Next() % 19;
-    std::string text = LevelText(in, width, height);
-    XmlDocument* document = ParseLevelText(text);
-
     NullSink sink;
-    FrameTimer timer;
-    CrtRandom crt;
-    WorldServices services = FuzzServices(&sink, &timer, &crt);
-    World world(services, 0.0f);
-    std::vector<Rules> rules(1);
-    Rules& r = rules[0];
+    FuzzWorld run(Bytes{data, size}, LevelText, &sink, nullptr);
+    Bytes& in = run.in;
+    World& world = run.world;
+    Rules& r = run.rules[0];
     r.goalDiamonds = -1;
     r.numPirates = 3;
-    r.pirateSpeed = 200 + in.Next() * 4;
-    r.pirateTurnSpeed = 100;
-    r.pirateRebornTime = 1000;
+    ReadPirateRules(in, r);
     ReadFoeRules(in, r);
-    GameRandom random;
-    world.m_level.Read(document, rules, random);
-    document->Release();
-    world.m_level.Populate();
-    width = world.m_level.m_width;
-    height = world.m_level.m_height;
+    run.ReadLevel();
+    int width = world.m_level.m_width;
+    int height = world.m_level.m_height;
 
     CellPos start;
     if (!OpenCell(world, in, width, height, &start))
@@ -157,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.m_hero = hero;
     Place(world, in, width, height);
     world.UpdateLifetimes(0);
-    timer.m_last = 100000;
+    run.timer.m_last = 100000;
     int score = world.m_score;
     PlayChecks checks;
     for (int frame = 0; frame < 400 && in.Left(); ++frame) {

@@ -74,27 +74,15 @@ void OnLevelEnd(void*, int) { ++outcomes; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    SetGameLogHook(SilentLog);
-    Bytes in{data, size};
-    int width = 2 + in.Next() % 19;
-    int height = 2 + in.Next() % 19;
-    std::string text = LevelText(in, width, height);
-    XmlDocument* document = ParseLevelText(text);
-
     CountingSink sink;
-    FrameTimer timer;
-    CrtRandom crt;
-    WorldServices services = FuzzServices(&sink, &timer, &crt);
-    services.levelEnd = OnLevelEnd;
     outcomes = 0;
-    World world(services, 0.0f);
-    std::vector<Rules> rules(1);
-    Rules& r = rules[0];
+    FuzzWorld run(Bytes{data, size}, LevelText, &sink, OnLevelEnd);
+    Bytes& in = run.in;
+    World& world = run.world;
+    Rules& r = run.rules[0];
     r.goalDiamonds = in.Next() % 3 - 1;
     r.numPirates = in.Next() % 4;
-    r.pirateSpeed = 200 + in.Next() * 4;
-    r.pirateTurnSpeed = 100;
-    r.pirateRebornTime = 1000;
+    ReadPirateRules(in, r);
     r.delverSpeed = 100 + in.Next() * 4;
     r.delverTurnSpeed = in.Next();
     r.delverReloadTime = in.Next() * 8;
@@ -114,11 +102,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.AddActor(hero);
     std::unique_ptr<EnemySpawn> spawner(new EnemySpawn(world));
     world.m_spawner = spawner.get();
-    GameRandom random;
-    world.m_level.Read(document, rules, random);
-    document->Release();
-    world.m_level.Populate();
-    timer.m_last = 100000;
+    run.ReadLevel();
+    run.timer.m_last = 100000;
     int score = world.m_score;
     PlayChecks checks;
     for (int frame = 0; frame < 600 && in.Left(); ++frame) {
