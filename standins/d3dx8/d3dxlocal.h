@@ -37,6 +37,58 @@ struct ImageFile
 bool IsDdsFile(const void* data, UINT size);
 HRESULT ReadDds(const void* data, UINT size, ImageFile* out);
 
+// The BMP and TGA readers. With decode false only the header is read, and
+// the size of uncompressed pixel data checked against the file; with it
+// true the picture becomes out->argb, top row first, and compressed data
+// that ends before the picture does is refused too.
+HRESULT ReadBmp(const uint8_t* p, UINT size, bool decode, ImageFile* out);
+HRESULT ReadTga(const uint8_t* p, UINT size, bool decode, ImageFile* out);
+
+// Fills the information of a one-face texture file.
+void SetImageInfo(D3DXIMAGE_INFO* info, uint32_t width, uint32_t height, uint32_t mipLevels, D3DFORMAT format,
+                  D3DXIMAGE_FILEFORMAT kind);
+
+// Little-endian fields of file headers.
+inline uint32_t Le16(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
+inline uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
+
+// Reads bytes of a compressed stream in order, never past its end: every
+// call that would read beyond it returns false and reads nothing.
+class ByteReader
+{
+public:
+    ByteReader(const uint8_t* data, uint64_t begin, uint64_t end)
+        : m_data(data), m_at(begin < end ? begin : end), m_end(end)
+    {
+    }
+    bool Byte(uint8_t* out)
+    {
+        if (m_at >= m_end)
+            return false;
+        *out = m_data[m_at++];
+        return true;
+    }
+    // out = the next n bytes, which the reader then steps over.
+    bool Take(uint64_t n, const uint8_t** out)
+    {
+        if (n > m_end - m_at)
+            return false;
+        *out = m_data + m_at;
+        m_at += n;
+        return true;
+    }
+    uint64_t Offset() const { return m_at; }
+
+private:
+    const uint8_t* m_data;
+    uint64_t m_at;
+    uint64_t m_end;
+};
+
+// A channel of a masked pixel expanded to 8 bits by repeating its bits
+// (5 bits v: v << 3 | v >> 2), so that the largest value gives 255.
+uint32_t ExpandChannel(uint32_t value, uint32_t bits);
+
 // Information only (no pixel decoding) or the whole image.
 HRESULT ReadImageInfo(const void* data, UINT size, D3DXIMAGE_INFO* info);
 HRESULT DecodeImage(const void* data, UINT size, ImageFile* out);

@@ -24,12 +24,7 @@ enum : uint32_t
 
 const uint32_t HEADER_SIZE = 128;
 
-uint32_t U32(const uint8_t* p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
-
-uint32_t FourCc(const char* s) { return U32((const uint8_t*)s); }
+uint32_t FourCc(const char* s) { return Le32((const uint8_t*)s); }
 
 struct MaskFormat
 {
@@ -59,8 +54,8 @@ D3DFORMAT RgbFormat(uint32_t flags, uint32_t bits, uint32_t r, uint32_t g, uint3
 
 D3DFORMAT PixelFormat(const uint8_t* pf)
 {
-    uint32_t flags = U32(pf + 4), fourCc = U32(pf + 8), bits = U32(pf + 12);
-    uint32_t r = U32(pf + 16), g = U32(pf + 20), b = U32(pf + 24), a = U32(pf + 28);
+    uint32_t flags = Le32(pf + 4), fourCc = Le32(pf + 8), bits = Le32(pf + 12);
+    uint32_t r = Le32(pf + 16), g = Le32(pf + 20), b = Le32(pf + 24), a = Le32(pf + 28);
     if (flags & DDPF_FOURCC) {
         static const char* const names[] = {"DXT1", "DXT2", "DXT3", "DXT4", "DXT5"};
         static const D3DFORMAT formats[] = {D3DFMT_DXT1, D3DFMT_DXT2, D3DFMT_DXT3, D3DFMT_DXT4, D3DFMT_DXT5};
@@ -89,11 +84,11 @@ HRESULT ReadDds(const void* data, UINT size, ImageFile* out)
     const uint8_t* p = (const uint8_t*)data;
     if (!IsDdsFile(data, size) || size < HEADER_SIZE)
         return FailDetail(D3DXERR_INVALIDDATA, "DDS: header truncated (%u bytes)", size);
-    if (U32(p + 4) != 124 || U32(p + 76) != 32)
+    if (Le32(p + 4) != 124 || Le32(p + 76) != 32)
         return FailDetail(D3DXERR_INVALIDDATA, "DDS: bad header sizes");
-    uint32_t flags = U32(p + 8), height = U32(p + 12), width = U32(p + 16);
-    uint32_t mips = (flags & DDSD_MIPMAPCOUNT) ? U32(p + 28) : 1;
-    if (U32(p + 112) & (DDSCAPS2_CUBEMAP | DDSCAPS2_VOLUME))
+    uint32_t flags = Le32(p + 8), height = Le32(p + 12), width = Le32(p + 16);
+    uint32_t mips = (flags & DDSD_MIPMAPCOUNT) ? Le32(p + 28) : 1;
+    if (Le32(p + 112) & (DDSCAPS2_CUBEMAP | DDSCAPS2_VOLUME))
         return FailDetail(D3DXERR_INVALIDDATA, "DDS: cube maps and volumes are not read");
     if (width == 0 || height == 0 || width > MAX_IMAGE_DIMENSION || height > MAX_IMAGE_DIMENSION)
         return FailDetail(D3DXERR_INVALIDDATA, "DDS: bad size %u x %u", width, height);
@@ -120,13 +115,6 @@ HRESULT ReadDds(const void* data, UINT size, ImageFile* out)
         out->levels.push_back(ImageLevel{w, h, p + offset, (int64_t)pitch});
         offset += bytes;
     }
-    memset(&out->info, 0, sizeof(out->info));
-    out->info.Width = width;
-    out->info.Height = height;
-    out->info.Depth = 1;
-    out->info.MipLevels = mips;
-    out->info.Format = format;
-    out->info.ResourceType = D3DRTYPE_TEXTURE;
-    out->info.ImageFileFormat = D3DXIFF_DDS;
+    SetImageInfo(&out->info, width, height, mips, format, D3DXIFF_DDS);
     return D3D_OK;
 }

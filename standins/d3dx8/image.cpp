@@ -1,5 +1,6 @@
-// Image files in memory: DDS through the reader of dds.cpp, BMP, TGA, PNG
-// and JPEG through stb_image; and ARGB resizing through stb_image_resize.
+// Image files in memory: DDS through the reader of dds.cpp, BMP and TGA
+// through those of bmp.cpp and tga.cpp, PNG and JPEG through stb_image; and
+// ARGB resizing through stb_image_resize.
 #include "d3dxlocal.h"
 #include "pixels.h"
 
@@ -15,8 +16,6 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
 #define STBI_NO_STDIO
-#define STBI_ONLY_BMP
-#define STBI_ONLY_TGA
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
 #define STBI_MAX_DIMENSIONS 16384
@@ -28,6 +27,7 @@
 
 namespace {
 
+// TGA files have no signature: what is none of the others is read as TGA.
 D3DXIMAGE_FILEFORMAT FileFormatOf(const uint8_t* p, UINT size)
 {
     if (size >= 2 && p[0] == 'B' && p[1] == 'M')
@@ -49,85 +49,30 @@ D3DFORMAT FormatOfComponents(int components)
     }
 }
 
-uint32_t Le32(const uint8_t* p)
-{
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
-}
+const char* StbReason() { return stbi_failure_reason() ? stbi_failure_reason() : "unknown"; }
 
-// stb_image reads past the end of uncompressed TGA and BMP pixel data as
-// zeros; such files are refused here. Compressed data runs dry inside stb.
-HRESULT CheckUncompressedSize(const uint8_t* p, UINT size, D3DXIMAGE_FILEFORMAT kind, uint32_t w, uint32_t h)
+// PNG and JPEG: stb refuses data that ends early.
+HRESULT ReadStb(const uint8_t* p, UINT size, D3DXIMAGE_FILEFORMAT kind, bool decode, ImageFile* out)
 {
-    uint64_t need = 0;
-    if (kind == D3DXIFF_TGA && size >= 18 && (p[2] == 1 || p[2] == 2 || p[2] == 3)) {
-        uint64_t mapBytes = p[1] ? (uint64_t)(p[5] | p[6] << 8) * ((p[7] + 7) / 8) : 0;
-        need = 18 + (uint64_t)p[0] + mapBytes + (uint64_t)w * h * ((p[16] + 7) / 8);
-    } else if (kind == D3DXIFF_BMP && size >= 54 && Le32(p + 30) == 0) {
-        uint32_t bits = (uint32_t)(p[28] | p[29] << 8);
-        uint64_t row = (((uint64_t)w * bits + 31) / 32) * 4;
-        need = (uint64_t)Le32(p + 10) + row * h;
-    }
-    if (need > size)
-        return FailDetail(D3DXERR_INVALIDDATA, "image: pixel data needs %llu bytes, the file has %u",
-                          (unsigned long long)need, size);
-    return D3D_OK;
-}
-
-HRESULT StbInfo(const uint8_t* p, UINT size, D3DXIMAGE_INFO* info)
-{
+    const char* name = kind == D3DXIFF_PNG ? "PNG" : "JPEG";
     if (size > (UINT)INT_MAX)
-        return FailDetail(D3DXERR_INVALIDDATA, "image: file too large (%u bytes)", size);
+        return FailDetail(D3DXERR_INVALIDDATA, "%s: file too large (%u bytes)", name, size);
     int w = 0, h = 0, components = 0;
     if (!stbi_info_from_memory(p, (int)size, &w, &h, &components))
-        return FailDetail(D3DXERR_INVALIDDATA, "image: not a readable BMP, TGA, PNG, JPEG or DDS file (%s)",
-                          stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+        return FailDetail(D3DXERR_INVALIDDATA, "%s: not readable (%s)", name, StbReason());
     if (w <= 0 || h <= 0 || (uint32_t)w > MAX_IMAGE_DIMENSION || (uint32_t)h > MAX_IMAGE_DIMENSION)
-        return FailDetail(D3DXERR_INVALIDDATA, "image: bad size %d x %d", w, h);
-    memset(info, 0, sizeof(*info));
-    info->Width = (UINT)w;
-    info->Height = (UINT)h;
-    info->Depth = 1;
-    info->MipLevels = 1;
-    info->Format = FormatOfComponents(components);
-    info->ResourceType = D3DRTYPE_TEXTURE;
-    info->ImageFileFormat = FileFormatOf(p, size);
-    return CheckUncompressedSize(p, size, info->ImageFileFormat, (uint32_t)w, (uint32_t)h);
-}
-
-}  // namespace
-
-HRESULT ReadImageInfo(const void* data, UINT size, D3DXIMAGE_INFO* info)
-{
-    if (!data || !size || !info)
-        return FailDetail(D3DERR_INVALIDCALL, "image: no data");
-    if (IsDdsFile(data, size)) {
-        ImageFile file;
-        HRESULT hr = ReadDds(data, size, &file);
-        if (SUCCEEDED(hr))
-            *info = file.info;
-        return hr;
-    }
-    return StbInfo((const uint8_t*)data, size, info);
-}
-
-HRESULT DecodeImage(const void* data, UINT size, ImageFile* out)
-{
-    if (!data || !size || !out)
-        return FailDetail(D3DERR_INVALIDCALL, "image: no data");
-    if (IsDdsFile(data, size))
-        return ReadDds(data, size, out);
-    const uint8_t* p = (const uint8_t*)data;
-    HRESULT hr = StbInfo(p, size, &out->info);
-    if (FAILED(hr))
-        return hr;
-    int w = 0, h = 0, components = 0;
+        return FailDetail(D3DXERR_INVALIDDATA, "%s: bad size %d x %d", name, w, h);
+    SetImageInfo(&out->info, (uint32_t)w, (uint32_t)h, 1, FormatOfComponents(components), kind);
+    out->levels.clear();
+    out->argb.clear();
+    if (!decode)
+        return D3D_OK;
     stbi_uc* rgba = stbi_load_from_memory(p, (int)size, &w, &h, &components, 4);
     if (!rgba)
-        return FailDetail(D3DXERR_INVALIDDATA, "image: decoding failed (%s)",
-                          stbi_failure_reason() ? stbi_failure_reason() : "unknown");
+        return FailDetail(D3DXERR_INVALIDDATA, "%s: decoding failed (%s)", name, StbReason());
     if ((UINT)w != out->info.Width || (UINT)h != out->info.Height) {
         stbi_image_free(rgba);
-        return FailDetail(D3DXERR_INVALIDDATA, "image: decoded size differs from the header");
+        return FailDetail(D3DXERR_INVALIDDATA, "%s: decoded size differs from the header", name);
     }
     // R, G, B, A bytes are the word 0xAABBGGRR: swapping red and blue
     // makes ARGB in one pass over the words.
@@ -137,8 +82,65 @@ HRESULT DecodeImage(const void* data, UINT size, ImageFile* out)
     for (uint32_t& c : out->argb)
         c = (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
     stbi_image_free(rgba);
-    out->levels.clear();
     return D3D_OK;
+}
+
+HRESULT ReadImage(const void* data, UINT size, bool decode, ImageFile* out)
+{
+    if (!data || !size)
+        return FailDetail(D3DERR_INVALIDCALL, "image: no data");
+    if (IsDdsFile(data, size))
+        return ReadDds(data, size, out);
+    const uint8_t* p = (const uint8_t*)data;
+    D3DXIMAGE_FILEFORMAT kind = FileFormatOf(p, size);
+    switch (kind) {
+    case D3DXIFF_BMP: return ReadBmp(p, size, decode, out);
+    case D3DXIFF_TGA: return ReadTga(p, size, decode, out);
+    default: return ReadStb(p, size, kind, decode, out);
+    }
+}
+
+}  // namespace
+
+void SetImageInfo(D3DXIMAGE_INFO* info, uint32_t width, uint32_t height, uint32_t mipLevels, D3DFORMAT format,
+                  D3DXIMAGE_FILEFORMAT kind)
+{
+    memset(info, 0, sizeof(*info));
+    info->Width = width;
+    info->Height = height;
+    info->Depth = 1;
+    info->MipLevels = mipLevels;
+    info->Format = format;
+    info->ResourceType = D3DRTYPE_TEXTURE;
+    info->ImageFileFormat = kind;
+}
+
+uint32_t ExpandChannel(uint32_t value, uint32_t bits)
+{
+    if (bits >= 8)
+        return value >> (bits - 8);
+    uint32_t out = 0, filled = 0;
+    for (; filled < 8; filled += bits)
+        out = out << bits | value;
+    return out >> (filled - 8);
+}
+
+HRESULT ReadImageInfo(const void* data, UINT size, D3DXIMAGE_INFO* info)
+{
+    if (!info)
+        return FailDetail(D3DERR_INVALIDCALL, "image: no data");
+    ImageFile file;
+    HRESULT hr = ReadImage(data, size, false, &file);
+    if (SUCCEEDED(hr))
+        *info = file.info;
+    return hr;
+}
+
+HRESULT DecodeImage(const void* data, UINT size, ImageFile* out)
+{
+    if (!out)
+        return FailDetail(D3DERR_INVALIDCALL, "image: no data");
+    return ReadImage(data, size, true, out);
 }
 
 void ResizeArgb(const uint32_t* source, uint32_t sw, uint32_t sh, uint32_t* destination, uint32_t dw, uint32_t dh,

@@ -1,8 +1,12 @@
 // What the D3DX tests that need a device share: a fake Direct3D 8 object on
-// the test's setup and one device of it, both released after the test.
+// the test's setup and one device of it, both released after the test; and
+// the largest difference between the channels of two ARGB colours.
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <stdint.h>
+#include <stdlib.h>
 
 #include "fake_d3d8.h"
 
@@ -30,3 +34,13 @@ protected:
     FakeD3D8* d3d = nullptr;
     FakeDevice* device = nullptr;
 };
+
+inline int MaxChannelDifference(uint32_t a, uint32_t b)
+{
+    int worst = 0;
+    for (int s = 0; s < 32; s += 8) {
+        int d = abs((int)((a >> s) & 0xFF) - (int)((b >> s) & 0xFF));
+        worst = d > worst ? d : worst;
+    }
+    return worst;
+}

@@ -47,16 +47,6 @@ protected:
     }
 };
 
-int MaxChannelDifference(uint32_t a, uint32_t b)
-{
-    int worst = 0;
-    for (int s = 0; s < 32; s += 8) {
-        int d = abs((int)((a >> s) & 0xFF) - (int)((b >> s) & 0xFF));
-        worst = d > worst ? d : worst;
-    }
-    return worst;
-}
-
 uint32_t Gradient(int x, int y)
 {
     return 0xFF000000u | (uint32_t)(x * 8) << 16 | (uint32_t)(y * 8) << 8 | (uint32_t)((x + y) * 4);
@@ -175,9 +165,18 @@ TEST_F(ImageTest, SizesAndMipChainsFollowTheDevice)
     texture->Release();
 }
 
+const std::vector<uint32_t> RED_GREEN_BLUE = {0xFF0000, 0x00FF00, 0x0000FF};
+
+// 4 x 3, bottom row first: four of index 1; a delta of two, one of index
+// 2, end of line; end of bitmap with the top row not reached.
+Bytes PackedBmp8() { return MakeBmpFile(4, 3, 8, 1, RED_GREEN_BLUE, Bytes{4, 1, 0, 0, 0, 2, 2, 0, 1, 2, 0, 0, 0, 1}); }
+
 TEST_F(ImageTest, DamagedFilesAreRefused)
 {
     Bytes tga = MakeTga(16, 16, 24, false, Gradient);
+    Bytes tgaRle = MakeTga(16, 16, 24, true, Gradient);
+    Bytes tgaRuns = MakeTga(16, 16, 32, true, [](int x, int y) { return Quadrants(x, y, 16, 16); });
+    Bytes bmpRle = PackedBmp8();
     Bytes png = MakePng(16, 16, Gradient);
     Bytes dds = MakeDdsArgb(16, 16, 3, Gradient);
     Bytes hugeDds = MakeDdsHeader(100000, 4, 1, "DXT1", 0, 0, 0, 0, 0, 0);
@@ -192,6 +191,13 @@ TEST_F(ImageTest, DamagedFilesAreRefused)
     } cases[] = {
         {"empty text", Bytes{'h', 'e', 'l', 'l', 'o'}},
         {"TGA cut in the pixels", Bytes(tga.begin(), tga.begin() + 100)},
+        {"TGA RLE cut to half", Bytes(tgaRle.begin(), tgaRle.begin() + (long)tgaRle.size() / 2)},
+        {"TGA RLE cut to 20 bytes", Bytes(tgaRle.begin(), tgaRle.begin() + 20)},
+        {"TGA RLE of runs cut to header", Bytes(tgaRuns.begin(), tgaRuns.begin() + 18)},
+        {"TGA RLE of runs cut in a run", Bytes(tgaRuns.begin(), tgaRuns.end() - 2)},
+        {"BMP RLE8 cut in a line", Bytes(bmpRle.begin(), bmpRle.end() - 4)},
+        {"BMP RLE8 cut in a delta", Bytes(bmpRle.begin(), bmpRle.end() - 8)},
+        {"BMP cut in its palette", Bytes(bmpRle.begin(), bmpRle.begin() + 60)},
         {"PNG cut in the data", Bytes(png.begin(), png.begin() + 60)},
         {"DDS cut in level 2", Bytes(dds.begin(), dds.end() - 4)},
         {"DDS header only", Bytes(dds.begin(), dds.begin() + 100)},
@@ -205,9 +211,71 @@ TEST_F(ImageTest, DamagedFilesAreRefused)
         EXPECT_EQ(D3DXERR_INVALIDDATA, Load(c.file, &texture));
         EXPECT_EQ(nullptr, texture);
         EXPECT_STRNE("", D3DXGetLastErrorDetail());
+        if (texture)
+            texture->Release();
     }
     IDirect3DTexture8* texture = nullptr;
     EXPECT_EQ(D3DERR_INVALIDCALL, Load(Bytes(), &texture));
+}
+
+// A 3 x 2 TGA of six pixels, the colours 0xFF000001.. in the file's order,
+// with the given origin bits (plain), or of the colours 7, 7, 7, 7, 8, 9 in
+// a run packet that runs on into the second row and a raw packet (packed).
+Bytes SmallTga(uint8_t descriptor, bool packed)
+{
+    Bytes b = {0, 0, (uint8_t)(packed ? 10 : 2), 0, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 2, 0, 24, descriptor};
+    const Bytes plain = {1, 0, 0, 2, 0, 0, 3, 0, 0, 4, 0, 0, 5, 0, 0, 6, 0, 0};
+    const Bytes runs = {0x83, 7, 0, 0, 0x01, 8, 0, 0, 9, 0, 0};
+    const Bytes& pixels = packed ? runs : plain;
+    b.insert(b.end(), pixels.begin(), pixels.end());
+    return b;
+}
+
+// Every layout a file can give its rows and pixels puts each pixel where
+// the picture has it: TGA origins in all four corners, packets across a
+// row's end, BMP rows top-down, packed BMP escapes and absolute runs with
+// their padding, masks after a 40-byte header.
+TEST_F(ImageTest, EveryLayoutPlacesEachPixel)
+{
+    const uint32_t R = 0xFFFF0000u, G = 0xFF00FF00u, B = 0xFF0000FFu;
+    // 5 x 2, bottom row first: an absolute run of five indices (three
+    // bytes and a pad byte), end of line; a run of five alternating 2, 1;
+    // end of bitmap.
+    const Bytes rle4 = {0, 5, 0x12, 0x12, 0x10, 0, 0, 0, 5, 0x21, 0, 1};
+    // 2 x 2 top-down, 24-bit rows padded to 8 bytes.
+    const Bytes topDown = {1, 0, 0, 2, 0, 0, 0, 0, 3, 0, 0, 4, 0, 0, 0, 0};
+    // 2 x 1 of 5-6-5 pixels (red, cyan), the masks where a palette would be.
+    const Bytes masked = {0x00, 0xF8, 0xFF, 0x07};
+    const struct
+    {
+        const char* what;
+        Bytes file;
+        std::vector<uint32_t> pixels;  // top row first
+    } cases[] = {
+        {"TGA bottom left", SmallTga(0x00, false), {4, 5, 6, 1, 2, 3}},
+        {"TGA bottom right", SmallTga(0x10, false), {6, 5, 4, 3, 2, 1}},
+        {"TGA top left", SmallTga(0x20, false), {1, 2, 3, 4, 5, 6}},
+        {"TGA top right", SmallTga(0x30, false), {3, 2, 1, 6, 5, 4}},
+        {"TGA RLE bottom right", SmallTga(0x10, true), {9, 8, 7, 7, 7, 7}},
+        {"BMP RLE8 delta, end of bitmap", PackedBmp8(), {R, R, R, R, R, R, B, R, G, G, G, G}},
+        {"BMP RLE4 absolute run", MakeBmpFile(5, 2, 4, 2, RED_GREEN_BLUE, rle4), {B, G, B, G, B, G, B, G, B, G}},
+        {"BMP top-down", MakeBmpFile(2, -2, 24, 0, {}, topDown), {1, 2, 3, 4}},
+        {"BMP 565 bit fields", MakeBmpFile(2, 1, 16, 3, {0xF800, 0x7E0, 0x1F}, masked), {R, 0xFF00FFFFu}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        IDirect3DTexture8* texture = nullptr;
+        ASSERT_EQ(D3D_OK, D3DXCreateTextureFromFileInMemoryEx(device, c.file.data(), (UINT)c.file.size(), D3DX_DEFAULT,
+                                                              D3DX_DEFAULT, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED,
+                                                              D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, nullptr, nullptr,
+                                                              &texture))
+            << D3DXGetLastErrorDetail();
+        std::vector<uint32_t> want = c.pixels;
+        for (uint32_t& p : want)
+            p |= 0xFF000000u;
+        EXPECT_EQ(want, Pixels(texture));
+        texture->Release();
+    }
 }
 
 TEST_F(ImageTest, SurfaceCopiesConvertAndReadRenderTargets)

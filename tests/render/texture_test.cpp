@@ -103,14 +103,30 @@ TEST_F(TextureTest, AddRefThenTwoReleasesFreeTheEntryOnTheSecond)
 
 TEST_F(TextureTest, BadImageDataFailsWithTheLoaderLines)
 {
-    ASSERT_TRUE(WriteFileText("bad.tga", "this is not an image"));
+    // Text, and a packed TGA whose header is whole but whose pixel data
+    // ends half-way (its header alone reads as a good picture).
+    Bytes packed = MakeTga(16, 16, 24, true, [](int x, int y) { return 0xFF000000u | (uint32_t)(x * 16 + y); });
+    const struct
+    {
+        const char* name;
+        Bytes bytes;
+    } cases[] = {
+        {"bad.tga", Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}},
+        {"cut.tga", Bytes(packed.begin(), packed.begin() + (long)packed.size() / 2)},
+    };
     TextureHandle t = 3;
-    EXPECT_FALSE(device->LoadTexture(&t, String("bad.tga"), 0));
-    EXPECT_EQ(-1, t);
-    EXPECT_EQ(1, CountLog("D3DXCreateTextureFromFileInMemoryEx error: D3DXERR_INVALIDDATA file: bad.tga"))
-        << (captured.lines.empty() ? "" : captured.lines[0]);
-    EXPECT_EQ(1, CountLog("texmap failed to load: bad.tga"));
-    EXPECT_EQ(0, device->Textures().ObjectCount());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteFileBytes(c.name, c.bytes));
+        t = 3;
+        EXPECT_FALSE(device->LoadTexture(&t, String(c.name), 0));
+        EXPECT_EQ(-1, t);
+        const std::string name = c.name;
+        EXPECT_EQ(1, CountLog("D3DXCreateTextureFromFileInMemoryEx error: D3DXERR_INVALIDDATA file: " + name))
+            << (captured.lines.empty() ? "" : captured.lines.back());
+        EXPECT_EQ(1, CountLog("texmap failed to load: " + name));
+        EXPECT_EQ(0, device->Textures().ObjectCount());
+    }
     EXPECT_FALSE(device->LoadTexture(&t, String(""), 0));
     EXPECT_EQ(1, CountLog("invalid filename for tex"));
     EXPECT_FALSE(device->LoadTexture(&t, String("\\\\server\\share\\x.tga"), 0));

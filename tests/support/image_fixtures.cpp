@@ -106,6 +106,33 @@ Bytes MakeTga(int width, int height, int bits, bool rle, const PixelSource& pixe
     return b;
 }
 
+Bytes MakeBmpFile(int width, int height, int bits, uint32_t compression, const std::vector<uint32_t>& palette,
+                  const Bytes& data)
+{
+    uint32_t offset = 14 + 40 + 4 * (uint32_t)palette.size();
+    Bytes b;
+    b.push_back('B');
+    b.push_back('M');
+    Put32(b, offset + (uint32_t)data.size());
+    Put32(b, 0);
+    Put32(b, offset);
+    Put32(b, 40);
+    Put32(b, (uint32_t)width);
+    Put32(b, (uint32_t)height);
+    Put16(b, 1);
+    Put16(b, (uint32_t)bits);
+    Put32(b, compression);
+    Put32(b, (uint32_t)data.size());
+    Put32(b, 2835);
+    Put32(b, 2835);
+    Put32(b, (uint32_t)palette.size());
+    Put32(b, 0);
+    for (uint32_t c : palette)
+        Put32(b, c);
+    b.insert(b.end(), data.begin(), data.end());
+    return b;
+}
+
 Bytes MakeBmp(int width, int height, int bits, const PixelSource& pixel)
 {
     int rowBytes = ((width * bits / 8) + 3) & ~3;
@@ -120,39 +147,21 @@ Bytes MakeBmp(int width, int height, int bits, const PixelSource& pixel)
                     colours.push_back(c);
                 }
             }
-    uint32_t paletteBytes = bits == 8 ? 256 * 4 : 0;
-    uint32_t offset = 14 + 40 + paletteBytes;
-    Bytes b;
-    b.push_back('B');
-    b.push_back('M');
-    Put32(b, offset + (uint32_t)rowBytes * height);
-    Put32(b, 0);
-    Put32(b, offset);
-    Put32(b, 40);
-    Put32(b, (uint32_t)width);
-    Put32(b, (uint32_t)height);
-    Put16(b, 1);
-    Put16(b, (uint32_t)bits);
-    Put32(b, 0);
-    Put32(b, (uint32_t)rowBytes * height);
-    Put32(b, 2835);
-    Put32(b, 2835);
-    Put32(b, bits == 8 ? 256 : 0);
-    Put32(b, 0);
-    for (uint32_t i = 0; i < paletteBytes / 4; ++i)
-        Put32(b, i < colours.size() ? colours[i] : 0);
+    if (bits == 8)
+        colours.resize(256, 0);
+    Bytes rows;
     for (int y = height - 1; y >= 0; --y) {
-        size_t start = b.size();
+        size_t start = rows.size();
         for (int x = 0; x < width; ++x) {
             if (bits == 8)
-                b.push_back((uint8_t)palette[pixel(x, y) & 0xFFFFFF]);
+                rows.push_back((uint8_t)palette[pixel(x, y) & 0xFFFFFF]);
             else
-                PutPixel(b, pixel(x, y), 24);
+                PutPixel(rows, pixel(x, y), 24);
         }
-        while (b.size() - start < (size_t)rowBytes)
-            b.push_back(0);
+        while (rows.size() - start < (size_t)rowBytes)
+            rows.push_back(0);
     }
-    return b;
+    return MakeBmpFile(width, height, bits, 0, colours, rows);
 }
 
 Bytes MakePng(int width, int height, const PixelSource& pixel)

@@ -1,7 +1,7 @@
 // Image files made in memory for tests of the texture path: uncompressed
-// and RLE TGA, 24-bit and 8-bit BMP, DDS in the formats the D3DX layer
-// reads. Pixels are given as 0xAARRGGBB; TempFolder (tempfolder.h) gives
-// the folder to write them into.
+// and RLE TGA, 24-bit and 8-bit BMP or any BMP spelt out, DDS in the
+// formats the D3DX layer reads. Pixels are given as 0xAARRGGBB; TempFolder
+// (tempfolder.h) gives the folder to write them into.
 #pragma once
 
 #include <stdint.h>
@@ -19,6 +19,11 @@ Bytes MakeTga(int width, int height, int bits, bool rle, const PixelSource& pixe
 // bits 24 (BGR rows padded to 4 bytes) or 8 (a 256-entry palette of the
 // distinct colours met, at most 256). Rows bottom-up.
 Bytes MakeBmp(int width, int height, int bits, const PixelSource& pixel);
+// A BMP with a 40-byte header of these fields (a negative height stores
+// the rows top first), a palette of 0x00RRGGBB entries and the pixel data
+// as given: for packed data and layouts a test spells out byte by byte.
+Bytes MakeBmpFile(int width, int height, int bits, uint32_t compression, const std::vector<uint32_t>& palette,
+                  const Bytes& data);
 // An uncompressed PNG (stored deflate blocks), RGBA.
 Bytes MakePng(int width, int height, const PixelSource& pixel);
 // A DDS file: fourCc "DXT1"/"DXT3"/"DXT5" with the block data given, or a

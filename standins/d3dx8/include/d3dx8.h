@@ -2,8 +2,9 @@
 // Direct3D 8 device, with D3DX's names, arguments and result codes.
 //
 // Offered: image information and textures from image files in memory (BMP,
-// TGA, PNG, JPEG through stb_image; DDS with DXT1/3/5, A8R8G8B8, X8R8G8B8,
-// R5G6B5, A1R5G5B5, A4R4G4B4 and L8 surfaces and mip chains read here),
+// plain and packed, and TGA read here; PNG and JPEG through stb_image; DDS
+// with DXT1/3/5, A8R8G8B8, X8R8G8B8, R5G6B5, A1R5G5B5, A4R4G4B4 and L8
+// surfaces and mip chains read here),
 // empty textures, surface-to-surface copies with format conversion and
 // scaling, and triangle meshes with adjacency, in-place optimisation
 // (compaction and strip order) and conversion to one triangle strip.

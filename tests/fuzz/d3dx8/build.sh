@@ -13,7 +13,8 @@ flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
        -Wno-unused-parameter -Wno-unknown-warning-option)
 d3dx=$top/standins/d3dx8
 clang++ "${flags[@]}" -I"$here/native" -I"$d3dx" -I"$d3dx/include" -isystem /usr/include/stb \
-  "$here/fuzz_image.cpp" "$d3dx/dds.cpp" "$d3dx/image.cpp" "$d3dx/pixels.cpp" "$d3dx/detail.cpp" \
+  "$here/fuzz_image.cpp" "$d3dx/dds.cpp" "$d3dx/bmp.cpp" "$d3dx/tga.cpp" "$d3dx/image.cpp" "$d3dx/pixels.cpp" \
+  "$d3dx/detail.cpp" \
   -o "$out/fuzz_image"
 clang++ "${flags[@]}" -I"$top/engine/render" "$here/fuzz_animated.cpp" "$top/engine/render/animtex.cpp" -o "$out/fuzz_animated"
 echo "fuzzers built in $out"

@@ -7,19 +7,70 @@ import sys
 import zlib
 
 
-def tga(w, h, bits, rle=False):
-    head = bytes([0, 0, 10 if rle else 2]) + bytes(9) + struct.pack("<HHBB", w, h, bits, 8 if bits == 32 else 0)
+def tga(w, h, bits, rle=False, descriptor=None):
+    if descriptor is None:
+        descriptor = 8 if bits == 32 else 0
+    head = bytes([0, 0, 10 if rle else 2]) + bytes(9) + struct.pack("<HHBB", w, h, bits, descriptor)
     px = bytes((x * 40) & 255 for x in range(bits // 8))
     if rle:
         return head + b"".join(bytes([0x80 | (w - 1)]) + px for _ in range(h))
     return head + px * (w * h)
 
 
-def bmp(w, h):
+def tga_mapped(w, h, kind):
+    """Colour-mapped (kind 1 plain, 9 packed) with a 24-bit map of 4 entries
+    from index 2; or grey (kind 11 packed)."""
+    mapped = kind != 11
+    head = bytes([0, 1 if mapped else 0, kind]) + struct.pack("<HHB", 2 if mapped else 0, 4 if mapped else 0,
+                                                              24 if mapped else 0)
+    head += bytes(4) + struct.pack("<HHBB", w, h, 8, 0x30)
+    colours = bytes(range(12)) if mapped else b""
+    if kind == 1:
+        return head + colours + bytes((2 + i % 4) for i in range(w * h))
+    return head + colours + b"".join(bytes([0x80 | (w - 2), 3, 0x00, 5]) for _ in range(h))
+
+
+def bmp_file(w, h, bits, compression, palette, body, header=40, masks=b""):
+    """Masks follow a 40-byte header and sit inside a longer one."""
+    info = struct.pack("<IiiHHIIiiII", header, w, h, 1, bits, compression, len(body), 0, 0, len(palette) // 4, 0)
+    info += masks + bytes(max(0, header - 40 - len(masks)))
+    offset = 14 + len(info) + len(palette)
+    return b"BM" + struct.pack("<IHHI", offset + len(body), 0, 0, offset) + info + palette + body
+
+
+def bmp(w, h, top_down=False):
     row = (w * 3 + 3) & ~3
     body = (b"\x10\x20\x30" * w + bytes(row - 3 * w)) * h
-    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(body), 0, 0, 0, 0)
-    return b"BM" + struct.pack("<IHHI", 54 + len(body), 0, 0, 54) + info + body
+    return bmp_file(w, -h if top_down else h, 24, 0, b"", body)
+
+
+def bmp_rle(bits):
+    """4 x 3, packed: a run, a delta, an absolute run with its pad byte, the
+    end of a line and of the bitmap."""
+    palette = b"\x00\x00\xff\x00\x00\xff\x00\x00\xff\x00\x00\x00"
+    if bits == 8:
+        body = bytes([4, 1, 0, 0, 0, 2, 1, 0, 1, 2, 0, 0, 0, 3, 2, 1, 0, 0, 1, 2, 0, 1])
+    else:
+        body = bytes([4, 0x12, 0, 0, 0, 2, 1, 0, 1, 0x20, 0, 0, 0, 3, 0x21, 0x00, 1, 0x10, 0, 1])
+    return bmp_file(4, 3, bits, 1 if bits == 8 else 2, palette, body)
+
+
+def bmp_masked(bits, header):
+    """2 x 2 with bit fields: 5-6-5 after a 40-byte header, or 8-8-8-8 with
+    alpha in a V5 header."""
+    if bits == 16:
+        return bmp_file(2, 2, 16, 3, b"", b"\x00\xf8\xe0\x07" * 2, 40, struct.pack("<III", 0xF800, 0x7E0, 0x1F))
+    masks = struct.pack("<IIII", 0xFF0000, 0xFF00, 0xFF, 0xFF000000)
+    return bmp_file(2, 2, 32, 3, b"", b"\x10\x20\x30\x80" * 4, header, masks)
+
+
+def bmp_core(w, h):
+    """The OS/2 core header, 1-bit with a palette of 3-byte entries."""
+    info = struct.pack("<IHHHH", 12, w, h, 1, 1)
+    palette = b"\x00\x00\xff\x00\xff\x00"
+    body = b"\xa8\x00\x00\x00" * h
+    offset = 14 + 12 + len(palette)
+    return b"BM" + struct.pack("<IHHI", offset + len(body), 0, 0, offset) + info + palette + body
 
 
 def png(w, h):
@@ -50,7 +101,10 @@ def main():
     os.makedirs(image, exist_ok=True)
     os.makedirs(animated, exist_ok=True)
     seeds = {"a.tga": tga(4, 3, 24), "b.tga": tga(4, 3, 32, True), "c.bmp": bmp(5, 3), "d.png": png(3, 3),
-             "e.dds": dds(8, 8, 4), "f.dds": dds(8, 8, 3, b"DXT1"), "g.dds": dds(8, 4, 1, b"DXT5")}
+             "e.dds": dds(8, 8, 4), "f.dds": dds(8, 8, 3, b"DXT1"), "g.dds": dds(8, 4, 1, b"DXT5"),
+             "h.tga": tga(4, 3, 16, True, 0x11), "i.tga": tga_mapped(4, 3, 1), "j.tga": tga_mapped(4, 3, 9),
+             "k.tga": tga_mapped(4, 3, 11), "l.bmp": bmp(3, 2, True), "m.bmp": bmp_rle(8), "n.bmp": bmp_rle(4),
+             "o.bmp": bmp_masked(16, 40), "p.bmp": bmp_masked(32, 124), "q.bmp": bmp_core(5, 2)}
     for name, data in seeds.items():
         with open(os.path.join(image, name), "wb") as f:
             f.write(data)

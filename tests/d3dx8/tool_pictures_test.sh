@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# BMP, TGA, PNG and JPEG files as image tools write them, through the D3DX
+# layer. Debian's ImageMagick writes every variant now (the BMP variants it
+# cannot write, picture_variants.py rewrites from files it did write) and
+# decodes each file to RGBA itself; the ToolPictures cases of the D3DX test
+# program then load each file into a texture, which must hold ImageMagick's
+# pixels, and must refuse copies cut to half their size and to 20 bytes.
+#   tool_pictures_test.sh <d3dx8_tests.exe>
+set -euo pipefail
+exe=${1:?test program}
+here=$(cd "$(dirname "$0")" && pwd)
+convert=/usr/bin/convert-im6.q16
+[ -x "$convert" ] || { echo "FAIL: $convert is missing (tools/setup.sh installs ImageMagick)"; exit 1; }
+work=$(mktemp -d "${BRINE_BUILD_DIR:-/tmp}/d3dx8_pictures.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+variants() { python3 "$here/picture_variants.py" "$@"; }
+
+# 141 x 11 (an odd width pads BMP rows; runs longer than a packet holds),
+# no symmetry: a colour picture whose neighbours differ, with a flat band
+# for the runs, and the same with an alpha ramp.
+"$convert" -size 141x11 xc:black -channel R -fx 'i/(w-1)' -channel G -fx 'j/(h-1)' -channel B -fx '(i+2*j)%5/4' \
+  +channel -fill '#336699' -draw 'rectangle 3,2 138,5' -alpha off -depth 8 colour.png
+"$convert" colour.png -alpha set -channel A -fx '(i+j)/(w+h-2)' +channel alpha.png
+
+# file, picture, format prefix (- for none), options; then the header
+# fields that show ImageMagick wrote the variant meant.
+while read -r file picture prefix options; do
+  [ "$prefix" = - ] && prefix=
+  # shellcheck disable=SC2086  # options are words
+  "$convert" "$picture" $options "$prefix$file"
+done <<'EOF'
+tga24.tga colour.png - -compress None
+tga24_rle.tga colour.png - -compress RLE
+tga32.tga alpha.png - -compress None
+tga32_rle.tga alpha.png - -compress RLE
+tga_mapped.tga colour.png - -type Palette -compress None
+tga_mapped_rle.tga colour.png - -type Palette -compress RLE
+tga_grey.tga colour.png - -colorspace Gray -compress None
+tga_grey_rle.tga colour.png - -colorspace Gray -compress RLE
+tga_top_left.tga colour.png - -orient TopLeft
+tga_top_right.tga colour.png - -orient TopRight
+tga_bottom_right_rle.tga colour.png - -orient BottomRight -compress RLE
+bmp1.bmp colour.png BMP3: -colors 2 -compress None
+bmp4.bmp colour.png BMP3: -colors 16 -compress None
+bmp8.bmp colour.png BMP3: -type Palette -compress None
+bmp8_rle.bmp colour.png BMP3: -type Palette -compress RLE
+bmp8_rle_v5.bmp colour.png BMP: -type Palette -compress RLE
+bmp8_os2.bmp colour.png BMP2: -type Palette
+bmp24_os2.bmp colour.png BMP2: -type TrueColor
+bmp555.bmp colour.png BMP: -define bmp:subtype=RGB555
+bmp565.bmp colour.png BMP: -define bmp:subtype=RGB565
+bmp1555.bmp alpha.png BMP: -define bmp:subtype=ARGB1555
+bmp24.bmp colour.png BMP3: -type TrueColor
+bmp24_v5.bmp colour.png BMP: -type TrueColor
+bmp32.bmp alpha.png BMP3: -define bmp3:alpha=true
+bmp32_v5.bmp alpha.png BMP: -type TrueColorAlpha
+alpha.png alpha.png PNG32: -interlace PNG
+picture.jpg colour.png JPEG: -quality 95 -sampling-factor 1x1
+EOF
+while read -r file fields; do
+  # shellcheck disable=SC2086
+  variants is "$file" $fields
+done <<'EOF'
+tga24.tga type=2 bits=24 descriptor=0
+tga24_rle.tga type=10 bits=24 descriptor=0
+tga32_rle.tga type=10 bits=32 descriptor=8
+tga_mapped.tga type=1 bits=8
+tga_mapped_rle.tga type=9 bits=8
+tga_grey_rle.tga type=11 bits=8
+tga_top_left.tga descriptor=0x20
+tga_top_right.tga descriptor=0x30
+tga_bottom_right_rle.tga type=10 descriptor=0x10
+bmp1.bmp header=40 bits=1 compression=0
+bmp4.bmp header=40 bits=4 compression=0
+bmp8.bmp header=40 bits=8 compression=0
+bmp8_rle.bmp header=40 bits=8 compression=1
+bmp8_rle_v5.bmp header=124 bits=8 compression=1
+bmp8_os2.bmp header=12 bits=8
+bmp24_os2.bmp header=12 bits=24
+bmp555.bmp header=124 bits=16 compression=3
+bmp565.bmp header=124 bits=16 compression=3
+bmp1555.bmp header=124 bits=16 compression=3
+bmp32.bmp header=40 bits=32 compression=0
+bmp32_v5.bmp header=124 bits=32 compression=3
+EOF
+while read -r file how source; do
+  variants "$how" "$source" "$file"
+done <<'EOF'
+bmp24_top_down.bmp top-down bmp24.bmp
+bmp8_top_down.bmp top-down bmp8.bmp
+bmp32_v4.bmp v4 bmp32_v5.bmp
+bmp4_rle.bmp rle bmp4.bmp
+bmp4_rle_skips.bmp rle-skips bmp4.bmp
+bmp8_rle_skips.bmp rle-skips bmp8.bmp
+EOF
+
+# ImageMagick keeps a TGA's rows in the order of the file and takes the
+# origin's corner as the picture's orientation, which -auto-orient applies:
+# its reading of every file is taken with it. It reads a 1-bit alpha as 128,
+# which a threshold makes 255 again. JPEG decoders may differ by a few
+# levels.
+: >cases.txt
+for file in *.tga *.bmp alpha.png picture.jpg; do
+  alpha=()
+  case $file in bmp1555.bmp) alpha=(-channel A -threshold 50% +channel) ;; esac
+  tolerance=0
+  case $file in *.jpg) tolerance=4 ;; esac
+  "$convert" "$file" -auto-orient "${alpha[@]}" -depth 8 "rgba:$file.rgba"
+  size=$("$convert" "$file" -format '%w %h' info:)
+  echo "load $file $size $file.rgba $tolerance" >>cases.txt
+  bytes=$(stat -c %s "$file")
+  head -c $((bytes / 2)) "$file" >"$file.half"
+  head -c 20 "$file" >"$file.20"
+  echo "refuse $file.half" >>cases.txt
+  echo "refuse $file.20" >>cases.txt
+done
+echo "$(grep -c '^load' cases.txt) files, $(grep -c '^refuse' cases.txt) cut copies"
+
+folder=$(printf 'Z:%s' "$work" | tr / '\\')
+set +e
+out=$(BRINE_D3DX8_PICTURES=$folder bash "$(dirname "${BRINE_WINE:?}")/gtest-run.sh" "$exe" \
+  '--gtest_filter=ToolPictures.*' 2>&1)
+rc=$?
+set -e
+echo "$out"
+[ $rc = 0 ] || exit 1
+# Both cases must have run, not skipped.
+echo "$out" | grep -q '^\[  PASSED  \] 2 tests' || { echo "FAIL: the ToolPictures cases did not run"; exit 1; }
+exit 0
