@@ -20,10 +20,14 @@
 # SERIAL runs the test alone: the real program draws only while its window
 # is the active one.
 #
-# TIMEOUT defaults to 300 s, the limit of most tests, and no Wine test has a
-# lower one, although most take seconds: on a busy machine, in the first
-# minutes of a run, when the fuzzers' native builds run beside the parallel
-# tests, a test of 5 s has taken 90 s.
+# TIMEOUT defaults to 300 s, the limit of most tests, and no test that runs
+# beside others has a lower one, although most take seconds: on a busy
+# machine, in the first minutes of a run, when the fuzzers' native builds
+# run beside the parallel tests, a test of 5 s has taken 90 s. The display
+# tests that run alone take turns, so their limits add up: each has about
+# three times what it took on two cores beside three busy processes (given
+# beside it), at least 180 s (240 s for a start of the real program). A
+# hang past the run's time is cut by tools/run-ctest.sh.
 
 set(BRINE_HARNESS_DIR ${CMAKE_CURRENT_LIST_DIR}/../tests/harness)
 

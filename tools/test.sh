@@ -2,6 +2,9 @@
 # Installs what is missing, builds, and runs every test under Wine.
 # Extra arguments go to ctest (for example -R core or -L display).
 set -euo pipefail
+# The run's time (CI gives .ci/run 90 minutes) counts from here: set-up and
+# build come out of it, and run-ctest.sh stops the tests in time.
+export BRINE_RUN_START=${BRINE_RUN_START:-$(date +%s)}
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${BRINE_BUILD_DIR:-$top/build}
 # A clean build with its tests and the game's data takes about 2 GB; on a
@@ -13,5 +16,4 @@ if [ "${free_kb:-0}" -lt 3000000 ]; then
 fi
 bash "$top/tools/setup.sh"
 BRINE_BUILD_DIR="$build" bash "$top/tools/build.sh"
-cd "$build"
-ctest --output-on-failure -j "$(nproc)" "$@"
+bash "$top/tools/run-ctest.sh" "$build" --output-on-failure -j "$(nproc)" "$@"

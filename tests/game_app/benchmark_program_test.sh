@@ -70,27 +70,29 @@ await_settled_menu() {
 # line. The program draws nothing else while it runs, and keys typed
 # meanwhile wait for its end: after each Return a try gives a late line
 # 15 s to start, so that the benchmark never runs twice.
-# Between the two, the line "/con_Dump typed" is typed once: it must run
-# when the benchmark has ended. A benchmark that ended before the line was
-# typed (about 25 s on an idle machine, the line 2 s) leaves nothing to
-# check, and the test says so.
+# Between the two, the line "/con_Dump typed" is typed once, with no
+# retry: it must run when the benchmark has ended, exactly as typed (the
+# dump's last text is the line that wrote it, so a key lost or repeated
+# either writes no file "typed" or shows in that line). The benchmark runs
+# about 25 s on an idle machine and longer on a loaded one, the line takes
+# about 2 s; a benchmark that ended before its Return was sent leaves the
+# keys unchecked, and the test fails.
 run_benchmark() {
   console_command_until benchmark 360 30 15 log_has "Fillrate (" || fail "/benchmark did not start the benchmark"
   type_text /con_Dump\ typed
   key Return
-  local typed_during=1
-  log_has "tex on (texgen)" && typed_during=0
+  ! log_has "tex on (texgen)" ||
+    fail "the benchmark ended before the line typed during it was sent: the keys typed during it are not checked"
   wait_for 300 log_has "tex on (texgen)" || fail "the benchmark did not print its last line"
-  if [ $typed_during = 0 ]; then
-    echo "$test_name: the benchmark ended before the line was typed: keys typed during it not checked"
-  else
-    if ! wait_for 60 test -s typed; then
-      console_command_until "con_Dump shown" 60 20 0 test -s shown
-      fail "the keys typed while the benchmark ran did not reach the console; its last lines: $(tail -n 3 shown 2>/dev/null | tr -d '\r' | tr '\n' '|')"
-    fi
-    grep -qF "/con_Dump typed" typed || fail "the console does not show the line typed while the benchmark ran: $(cat typed)"
-    echo "$test_name: the line typed while the benchmark ran reached the console"
+  if ! wait_for 60 test -s typed; then
+    console_command_until "con_Dump shown" 60 20 0 test -s shown
+    fail "the keys typed while the benchmark ran did not reach the console; its last lines: $(tail -n 3 shown 2>/dev/null | tr -d '\r' | tr '\n' '|')"
   fi
+  local got
+  got=$(tr -d '\r' <typed | sed '/^ *$/d' | tail -n 1)
+  [ "$got" = "/con_Dump typed" ] ||
+    fail "the line typed while the benchmark ran reached the console as \"$got\", not \"/con_Dump typed\""
+  echo "$test_name: the line typed while the benchmark ran reached the console as typed"
 }
 
 start_program "$exe" -console

@@ -4,6 +4,8 @@
 // press released at once).
 #include <gtest/gtest.h>
 
+#include <stdio.h>
+
 #include <atomic>
 #include <mutex>
 #include <string>
@@ -12,6 +14,7 @@
 #include "enginecore.h"
 #include "frametimer.h"
 #include "input_local.h"
+#include "logcapture.h"
 #include "send_key.h"
 #include "stringkvx.h"
 
@@ -148,28 +151,59 @@ TEST_F(RealInput, KeysAndMouseArrive)
 
 namespace {
 
+// Release's joins and its wait for an abandoned worker's last call add up
+// to about 3 s; the rest is room for a loaded machine. A Release that has
+// not returned by then hangs.
+const DWORD kReleaseBoundMs = 20000;
+// A worker that Release gave up on was still asked to stop: it ends late.
+const DWORD kLateEndMs = 30000;
+const char kWorkerLeftRunning[] = "input: worker thread still running, input module left allocated";
+
+DWORD WINAPI ReleaseOnce(void* module)
+{
+    static_cast<DiInputModule*>(module)->Release();
+    return 0;
+}
+
+// Release ends the module's worker before it returns, within its bound:
+// either the worker has ended by then, or Release said in the process log
+// that it gave up on it, and that worker still ends soon after (it was
+// asked to stop). A Release that hangs and a worker left running both
+// fail the cycle, and the cycles stop at the first failure.
 TEST_F(RealInput, HundredStartStopCyclesEndEveryWorker)
 {
+    LogCapture processLog("input_cycles_log.txt");
     module->Release();
     module = nullptr;
+    int givenUp = 0;
     for (int i = 0; i < 100; ++i) {
         DiInputModule* m = static_cast<DiInputModule*>(CreateInputModule());
         ASSERT_EQ(m->Init(&engineCore, RecordLine), 1);
         // Every other cycle stops the worker while it is still setting up.
         for (int t = 0; i % 2 == 0 && t < 5000 && !m->m_directInput.load(); ++t)
             Pump(1);
-        HANDLE thread = nullptr;
-        DuplicateHandle(GetCurrentProcess(), m->m_threadH, GetCurrentProcess(), &thread, 0, FALSE,
-                        DUPLICATE_SAME_ACCESS);
-        DWORD start = GetTickCount();
-        m->Release();
-        // Release waits for the worker twice 1000 ms at the most; a loaded
-        // machine may keep a worker that is leaving from a core for longer
-        // than one of those waits, so only a worker that never ends fails.
-        EXPECT_LT(GetTickCount() - start, 10000u) << "cycle " << i;
-        EXPECT_EQ(WaitForSingleObject(thread, 30000), WAIT_OBJECT_0) << "cycle " << i;
-        CloseHandle(thread);
+        HANDLE worker = nullptr;
+        ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), m->m_threadH, GetCurrentProcess(), &worker, 0, FALSE,
+                                    DUPLICATE_SAME_ACCESS));
+        size_t loggedBefore = processLog.ProcessLog().size();
+        HANDLE releasing = CreateThread(nullptr, 0, ReleaseOnce, m, 0, nullptr);
+        ASSERT_NE(releasing, nullptr);
+        DWORD released = WaitForSingleObject(releasing, kReleaseBoundMs);
+        CloseHandle(releasing);
+        ASSERT_EQ(released, WAIT_OBJECT_0) << "cycle " << i << ": Release did not return within " << kReleaseBoundMs
+                                           << " ms";
+        bool ended = WaitForSingleObject(worker, 0) == WAIT_OBJECT_0;
+        std::string logged = processLog.ProcessLog().substr(loggedBefore);
+        bool saidSo = logged.find(kWorkerLeftRunning) != std::string::npos;
+        if (!ended) {
+            ASSERT_TRUE(saidSo) << "cycle " << i << ": Release returned while the worker ran, and logged: " << logged;
+            ++givenUp;
+            ASSERT_EQ(WaitForSingleObject(worker, kLateEndMs), WAIT_OBJECT_0)
+                << "cycle " << i << ": the worker Release gave up on did not end within " << kLateEndMs << " ms";
+        }
+        CloseHandle(worker);
     }
+    printf("Release gave up on %d of 100 workers that still ended later\n", givenUp);
     EXPECT_FALSE(Logged("Di thread kbd acquisition failed, leaving by command"));
 }
 

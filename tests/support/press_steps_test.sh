@@ -86,8 +86,8 @@ cases=(
   "nothing lost|||"
   "the first key lost|2||"
   "the '<' lost (its Shift arrives)|11||"
-  "a key repeated|4||"
-  "the last key repeated|21||"
+  "a key repeated||4|"
+  "the last key repeated||21|"
   "a key answered after the retry|||4"
   "Return lost|22||"
 )

@@ -4,7 +4,10 @@
 // XmlDocument::Load at 1 MB and at 10 MB, beside reading the same bytes from
 // the same stream in the same pieces (the raw read). Prints each shape's
 // load time per MB at both sizes, its ratio to the raw read and the growth
-// from 1 MB to 10 MB.
+// from 1 MB to 10 MB. Each 1 MB text is also written to a file and loaded
+// as the game loads its files (ReadXmlFile: the virtual file system's read
+// of the whole file, then Load), beside reading the file's bytes with one
+// Win32 ReadFile (the raw file read).
 //
 //   bench_xml [runs=3]
 //
@@ -20,12 +23,17 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <windows.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "coreservices.h"
 #include "memorystream.h"
 #include "process_end.h"
+#include "stringkvx.h"
+#include "tempfolder.h"
 #include "xml.h"
 
 namespace {
@@ -123,15 +131,63 @@ double TimeRead(const std::string& text)
     return seconds;
 }
 
+// Seconds for ReadXmlFile to load path; false in loaded, and its error
+// printed, when it does not.
+double TimeFileLoad(const std::string& path, bool& loaded)
+{
+    String error;
+    double start = Seconds();
+    XmlDocument* document = ReadXmlFile(path.c_str(), &error);
+    double seconds = Seconds() - start;
+    loaded = document != nullptr;
+    if (document)
+        document->Release();
+    else
+        printf("%s\n", error.text());
+    return seconds;
+}
+
+// Seconds to open path, read its bytes in one ReadFile and close it.
+double TimeFileRead(const std::string& path, size_t bytes)
+{
+    std::vector<char> buffer(bytes + 1);
+    double start = Seconds();
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD got = 0;
+    if (file != INVALID_HANDLE_VALUE) {
+        ReadFile(file, buffer.data(), (DWORD)buffer.size(), &got, nullptr);
+        CloseHandle(file);
+    }
+    double seconds = Seconds() - start;
+    if (got != bytes)
+        fprintf(stderr, "the raw file read gave %lu of %zu bytes of %s\n", (unsigned long)got, bytes, path.c_str());
+    return seconds;
+}
+
 struct Best
 {
-    double small = 1e30, large = 1e30, read = 1e30;
+    double small = 1e30, large = 1e30, read = 1e30, fileLoad = 1e30, fileRead = 1e30;
 };
 
 void Keep(double& best, double seconds)
 {
     if (seconds < best)
         best = seconds;
+}
+
+// text written to path, then loaded from it and read raw, as often as the
+// 1 MB loads from memory; loaded false when a load fails.
+void TimeFile(const std::string& path, const std::string& text, Best& best, bool& loaded)
+{
+    if (!WriteWholeFile(path, text)) {
+        fprintf(stderr, "cannot write %s\n", path.c_str());
+        loaded = false;
+        return;
+    }
+    for (int k = 0; k < SMALL_LOADS_A_RUN && loaded; ++k) {
+        Keep(best.fileLoad, TimeFileLoad(path, loaded));
+        Keep(best.fileRead, TimeFileRead(path, text.size()));
+    }
 }
 
 }  // namespace
@@ -145,6 +201,13 @@ int main(int argc, char** argv)
     const std::vector<Shape> shapes = Shapes();
     std::vector<Best> best(shapes.size());
     bool failed = false;
+    // ReadXmlFile makes its document as the Application does.
+    coreServices->CreateXmlDocument = NewXmlDocument;
+    TempFolder folder;
+    if (!folder.Create("bench_xml")) {
+        printf("no temporary folder for the files\n");
+        EndTestProcess(1);
+    }
     for (int run = 0; run < runs; ++run) {
         for (size_t s = 0; s < shapes.size(); ++s) {
             const Shape& shape = shapes[s];
@@ -153,8 +216,10 @@ int main(int argc, char** argv)
                 bool loaded = false;
                 for (int k = 0; k < (size == SMALL ? SMALL_LOADS_A_RUN : 1); ++k)
                     Keep(size == SMALL ? best[s].small : best[s].large, TimeLoad(text, loaded));
-                if (size == SMALL)
+                if (size == SMALL) {
                     Keep(best[s].read, TimeRead(text));
+                    TimeFile(folder.Path() + "shape.xml", text, best[s], loaded);
+                }
                 if (!loaded) {
                     printf("%s: the %zu MB text does not load\n", shape.name, size / MB);
                     failed = true;
@@ -176,6 +241,9 @@ int main(int argc, char** argv)
         printf("  %-14s 1 MB %9.2f ms/MB, 10 MB %9.2f ms/MB, raw read %7.3f ms/MB, load / raw %9.1f, "
                "10 MB / 1 MB %5.1f\n",
                shapes[s].name, perSmall, perLarge, b.read * 1000.0, b.small / b.read, growth);
+        printf("  %-14s 1 MB file: ReadXmlFile %9.2f ms/MB, raw file read %7.3f ms/MB, ReadXmlFile / raw %9.1f, "
+               "file / memory load %5.2f\n",
+               "", b.fileLoad * 1000.0, b.fileRead * 1000.0, b.fileLoad / b.fileRead, b.fileLoad / b.small);
         double most = s == costliest ? MOST_GROWTH_COSTLIEST : MOST_GROWTH;
         if (growth > most) {
             printf("%s: the 10 MB load takes %.1f times the 1 MB load (at most %.0f)\n", shapes[s].name, growth, most);

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Runs ctest in BUILD with ARGS within the time the whole run has left, so
+# that a hanging test cannot use up the time of the run that called it (CI
+# gives .ci/run 90 minutes, set-up and build included).
+#   run-ctest.sh BUILD [ARGS...]
+# BRINE_RUN_START: when the run began (seconds since 1970; default now).
+# BRINE_RUN_BUDGET: the seconds the run may take from then (5100: 85 min).
+# BRINE_RUN_CLEANUP_SECONDS: kept back at the end for the clean-up (120).
+# ctest's --stop-time ends the test running at that moment as a timeout
+# and starts no more; it names neither the tests it did not start nor runs
+# the fixtures' clean-up tests. This script does both: one line names every
+# test not run, the fixtures' clean-up tests among them run, and the status
+# is non-zero. With no time left, no test starts (and nothing to clean up).
+set -uo pipefail
+build=$1
+shift
+start=${BRINE_RUN_START:-$(date +%s)}
+budget=${BRINE_RUN_BUDGET:-5100}
+keep=${BRINE_RUN_CLEANUP_SECONDS:-120}
+cd "$build" || exit 1
+
+# The names of the tests that ARGS select (fixtures included), one a line;
+# with --cleanup only those that clean up a fixture.
+selected() {  # [--cleanup] ARGS...
+  local only=all
+  [ "${1:-}" = --cleanup ] && { only=cleanup; shift; }
+  ctest --show-only=json-v1 "$@" | python3 -c '
+import json, sys
+for test in json.load(sys.stdin)["tests"]:
+    names = [p["name"] for p in test.get("properties", [])]
+    if sys.argv[1] == "all" or "FIXTURES_CLEANUP" in names:
+        print(test["name"])
+' "$only"
+}
+
+stop=$((start + budget - keep))
+now=$(date +%s)
+log=$build/Testing/run-ctest.log
+mkdir -p "$build/Testing"
+: >"$log"
+status=0 started=0
+if [ "$now" -lt "$stop" ]; then
+  started=1
+  # A time of day (local, as ctest reads it): one that is already past
+  # today would be taken for tomorrow's, hence the check above.
+  ctest --stop-time "$(date -d "@$stop" +%H:%M:%S)" --output-log "$log" "$@"
+  status=$?
+fi
+mapfile -t planned < <(selected "$@")
+not_run=()
+for name in "${planned[@]}"; do
+  grep -qE "Test +#[0-9]+: $name " "$log" || not_run+=("$name")
+done
+[ ${#not_run[@]} = 0 ] && exit $status
+
+echo "run-ctest.sh: the time for tests ran out at $(date -d "@$stop" +%H:%M:%S) ($budget s after the run began" \
+  "at $(date -d "@$start" +%H:%M:%S), less $keep s for the clean-up); ${#not_run[@]} tests not run: ${not_run[*]}"
+[ $started = 1 ] || exit 1
+mapfile -t cleanups < <(selected --cleanup "$@")
+pattern=""
+for name in "${cleanups[@]}"; do
+  printf '%s\n' "${not_run[@]}" | grep -qxF "$name" && pattern+="${pattern:+|}$name"
+done
+[ -n "$pattern" ] && ctest -R "^($pattern)\$" --timeout "$keep"
+exit 1
