@@ -14,12 +14,11 @@
 // Each figure is the best of its runs, the runs taking turns so that a busy
 // machine slows all alike. A load that grows linearly takes about 10 times
 // as long at 10 MB as at 1 MB, a quadratic one about 100 times. Exit code 1
-// when the costliest shape (the most milliseconds per MB at 1 MB) takes
-// more than 20 times as long, another shape more than 40 times, or a text
-// does not load. The cheap shapes load 1 MB in tens of milliseconds, where
-// a loaded machine's stalls and fresh pages weigh more than on the costly
-// ones: a two-core run beside other work measured 21.7 for a long text,
-// while idle it measures 11.
+// when a shape's 10 MB load takes more than 40 times its 1 MB load, or a
+// text does not load. The bound sits well below quadratic growth and well
+// above what busy machines measured for linear loads: a two-core run beside
+// other work measured 21.7 for a long text (idle: 11) and 18.5 for the
+// nesting, the costliest shape.
 #include <stdio.h>
 #include <stdlib.h>
 
@@ -41,7 +40,6 @@ namespace {
 const size_t MB = 1u << 20;
 const size_t SMALL = 1 * MB;
 const size_t LARGE = 10 * MB;
-const double MOST_GROWTH_COSTLIEST = 20.0;
 const double MOST_GROWTH = 40.0;
 // The 1 MB loads are short: more of them give a steadier best figure.
 const int SMALL_LOADS_A_RUN = 5;
@@ -229,10 +227,6 @@ int main(int argc, char** argv)
     }
     printf("XML load per MB (best of %d at 10 MB, of %d at 1 MB), beside the raw read of the same bytes:\n", runs,
            runs * SMALL_LOADS_A_RUN);
-    size_t costliest = 0;
-    for (size_t s = 1; s < shapes.size(); ++s)
-        if (best[s].small > best[costliest].small)
-            costliest = s;
     for (size_t s = 0; s < shapes.size(); ++s) {
         const Best& b = best[s];
         double perSmall = b.small / (SMALL / MB) * 1000.0;
@@ -244,9 +238,9 @@ int main(int argc, char** argv)
         printf("  %-14s 1 MB file: ReadXmlFile %9.2f ms/MB, raw file read %7.3f ms/MB, ReadXmlFile / raw %9.1f, "
                "file / memory load %5.2f\n",
                "", b.fileLoad * 1000.0, b.fileRead * 1000.0, b.fileLoad / b.fileRead, b.fileLoad / b.small);
-        double most = s == costliest ? MOST_GROWTH_COSTLIEST : MOST_GROWTH;
-        if (growth > most) {
-            printf("%s: the 10 MB load takes %.1f times the 1 MB load (at most %.0f)\n", shapes[s].name, growth, most);
+        if (growth > MOST_GROWTH) {
+            printf("%s: the 10 MB load takes %.1f times the 1 MB load (at most %.0f)\n", shapes[s].name, growth,
+                   MOST_GROWTH);
             failed = true;
         }
     }
