@@ -106,12 +106,15 @@ private:
     void Loop();
     ReadResult Read(IDirectInputDevice8A* device, DWORD size, void* data, const char* fatalText);
     bool ShutdownSignalled();
-    // Takes the keyboard's buffered records into m_records (none when the
-    // read fails: the state read alone then reports the changes). Read
-    // before the state, every record is older than the state that follows.
+    // Adds the keyboard's buffered records to m_records (none when the
+    // read fails: the state read alone then reports the changes). It runs
+    // before the state read and again after it: records that came while
+    // the state was read are then replayed in their place, ahead of any
+    // change the state shows.
     void ReadRecords();
     // Replays m_records over m_oldState: each record that changes it is an
-    // event, with the modifiers of that moment.
+    // event, with the modifiers of that moment. Marks in m_replayed the
+    // keys the records named.
     void ReplayRecords();
     void OnKeyboardState(bool firstRead);
     void OnActivate();
@@ -148,6 +151,7 @@ private:
     uint8_t m_oldState[256] = {};
     DIDEVICEOBJECTDATA m_records[kBufferSize];
     DWORD m_recordCount = 0;
+    uint8_t m_replayed[256] = {};
     bool m_firstRead = true;
     int m_repeatKey = -1;
     DWORD m_timeout = INFINITE;
@@ -370,9 +374,11 @@ void InputWorker::KeyChanged(int scan, bool down, const uint8_t state[256])
 
 void InputWorker::ReadRecords()
 {
-    DWORD count = kBufferSize;
-    HRESULT hr = m_keyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), m_records, &count, 0);
-    m_recordCount = SUCCEEDED(hr) && count <= kBufferSize ? count : 0;
+    DWORD room = kBufferSize - m_recordCount;
+    DWORD count = room;
+    HRESULT hr = m_keyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), m_records + m_recordCount, &count, 0);
+    if (SUCCEEDED(hr) && count <= room)
+        m_recordCount += count;
 }
 
 void InputWorker::ReplayRecords()
@@ -382,6 +388,7 @@ void InputWorker::ReplayRecords()
         if (record.dwOfs > 255)
             continue;
         int scan = (int)record.dwOfs;
+        m_replayed[scan] = 1;
         uint8_t down = (record.dwData & 0x80) ? 0x80 : 0;
         if ((m_oldState[scan] & 0x80) == down)
             continue;
@@ -392,19 +399,29 @@ void InputWorker::ReplayRecords()
 
 // Publishes m_newState and turns the records read before it and then its
 // differences from what they left into events.
+// A key that records named in this pass is as the last of them left it:
+// they run up to the second buffer read, past the state, which may lag
+// behind them (a key pressed after the state read), so the state neither
+// reports nor overrides it. Only keys no record named (the records missed
+// them) take their change from the state.
 void InputWorker::OnKeyboardState(bool firstRead)
 {
     m->StoreKeyState(m_newState);
-    if (!firstRead)
+    memset(m_replayed, 0, sizeof(m_replayed));
+    if (!firstRead) {
+        ReadRecords();
         ReplayRecords();
+    }
     m_recordCount = 0;
     for (int scan = 0; scan < 256; ++scan) {
+        if (m_replayed[scan])
+            continue;
         bool down = (m_newState[scan] & 0x80) != 0;
         if (firstRead ? !down : m_newState[scan] == m_oldState[scan])
             continue;
+        m_oldState[scan] = m_newState[scan];
         KeyChanged(scan, down, m_newState);
     }
-    memcpy(m_oldState, m_newState, sizeof(m_oldState));
     m_firstRead = false;
 }
 

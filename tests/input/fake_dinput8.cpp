@@ -88,6 +88,11 @@ public:
     STDMETHOD(GetDeviceState)(DWORD size, LPVOID data) override
     {
         ++m_script.reads;
+        if (m_kind == FAKE_KEYBOARD && fakeInput.beforeKeyboardState) {
+            std::function<void()> change;
+            change.swap(fakeInput.beforeKeyboardState);
+            change();
+        }
         std::lock_guard<std::mutex> guard(fakeInput.lock);
         if (!m_script.readErrors.empty()) {
             HRESULT hr = m_script.readErrors.front();
@@ -253,6 +258,7 @@ void FakeDirectInput::Reset()
     keyRecords.clear();
     keySequence = 0;
     memset(&mouse, 0, sizeof(mouse));
+    beforeKeyboardState = nullptr;
 }
 
 bool FakeDirectInput::Fails(const std::string& call) const

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -88,6 +89,9 @@ public:
     std::deque<DIDEVICEOBJECTDATA> keyRecords;
     DWORD keySequence = 0;
     DIMOUSESTATE2 mouse = {};
+    // Runs once, at the start of the keyboard's next state read (changes
+    // that come while the module reads the state, after its buffer read).
+    std::function<void()> beforeKeyboardState;
 
 private:
     std::map<std::string, bool> m_failures;

@@ -169,6 +169,34 @@ TEST_F(InputFixture, ModifierFlagsFollowTheStateOfTheRead)
 // was: the keyboard's buffered records still report it, in the order typed,
 // each event with the modifiers down at its moment; a change the records
 // miss still comes from the state, after them.
+// Shift goes down before one buffer read; a shifted key and Shift's release
+// come while the state is read, so the state already shows Shift up. The
+// key must still be reported shifted, between Shift's two changes.
+TEST_F(InputFixture, RecordsThatComeDuringTheStateReadKeepTheirPlace)
+{
+    Start();
+    Keys({});
+    Drain();
+    fakeInput.beforeKeyboardState = [] { fakeInput.ChangeKeys({{A, true}, {A, false}, {LSHIFT, false}}); };
+    Step([] { fakeInput.ChangeKeys({{LSHIFT, true}}); });
+    Tick();
+    std::vector<ReadEvent> events = Drain();
+    struct
+    {
+        int scan, pressed;
+        KeyChar ch;
+    } expected[] = {{LSHIFT, 1, KEYMOD_LSHIFT | 7},
+                    {A, 1, KEYMOD_LSHIFT | 'A'},
+                    {A, 0, KEYMOD_LSHIFT | 'A'},
+                    {LSHIFT, 0, 7}};
+    ASSERT_EQ(events.size(), sizeof(expected) / sizeof(expected[0]));
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].scan, expected[i].scan) << i;
+        EXPECT_EQ(events[i].pressed, expected[i].pressed) << i;
+        EXPECT_EQ(events[i].ch, expected[i].ch) << i;
+    }
+}
+
 TEST_F(InputFixture, ChangesBetweenTwoReadsComeFromTheRecordsInTheOrderTyped)
 {
     Start();
