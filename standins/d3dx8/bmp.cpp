@@ -214,6 +214,18 @@ uint32_t IndexAt(const uint8_t* row, uint32_t x, uint32_t bits)
     return (uint32_t)(row[x / perByte] >> shift) & ((1u << bits) - 1);
 }
 
+// A channel of a masked pixel expanded to 8 bits by repeating its bits
+// (5 bits v: v << 3 | v >> 2), so that the largest value gives 255.
+uint32_t ExpandChannel(uint32_t value, uint32_t bits)
+{
+    if (bits >= 8)
+        return value >> (bits - 8);
+    uint32_t out = 0, filled = 0;
+    for (; filled < 8; filled += bits)
+        out = out << bits | value;
+    return out >> (filled - 8);
+}
+
 uint32_t ChannelValue(const Channel& c, uint32_t pixel, uint32_t absent)
 {
     return c.mask ? ExpandChannel((pixel & c.mask) >> c.shift, c.bits) : absent;

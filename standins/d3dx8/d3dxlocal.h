@@ -85,10 +85,6 @@ private:
     uint64_t m_end;
 };
 
-// A channel of a masked pixel expanded to 8 bits by repeating its bits
-// (5 bits v: v << 3 | v >> 2), so that the largest value gives 255.
-uint32_t ExpandChannel(uint32_t value, uint32_t bits);
-
 // Information only (no pixel decoding) or the whole image.
 HRESULT ReadImageInfo(const void* data, UINT size, D3DXIMAGE_INFO* info);
 HRESULT DecodeImage(const void* data, UINT size, ImageFile* out);

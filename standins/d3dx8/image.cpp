@@ -115,16 +115,6 @@ void SetImageInfo(D3DXIMAGE_INFO* info, uint32_t width, uint32_t height, uint32_
     info->ImageFileFormat = kind;
 }
 
-uint32_t ExpandChannel(uint32_t value, uint32_t bits)
-{
-    if (bits >= 8)
-        return value >> (bits - 8);
-    uint32_t out = 0, filled = 0;
-    for (; filled < 8; filled += bits)
-        out = out << bits | value;
-    return out >> (filled - 8);
-}
-
 HRESULT ReadImageInfo(const void* data, UINT size, D3DXIMAGE_INFO* info)
 {
     if (!info)

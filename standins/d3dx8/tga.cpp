@@ -5,6 +5,7 @@
 // pixels keep their alpha byte; a 16-bit pixel's top bit is alpha only when
 // the image descriptor gives the pixels an alpha bit.
 #include "d3dxlocal.h"
+#include "pixels.h"
 
 #include <stddef.h>
 
@@ -99,21 +100,26 @@ D3DFORMAT FormatOf(const TgaHeader& h)
     return D3DFMT_X8R8G8B8;
 }
 
-// One colour value of the file (a pixel or a map entry) as ARGB.
+// The pixel format of one colour value of the file (a pixel or a map
+// entry): the values are little-endian words of those formats.
+D3DFORMAT ValueFormat(uint32_t bits, bool grey, bool alpha16)
+{
+    if (grey)
+        return bits == 16 ? D3DFMT_A8L8 : D3DFMT_L8;
+    switch (bits) {
+    case 32: return D3DFMT_A8R8G8B8;
+    case 24: return D3DFMT_R8G8B8;
+    default: return bits == 16 && alpha16 ? D3DFMT_A1R5G5B5 : D3DFMT_X1R5G5B5;
+    }
+}
+
+// One colour value of the file as ARGB.
 uint32_t ColourOf(const uint8_t* v, uint32_t bits, bool grey, bool alpha16)
 {
-    if (grey) {
-        uint32_t a = bits == 16 ? v[1] : 0xFFu;
-        return a << 24 | v[0] * 0x010101u;
-    }
-    if (bits == 24 || bits == 32) {
-        uint32_t a = bits == 32 ? v[3] : 0xFFu;
-        return a << 24 | (uint32_t)v[2] << 16 | (uint32_t)v[1] << 8 | v[0];
-    }
-    uint32_t w = Le16(v);
-    uint32_t a = (bits == 16 && alpha16 && !(w & 0x8000)) ? 0 : 0xFFu;
-    return a << 24 | ExpandChannel(w >> 10 & 31, 5) << 16 | ExpandChannel(w >> 5 & 31, 5) << 8 |
-           ExpandChannel(w & 31, 5);
+    uint32_t word = 0;
+    for (uint32_t i = 0; i < (bits + 7) / 8; ++i)
+        word |= (uint32_t)v[i] << (8 * i);
+    return UnpackArgb(ValueFormat(bits, grey, alpha16), word);
 }
 
 // Turns the values of the pixel data into colours, through the colour map
