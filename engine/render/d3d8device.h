@@ -215,9 +215,10 @@ public:
     // what Direct3D holds; a state the engine had not given the device by
     // the save and set since goes back to what a new device is given),
     // writes the saved engine state values into the current tops of their
-    // stacks, and sets the material again when it changed. The matrix stacks' contents and depths and the engine
-    // states' depths are the caller's to pair. The textures and buffers
-    // bound at the save must still exist.
+    // stacks, and sets the material again when it changed. The matrix
+    // stacks' contents and depths and the engine states' depths are the
+    // caller's to pair. The textures and buffers bound at the save must
+    // still exist.
     void SaveState(DeviceStateSave* out) const;
     void RestoreState(const DeviceStateSave& saved);
     // Stack depths (0 = only the base level), for tests.

@@ -165,10 +165,6 @@ TEST_F(InputFixture, ModifierFlagsFollowTheStateOfTheRead)
     EXPECT_EQ(events[0].ch, all | 'A');
 }
 
-// A key pressed and let go before the worker woke leaves the state as it
-// was: the keyboard's buffered records still report it, in the order typed,
-// each event with the modifiers down at its moment; a change the records
-// miss still comes from the state, after them.
 // Shift goes down before one buffer read; a shifted key and Shift's release
 // come while the state is read, so the state already shows Shift up. The
 // key must still be reported shifted, between Shift's two changes.
@@ -185,10 +181,8 @@ TEST_F(InputFixture, RecordsThatComeDuringTheStateReadKeepTheirPlace)
     {
         int scan, pressed;
         KeyChar ch;
-    } expected[] = {{LSHIFT, 1, KEYMOD_LSHIFT | 7},
-                    {A, 1, KEYMOD_LSHIFT | 'A'},
-                    {A, 0, KEYMOD_LSHIFT | 'A'},
-                    {LSHIFT, 0, 7}};
+    } expected[] = {
+        {LSHIFT, 1, KEYMOD_LSHIFT | 7}, {A, 1, KEYMOD_LSHIFT | 'A'}, {A, 0, KEYMOD_LSHIFT | 'A'}, {LSHIFT, 0, 7}};
     ASSERT_EQ(events.size(), sizeof(expected) / sizeof(expected[0]));
     for (size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i].scan, expected[i].scan) << i;
@@ -197,6 +191,10 @@ TEST_F(InputFixture, RecordsThatComeDuringTheStateReadKeepTheirPlace)
     }
 }
 
+// A key pressed and let go before the worker woke leaves the state as it
+// was: the keyboard's buffered records still report it, in the order typed,
+// each event with the modifiers down at its moment; a change the records
+// miss still comes from the state, after them.
 TEST_F(InputFixture, ChangesBetweenTwoReadsComeFromTheRecordsInTheOrderTyped)
 {
     Start();

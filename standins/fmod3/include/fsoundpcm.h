@@ -3,8 +3,9 @@
 // Both are pure functions over memory, used by the FSOUND outputs and
 // testable alone. The decoder checks every chunk offset and size against the
 // buffer in 64-bit arithmetic and refuses anything but PCM (plain or
-// extensible) with 8 or 16 bits and one or two channels. The mixer adds channels into signed 16-bit stereo
-// frames: each sample is scaled by volume / 255 and the sum is clipped.
+// extensible) with 8 or 16 bits and one or two channels. The mixer adds
+// channels into signed 16-bit stereo frames: each sample is scaled by
+// volume / 255 and the sum is clipped.
 #pragma once
 
 #include <stddef.h>
