@@ -8,9 +8,11 @@ SUDO=""
 [ "$(id -u)" = 0 ] || SUDO=sudo
 export DEBIAN_FRONTEND=noninteractive
 
+# wine64-preloader: without it Wine's loader heap now and then covers the
+# address Wine's shared user data needs, and a program fails at its start.
 pkgs="cmake ninja-build ccache make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev googletest \
-wine wine64 xvfb xauth fonts-wine xdotool libgl1-mesa-dri mesa-utils dpkg-dev \
+wine wine64 wine64-preloader xvfb xauth fonts-wine xdotool libgl1-mesa-dri mesa-utils dpkg-dev \
 clang libclang-rt-14-dev zlib1g-dev python3 perl util-linux libstb-dev vorbis-tools x11-apps imagemagick sox"
 
 # Source entries for Debian's source packages (TinyXML), derived from the
