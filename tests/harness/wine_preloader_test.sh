@@ -21,13 +21,14 @@ exec 7>"$work/in"
 finish() { exec 7>&-; wait "$runner" 2>/dev/null; }
 trap finish EXIT
 
-# The Wine process is the one child of timeout (wine-run.sh execs timeout):
+# The Wine process is the one child of timeout once wine-run.sh has exec'd
+# it (before that, the child is the shell that reads wine-env.sh's lines):
 # start.exe, which opens the console for cmd.exe. The check waits, up to
 # 120 s, until it has mapped kernel32.dll, long after the loader's own start.
 pid=""
 for _ in $(seq 1 1200); do
   kill -0 "$runner" 2>/dev/null || fail "the program ended before the check"
-  [ -n "$pid" ] || pid=$(pgrep -P "$runner" | head -n 1)
+  pid=$(pgrep -P "$runner" | head -n 1)
   [ -n "$pid" ] && grep -q 'kernel32\.dll' "/proc/$pid/maps" 2>/dev/null && break
   sleep 0.1
 done
