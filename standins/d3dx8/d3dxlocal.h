@@ -51,6 +51,14 @@ void SetImageInfo(D3DXIMAGE_INFO* info, uint32_t width, uint32_t height, uint32_
 // Little-endian fields of file headers.
 inline uint32_t Le16(const uint8_t* p) { return (uint32_t)p[0] | (uint32_t)p[1] << 8; }
 inline uint32_t Le32(const uint8_t* p) { return Le16(p) | Le16(p + 2) << 16; }
+// A little-endian value of 1 to 4 bytes (a pixel or a colour map entry).
+inline uint32_t ReadLe(const uint8_t* p, int bytes)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= (uint32_t)p[i] << (8 * i);
+    return v;
+}
 
 // Reads bytes of a compressed stream in order, never past its end: every
 // call that would read beyond it returns false and reads nothing.

@@ -2,6 +2,8 @@
 // encoding through stb_dxt.
 #include "pixels.h"
 
+#include "d3dxlocal.h"
+
 #include <string.h>
 
 #define STB_DXT_IMPLEMENTATION
@@ -118,14 +120,6 @@ uint32_t UnpackArgb(D3DFORMAT format, uint32_t v)
     case D3DFMT_A8L8: return Argb(v >> 8 & 0xFF, v & 0xFF, v & 0xFF, v & 0xFF);
     default: return 0;
     }
-}
-
-static uint32_t ReadLe(const uint8_t* p, int bytes)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v |= (uint32_t)p[i] << (8 * i);
-    return v;
 }
 
 // The four colours of a DXT colour block; threeColour: DXT1's mode with a

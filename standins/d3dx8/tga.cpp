@@ -116,10 +116,7 @@ D3DFORMAT ValueFormat(uint32_t bits, bool grey, bool alpha16)
 // One colour value of the file as ARGB.
 uint32_t ColourOf(const uint8_t* v, uint32_t bits, bool grey, bool alpha16)
 {
-    uint32_t word = 0;
-    for (uint32_t i = 0; i < (bits + 7) / 8; ++i)
-        word |= (uint32_t)v[i] << (8 * i);
-    return UnpackArgb(ValueFormat(bits, grey, alpha16), word);
+    return UnpackArgb(ValueFormat(bits, grey, alpha16), ReadLe(v, (int)(bits + 7) / 8));
 }
 
 // Turns the values of the pixel data into colours, through the colour map
