@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs everything the build and the tests need on a Debian 12 machine and
-# fetches Debian's TinyXML and libxmp sources outside the tracked tree.
+# fetches Debian's TinyXML, libxmp, libogg, libvorbis and libjpeg-turbo
+# sources outside the tracked tree.
 # Usage: tools/setup.sh            (as root, or through sudo)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +14,7 @@ export DEBIAN_FRONTEND=noninteractive
 pkgs="cmake ninja-build ccache make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix \
 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev libz-mingw-w64-dev googletest \
 wine wine64 wine64-preloader xvfb xauth fonts-wine xdotool libgl1-mesa-dri mesa-utils dpkg-dev \
-clang libclang-rt-14-dev zlib1g-dev python3 perl util-linux libstb-dev vorbis-tools x11-apps imagemagick sox"
+clang libclang-rt-14-dev zlib1g-dev python3 perl util-linux libstb-dev vorbis-tools x11-apps imagemagick sox nasm"
 
 # Source entries for Debian's source packages (TinyXML), derived from the
 # machine's own package sources: every "deb" entry again as "deb-src", so
@@ -96,3 +97,14 @@ if ! ls -d "$third"/libxmp-*/src/player.c >/dev/null 2>&1; then
   (cd "$third" && SUDO= apt_waiting apt-get source -q libxmp)
 fi
 ls -d "$third"/libxmp-*/ | head -n 1
+# Debian's libogg and libvorbis (the BASS stand-in's Ogg Vorbis decoder) and
+# libjpeg-turbo (the D3DX stand-in's JPEG decoder), cross-built by the build.
+fetch_source() {  # package, a file that shows its unpacked source
+  if ! ls -d "$third"/"$1"-*/"$2" >/dev/null 2>&1; then
+    (cd "$third" && SUDO= apt_waiting apt-get source -q "$1")
+  fi
+  ls -d "$third"/"$1"-*/ | head -n 1
+}
+fetch_source libogg src/framing.c
+fetch_source libvorbis lib/vorbisfile.c
+fetch_source libjpeg-turbo jdhuff.c
