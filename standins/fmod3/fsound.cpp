@@ -143,11 +143,12 @@ bool ReadFileBytes(System& s, const char* name, std::vector<uint8_t>* bytes)
     return true;
 }
 
-FSOUND_SAMPLE* Decode(System& s, const char* label, const uint8_t* data, size_t size, unsigned int mode)
+// `cut` tells of a data chunk that the file ends inside.
+FSOUND_SAMPLE* Decode(System& s, const char* label, const uint8_t* data, size_t size, unsigned int mode, WavCut* cut)
 {
     FSOUND_SAMPLE* sample = new FSOUND_SAMPLE;
     const char* why = "";
-    WavResult r = DecodeWav(data, size, &sample->pcm, &why);
+    WavResult r = DecodeWav(data, size, &sample->pcm, &why, cut);
     if (r != WavResult::Ok) {
         delete sample;
         int code = r == WavResult::Bad ? FMOD_ERR_FILE_BAD : FMOD_ERR_FILE_FORMAT;
@@ -305,7 +306,8 @@ FSOUND_SAMPLE* F_API FSOUND_Sample_Load(int index, const char* name_or_data, uns
         size = bytes.size();
         snprintf(label, sizeof(label), "\"%s\"", name_or_data);
     }
-    FSOUND_SAMPLE* sample = Decode(s, label, data, size, mode);
+    WavCut cut;
+    FSOUND_SAMPLE* sample = Decode(s, label, data, size, mode, &cut);
     if (!sample)
         return none;
     int slot = PickSampleIndex(s, index);
@@ -315,6 +317,10 @@ FSOUND_SAMPLE* F_API FSOUND_Sample_Load(int index, const char* name_or_data, uns
     }
     s.samples[slot] = sample;
     s.error = FMOD_ERR_NONE;
+    // A file cut short inside its data plays what it holds, with one line.
+    if (cut.declared)
+        Log("FSOUND_Sample_Load: WAV data chunk cut short: %lu of its %lu bytes kept", (unsigned long)cut.kept,
+            (unsigned long)cut.declared);
     return sample;
 }
 

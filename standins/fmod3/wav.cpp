@@ -39,6 +39,10 @@ WavResult Fail(WavResult result, const char* text, const char** why)
 const uint16_t kTagPcm = 1;
 const uint16_t kTagExtensible = 0xFFFE;
 const uint64_t kExtensibleLength = 40;
+// The data sizes that writers which stream leave open: sox on a pipe
+// writes 0x7ffff000 less what keeps it whole frames, others 0xFFFFFFFF.
+const uint64_t kSoxOpenSize = 0x7ffff000u;
+const uint64_t kOpenSize = 0xFFFFFFFFu;
 const uint8_t kPcmSubFormat[16] = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
                                    0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
@@ -75,6 +79,11 @@ WavResult CheckFormat(const Format& f, const char** why)
     return WavResult::Ok;
 }
 
+bool IsOpenSize(uint64_t length, const Format& f)
+{
+    return length == kOpenSize || length == kSoxOpenSize - kSoxOpenSize % f.blockAlign;
+}
+
 void Convert(const Format& f, const uint8_t* data, uint64_t frames, PcmSound* out)
 {
     uint64_t count = frames * f.channels;
@@ -93,9 +102,11 @@ void Convert(const Format& f, const uint8_t* data, uint64_t frames, PcmSound* ou
 
 }  // namespace
 
-WavResult DecodeWav(const uint8_t* data, size_t size, PcmSound* out, const char** why)
+WavResult DecodeWav(const uint8_t* data, size_t size, PcmSound* out, const char** why, WavCut* cut)
 {
     *out = PcmSound();
+    if (cut)
+        *cut = WavCut();
     if (size < 12 || !IsTag(data, "RIFF") || !IsTag(data + 8, "WAVE"))
         return Fail(WavResult::NotWav, "not a RIFF WAVE file", why);
     Format format;
@@ -112,9 +123,10 @@ WavResult DecodeWav(const uint8_t* data, size_t size, PcmSound* out, const char*
             WavResult check = CheckFormat(format, why);
             if (check != WavResult::Ok)
                 return check;
-            // A writer that streams leaves the size open (sox on a pipe:
-            // 0x7ffff000, others 0xFFFFFFFF), and a file cut short holds
-            // less than its size: the data runs to the end of the file.
+            // A writer that streams leaves the size open, and a file cut
+            // short holds less than its size: the data runs to the end of
+            // the file.
+            const uint64_t declared = length;
             if (length > end - body)
                 length = end - body;
             uint64_t frames = length / format.blockAlign;
@@ -123,6 +135,10 @@ WavResult DecodeWav(const uint8_t* data, size_t size, PcmSound* out, const char*
             if (frames > 0x7FFFFFFFu)
                 return Fail(WavResult::Unsupported, "sound too long", why);
             Convert(format, data + body, frames, out);
+            if (cut && declared > end - body && !IsOpenSize(declared, format)) {
+                cut->declared = uint32_t(declared);
+                cut->kept = uint32_t(frames * format.blockAlign);
+            }
             return WavResult::Ok;
         }
         if (body + length > end)

@@ -1,6 +1,7 @@
 // The FSOUND channel API on the silent output, in real time.
 #include "fsound.h"
 
+#include "stderr_capture.h"
 #include "tempfolder.h"
 #include "wavwriter.h"
 
@@ -153,4 +154,51 @@ TEST_F(FsoundTest, CloseFreesEverySample)
     ASSERT_TRUE(FSOUND_Init(44100, 4, 0));
     EXPECT_EQ(FSOUND_PlaySound(FSOUND_FREE, sound), -1);  // a stale handle is refused, not used
     EXPECT_EQ(FSOUND_Sample_GetLength(sound), 0u);
+}
+
+// A file that ends inside its data chunk loads what it holds, with one line
+// on standard error; the sizes that writers which stream leave open, and a
+// whole file, load without one.
+TEST_F(FsoundTest, DataCutShortLoadsWithOneLine)
+{
+    // Stereo 16-bit frames of 4 bytes: 6 frames, 24 bytes of data; its size
+    // is at byte 40.
+    WavSpec stereo;
+    stereo.channels = 2;
+    const std::vector<uint8_t> good = MakeWav(stereo, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12});
+    struct Case
+    {
+        const char* name;
+        uint32_t dataSize;
+        size_t cut;  // bytes taken off the end
+        unsigned frames;
+        const char* log;
+    } cases[] = {
+        {"cut inside a frame", 24, 5, 4,
+         "fmod3: FSOUND_Sample_Load: WAV data chunk cut short: 16 of its 24 bytes kept\n"},
+        {"cut after one frame", 24, 20, 1,
+         "fmod3: FSOUND_Sample_Load: WAV data chunk cut short: 4 of its 24 bytes kept\n"},
+        {"whole", 24, 0, 6, ""},
+        {"size left open by sox on a pipe", 0x7ffff000u, 0, 6, ""},
+        {"size left open as 0xFFFFFFFF", 0xFFFFFFFFu, 0, 6, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes(good.begin(), good.end() - long(c.cut));
+        Set32(bytes, 40, c.dataSize);
+        const std::string file = TempPath("cut.wav");
+        ASSERT_TRUE(WriteFileBytes(file, bytes));
+        std::string log;
+        FSOUND_SAMPLE* sample;
+        {
+            StderrCapture capture(TempPath("log.txt"));
+            sample = FSOUND_Sample_Load(FSOUND_FREE, file.c_str(), FSOUND_LOOP_OFF, 0);
+            log = capture.Text();
+        }
+        ASSERT_NE(sample, nullptr) << log;
+        EXPECT_EQ(FSOUND_Sample_GetLength(sample), c.frames);
+        EXPECT_EQ(log, c.log);
+        FSOUND_Sample_Free(sample);
+        DeleteFileA(file.c_str());
+    }
 }

@@ -152,19 +152,24 @@ TEST(WavDecode, DataRunsToTheEndOfTheFile)
         uint32_t dataSize;
         size_t cut;  // bytes taken off the end
         std::vector<int16_t> expected;
+        uint32_t declared, kept;  // what the decoder tells of a cut data chunk
     } cases[] = {
-        {"size left open by sox on a pipe", 0x7ffff000u, 0, {1, 2, 3, 4, 5, 6}},
-        {"size left open as 0xFFFFFFFF", 0xFFFFFFFFu, 0, {1, 2, 3, 4, 5, 6}},
-        {"size larger than the data", 100, 0, {1, 2, 3, 4, 5, 6}},
-        {"file cut inside a frame", 12, 1, {1, 2, 3, 4}},
-        {"file cut after one frame", 12, 8, {1, 2}},
+        {"size left open by sox on a pipe", 0x7ffff000u, 0, {1, 2, 3, 4, 5, 6}, 0, 0},
+        {"size left open as 0xFFFFFFFF", 0xFFFFFFFFu, 0, {1, 2, 3, 4, 5, 6}, 0, 0},
+        {"size larger than the data", 100, 0, {1, 2, 3, 4, 5, 6}, 100, 12},
+        {"file cut inside a frame", 12, 1, {1, 2, 3, 4}, 12, 8},
+        {"file cut after one frame", 12, 8, {1, 2}, 12, 4},
+        {"whole file", 12, 0, {1, 2, 3, 4, 5, 6}, 0, 0},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes(good.begin(), good.end() - long(c.cut));
         Set32(bytes, 40, c.dataSize);
         PcmSound sound;
-        ASSERT_EQ(Decode(bytes, &sound), WavResult::Ok) << c.name;
+        WavCut cut;
+        ASSERT_EQ(DecodeWav(bytes.data(), bytes.size(), &sound, nullptr, &cut), WavResult::Ok) << c.name;
         EXPECT_EQ(sound.samples, c.expected) << c.name;
+        EXPECT_EQ(cut.declared, c.declared) << c.name;
+        EXPECT_EQ(cut.kept, c.kept) << c.name;
     }
 }
 

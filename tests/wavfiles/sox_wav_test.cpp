@@ -4,12 +4,9 @@
 // signed 16-bit samples). bass.dll's samples are read back from its mix: a
 // sample played at the mixing rate, full volume and centre comes out as
 // its own values.
-#include <fcntl.h>
-#include <io.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -18,6 +15,7 @@
 
 #include "bass_fixture.h"
 #include "fsoundpcm.h"
+#include "stderr_capture.h"
 #include "tempfolder.h"
 
 namespace {
@@ -39,42 +37,6 @@ std::vector<int16_t> Samples(const std::string& raw)
         samples[i] = int16_t(uint8_t(raw[2 * i]) | uint8_t(raw[2 * i + 1]) << 8);
     return samples;
 }
-
-// Sends the C run time's standard error (bass.dll's log lines) into a file
-// while it lives; Text() is what arrived.
-class StderrCapture
-{
-public:
-    explicit StderrCapture(const std::string& path) : m_path(path)
-    {
-        fflush(stderr);
-        m_saved = _dup(2);
-        int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (fd >= 0) {
-            _dup2(fd, 2);
-            _close(fd);
-        }
-    }
-    ~StderrCapture() { Restore(); }
-    std::string Text()
-    {
-        Restore();
-        return ReadWholeFile(m_path);
-    }
-
-private:
-    void Restore()
-    {
-        if (m_saved < 0)
-            return;
-        fflush(stderr);
-        _dup2(m_saved, 2);
-        _close(m_saved);
-        m_saved = -1;
-    }
-    std::string m_path;
-    int m_saved = -1;
-};
 
 class SoxWavs : public basstest::BassFixture
 {
@@ -110,31 +72,34 @@ struct Loadable
     uint16_t channels;
     uint32_t frames;
     const char* bassLog;  // bass.dll's one line about the file, or ""
+    fsound::WavCut cut;   // what the FSOUND decoder tells of a cut data chunk
 };
 
 // sox_wavs.sh writes each of them; the frame counts are what sox wrote
 // (sines of 2205 or 1000 frames) or what a cut leaves of it.
 const Loadable kLoadable[] = {
-    {"s16_stereo", 22050, 2, 2205, ""},
-    {"s16_mono", 44100, 1, 2205, ""},
-    {"u8_mono", 11025, 1, 2205, ""},
-    {"u8_stereo", 8000, 2, 1000, ""},
+    {"s16_stereo", 22050, 2, 2205, "", {}},
+    {"s16_mono", 44100, 1, 2205, "", {}},
+    {"u8_mono", 11025, 1, 2205, "", {}},
+    {"u8_stereo", 8000, 2, 1000, "", {}},
     // Written to a pipe: sox leaves the RIFF and data sizes at 0x7ffff000
     // and more. The data runs to the end of the file, which for 2205 8-bit
     // frames holds the pad byte sox writes after odd-length data: no reader
     // can tell it from a frame (sox's own reader takes it too).
-    {"pipe_s16_stereo", 22050, 2, 2205, ""},
-    {"pipe_u8_mono", 11025, 1, 2206, ""},
+    {"pipe_s16_stereo", 22050, 2, 2205, "", {}},
+    {"pipe_u8_mono", 11025, 1, 2206, "", {}},
     // The sizes at 0xFFFFFFFF, as other streaming writers leave them.
-    {"open_s16_mono", 44100, 1, 2205, ""},
+    {"open_s16_mono", 44100, 1, 2205, "", {}},
     // WAVE_FORMAT_EXTENSIBLE with the PCM sub-format, as sox writes it for
     // wider samples or more channels.
-    {"s16_stereo_extensible_pcm", 22050, 2, 2205, ""},
+    {"s16_stereo_extensible_pcm", 22050, 2, 2205, "", {}},
     // Cut with head -c: 5003 of 8864 bytes (8 bytes into the data's frame
     // 1239), 1000 of 2249, and 3001 bytes of a pipe file.
-    {"short_s16_stereo", 22050, 2, 1239, "bass: BASS_SampleLoad: WAV data chunk cut short: 4956 of its 8820 bytes kept\n"},
-    {"short_u8_mono", 11025, 1, 956, "bass: BASS_SampleLoad: WAV data chunk cut short: 956 of its 2205 bytes kept\n"},
-    {"short_pipe_s16_stereo", 22050, 2, 739, ""},
+    {"short_s16_stereo", 22050, 2, 1239,
+     "bass: BASS_SampleLoad: WAV data chunk cut short: 4956 of its 8820 bytes kept\n", {8820, 4956}},
+    {"short_u8_mono", 11025, 1, 956,
+     "bass: BASS_SampleLoad: WAV data chunk cut short: 956 of its 2205 bytes kept\n", {2205, 956}},
+    {"short_pipe_s16_stereo", 22050, 2, 739, "", {}},
 };
 
 TEST_F(SoxWavs, FsoundDecoderGivesSoxsSamples)
@@ -148,11 +113,14 @@ TEST_F(SoxWavs, FsoundDecoderGivesSoxsSamples)
         ASSERT_EQ(expected.size(), size_t(c.frames) * c.channels) << "sox's own decoding";
         fsound::PcmSound sound;
         const char* why = "";
+        fsound::WavCut cut;
         const fsound::WavResult r =
-            fsound::DecodeWav(reinterpret_cast<const uint8_t*>(wav.data()), wav.size(), &sound, &why);
+            fsound::DecodeWav(reinterpret_cast<const uint8_t*>(wav.data()), wav.size(), &sound, &why, &cut);
         EXPECT_EQ(r, fsound::WavResult::Ok) << why;
         if (r != fsound::WavResult::Ok)
             continue;
+        EXPECT_EQ(cut.declared, c.cut.declared);
+        EXPECT_EQ(cut.kept, c.cut.kept);
         EXPECT_EQ(sound.rate, c.rate);
         EXPECT_EQ(sound.channels, c.channels);
         EXPECT_EQ(sound.frames, c.frames);

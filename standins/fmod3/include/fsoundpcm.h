@@ -32,11 +32,21 @@ enum class WavResult
     Bad
 };
 
+// A data chunk that the file ends inside: its declared size and the bytes
+// of whole frames kept. Both 0 when the data is whole, and for the sizes
+// that writers which stream leave open.
+struct WavCut
+{
+    uint32_t declared = 0;
+    uint32_t kept = 0;
+};
+
 // Decodes a RIFF WAVE image. On Ok, `out` holds the sound; otherwise `out`
 // is left empty and `why` (when given) names the reason in a few words. A
 // data chunk larger than the rest of the image (a size left open by a
-// writer that streams, or a file cut short) gives the whole frames there.
-WavResult DecodeWav(const uint8_t* data, size_t size, PcmSound* out, const char** why);
+// writer that streams, or a file cut short) gives the whole frames there;
+// `cut` (when given) tells a file cut short from an open size.
+WavResult DecodeWav(const uint8_t* data, size_t size, PcmSound* out, const char** why, WavCut* cut = nullptr);
 
 // One channel's playback state as the mixer sees it. The position counts
 // the sound's frames in units of 1 / mixing rate (frame = position / mixRate),
