@@ -110,7 +110,8 @@ private:
     // read fails: the state read alone then reports the changes). It runs
     // before the state read and again after it: records that came while
     // the state was read are then replayed in their place, ahead of any
-    // change the state shows.
+    // change the state shows. A buffer that overflowed (records lost) sets
+    // m_recordsLost.
     void ReadRecords();
     // Replays m_records over m_oldState: each record that changes it is an
     // event, with the modifiers of that moment. Marks in m_replayed the
@@ -152,6 +153,7 @@ private:
     DIDEVICEOBJECTDATA m_records[kBufferSize];
     DWORD m_recordCount = 0;
     uint8_t m_replayed[256] = {};
+    bool m_recordsLost = false;
     bool m_firstRead = true;
     int m_repeatKey = -1;
     DWORD m_timeout = INFINITE;
@@ -379,6 +381,9 @@ void InputWorker::ReadRecords()
     HRESULT hr = m_keyboard->GetDeviceData(sizeof(DIDEVICEOBJECTDATA), m_records + m_recordCount, &count, 0);
     if (SUCCEEDED(hr) && count <= room)
         m_recordCount += count;
+    // A success code: the records returned are good, but others were lost.
+    if (hr == DI_BUFFEROVERFLOW)
+        m_recordsLost = true;
 }
 
 void InputWorker::ReplayRecords()
@@ -403,7 +408,11 @@ void InputWorker::ReplayRecords()
 // they run up to the second buffer read, past the state, which may lag
 // behind them (a key pressed after the state read), so the state neither
 // reports nor overrides it. Only keys no record named (the records missed
-// them) take their change from the state.
+// them) take their change from the state. When the buffer overflowed, the
+// lost records may have changed any key after the last record kept: every
+// key then takes its change from the state (a key pressed after the state
+// read then shows a release after its press, and the next pass presses it
+// again).
 void InputWorker::OnKeyboardState(bool firstRead)
 {
     m->StoreKeyState(m_newState);
@@ -413,8 +422,10 @@ void InputWorker::OnKeyboardState(bool firstRead)
         ReplayRecords();
     }
     m_recordCount = 0;
+    const bool trustRecords = !m_recordsLost;
+    m_recordsLost = false;
     for (int scan = 0; scan < 256; ++scan) {
-        if (m_replayed[scan])
+        if (m_replayed[scan] && trustRecords)
             continue;
         bool down = (m_newState[scan] & 0x80) != 0;
         if (firstRead ? !down : m_newState[scan] == m_oldState[scan])

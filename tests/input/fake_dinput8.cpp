@@ -124,6 +124,10 @@ public:
             fakeInput.keyRecords.pop_front();
         }
         *count = n;
+        if (fakeInput.keyRecordsLost) {
+            fakeInput.keyRecordsLost = false;
+            return DI_BUFFEROVERFLOW;
+        }
         return DI_OK;
     }
     STDMETHOD(SetDataFormat)(LPCDIDATAFORMAT) override { return Result("SetDataFormat"); }
@@ -257,6 +261,8 @@ void FakeDirectInput::Reset()
     memset(keys, 0, sizeof(keys));
     keyRecords.clear();
     keySequence = 0;
+    keyRecordRoom = 1023;
+    keyRecordsLost = false;
     memset(&mouse, 0, sizeof(mouse));
     beforeKeyboardState = nullptr;
 }
@@ -298,7 +304,10 @@ void FakeDirectInput::ChangeKeys(const std::vector<std::pair<int, bool>>& change
             record.dwOfs = (DWORD)(change.first & 0xFF);
             record.dwData = change.second ? 0x80 : 0;
             record.dwSequence = ++keySequence;
-            keyRecords.push_back(record);
+            if (keyRecords.size() < keyRecordRoom)
+                keyRecords.push_back(record);
+            else
+                keyRecordsLost = true;
             keys[record.dwOfs] = (uint8_t)record.dwData;
         }
     }

@@ -67,7 +67,8 @@ public:
     void SetKeys(const std::vector<int>& down, bool notify = true);
     // Key changes (scan, down) that come between two reads: each goes into
     // the state and, as DirectInput buffers it, into the keyboard's records
-    // that GetDeviceData returns; then one notification.
+    // that GetDeviceData returns (while there is room); then one
+    // notification.
     void ChangeKeys(const std::vector<std::pair<int, bool>>& changes);
     void MoveMouse(int dx, int dy, int dz, uint8_t buttons);
 
@@ -88,6 +89,11 @@ public:
     uint8_t keys[256] = {};
     std::deque<DIDEVICEOBJECTDATA> keyRecords;
     DWORD keySequence = 0;
+    // The records the keyboard's buffer holds; ChangeKeys loses those that
+    // find it full (as Wine's DirectInput does, the newest go) and the next
+    // GetDeviceData returns DI_BUFFEROVERFLOW with the records kept.
+    size_t keyRecordRoom = 1023;
+    bool keyRecordsLost = false;
     DIMOUSESTATE2 mouse = {};
     // Runs once, at the start of the keyboard's next state read (changes
     // that come while the module reads the state, after its buffer read).

@@ -37,6 +37,25 @@ std::vector<DeviceLine> AcquisitionFailedLines(const char* goingOn)
             {FAKE_MOUSE, std::string("Di thread mouse acquisition failed, ") + goingOn}};
 }
 
+// An event as a test expects it, with the time of the pass that made it.
+struct ExpectedEvent
+{
+    int scan, pressed;
+    KeyChar ch;
+    int time;
+};
+
+void ExpectEvents(const std::vector<ReadEvent>& events, const std::vector<ExpectedEvent>& expected)
+{
+    ASSERT_EQ(events.size(), expected.size());
+    for (size_t i = 0; i < events.size(); ++i) {
+        EXPECT_EQ(events[i].scan, expected[i].scan) << i;
+        EXPECT_EQ(events[i].pressed, expected[i].pressed) << i;
+        EXPECT_EQ(events[i].ch, expected[i].ch) << i;
+        EXPECT_EQ(events[i].time, expected[i].time) << i;
+    }
+}
+
 TEST_F(InputFixture, FirstReadReportsOnlyKeysDownLaterReadsReportChangesInRisingOrder)
 {
     Start();
@@ -167,28 +186,66 @@ TEST_F(InputFixture, ModifierFlagsFollowTheStateOfTheRead)
 
 // Shift goes down before one buffer read; a shifted key and Shift's release
 // come while the state is read, so the state already shows Shift up. The
-// key must still be reported shifted, between Shift's two changes.
+// key must still be reported shifted, between Shift's two changes, and in
+// the same pass: the clock moves on during the state read, so a later pass
+// (the changes also signal the keyboard again) would stamp them later.
 TEST_F(InputFixture, RecordsThatComeDuringTheStateReadKeepTheirPlace)
 {
     Start();
     Keys({});
     Drain();
-    fakeInput.beforeKeyboardState = [] { fakeInput.ChangeKeys({{A, true}, {A, false}, {LSHIFT, false}}); };
+    fakeNow = 1300;
+    fakeInput.beforeKeyboardState = [] {
+        fakeInput.ChangeKeys({{A, true}, {A, false}, {LSHIFT, false}});
+        fakeNow = 1400;
+    };
     Step([] { fakeInput.ChangeKeys({{LSHIFT, true}}); });
     Tick();
-    std::vector<ReadEvent> events = Drain();
-    struct
+    ExpectEvents(Drain(), {{LSHIFT, 1, KEYMOD_LSHIFT | 7, 1300},
+                           {A, 1, KEYMOD_LSHIFT | 'A', 1300},
+                           {A, 0, KEYMOD_LSHIFT | 'A', 1300},
+                           {LSHIFT, 0, 7, 1300}});
+}
+
+// The keyboard's buffer overflows: the records kept name B and A pressed,
+// their releases were lost, and the state shows both up. A key's records
+// then do not stand for it: the releases come from the state in the same
+// pass (stamped with its time), after the records, not at some later
+// notification.
+TEST_F(InputFixture, AfterTheBufferOverflowedEveryKeyTakesTheState)
+{
+    Start();
+    Keys({});
+    Drain();
+    fakeNow = 1300;
     {
-        int scan, pressed;
-        KeyChar ch;
-    } expected[] = {
-        {LSHIFT, 1, KEYMOD_LSHIFT | 7}, {A, 1, KEYMOD_LSHIFT | 'A'}, {A, 0, KEYMOD_LSHIFT | 'A'}, {LSHIFT, 0, 7}};
-    ASSERT_EQ(events.size(), sizeof(expected) / sizeof(expected[0]));
-    for (size_t i = 0; i < events.size(); ++i) {
-        EXPECT_EQ(events[i].scan, expected[i].scan) << i;
-        EXPECT_EQ(events[i].pressed, expected[i].pressed) << i;
-        EXPECT_EQ(events[i].ch, expected[i].ch) << i;
+        std::lock_guard<std::mutex> guard(fakeInput.lock);
+        fakeInput.keyRecordRoom = 2;
     }
+    Step([] { fakeInput.ChangeKeys({{B, true}, {A, true}, {A, false}, {B, false}}); });
+    ExpectEvents(Drain(), {{B, 1, 'b', 1300}, {A, 1, 'a', 1300}, {A, 0, 'a', 1300}, {B, 0, 'b', 1300}});
+}
+
+// The same when the records lost came while the state was read: the
+// buffer read after it reports the overflow. B's press is kept, its
+// release lost; the state read before the release already shows B up.
+TEST_F(InputFixture, AnOverflowWhileTheStateIsReadAlsoTakesTheState)
+{
+    Start();
+    Keys({});
+    Drain();
+    fakeNow = 1300;
+    {
+        std::lock_guard<std::mutex> guard(fakeInput.lock);
+        fakeInput.keyRecordRoom = 1;
+    }
+    fakeInput.beforeKeyboardState = [] {
+        fakeInput.ChangeKeys({{B, true}, {B, false}});
+        fakeNow = 1400;
+    };
+    Step([] { fakeInput.ChangeKeys({{A, true}}); });
+    Tick();
+    ExpectEvents(Drain(), {{A, 1, 'a', 1300}, {B, 1, 'b', 1300}, {B, 0, 'b', 1300}});
 }
 
 // A key pressed and let go before the worker woke leaves the state as it
