@@ -11,6 +11,10 @@
 # the fixtures' clean-up tests. This script does both: one line names every
 # test not run, the fixtures' clean-up tests among them run, and the status
 # is non-zero. With no time left, no test starts (and nothing to clean up).
+# The same holds when ctest stops early for another reason (a failure with
+# --stop-on-failure): the line then gives ctest's status instead. A listing
+# of the selected tests that fails fails the run, with a line, before any
+# test starts. Test names are taken as text, never as patterns.
 set -uo pipefail
 build=$1
 shift
@@ -33,6 +37,32 @@ for test in json.load(sys.stdin)["tests"]:
 ' "$only"
 }
 
+# Fills the array named NAME with selected's lines; a listing that fails
+# ends the run.
+list_into() {  # NAME [--cleanup] ARGS...
+  local -n into=$1
+  shift
+  local text
+  text=$(selected "$@")
+  local got=$?
+  if [ $got != 0 ]; then
+    echo "run-ctest.sh: listing the tests failed (ctest --show-only=json-v1 or python3, status $got): no test run"
+    exit 1
+  fi
+  into=()
+  [ -z "$text" ] || mapfile -t into <<<"$text"
+}
+
+# The regular expression (ctest's) that matches exactly the names given.
+exact_pattern() {  # NAMES...
+  local pattern="" name
+  for name in "$@"; do
+    pattern+="${pattern:+|}$(printf '%s' "$name" | sed 's/[][\\.^$*+?(){}|]/\\&/g')"
+  done
+  printf '^(%s)$' "$pattern"
+}
+
+list_into planned "$@"
 stop=$((start + budget - keep))
 now=$(date +%s)
 log=$build/Testing/run-ctest.log
@@ -46,20 +76,33 @@ if [ "$now" -lt "$stop" ]; then
   ctest --stop-time "$(date -d "@$stop" +%H:%M:%S)" --output-log "$log" "$@"
   status=$?
 fi
-mapfile -t planned < <(selected "$@")
+# A test that ran has its result line "N/M Test #K: NAME ....": what follows
+# "Test #K: " begins with its name and a space.
+mapfile -t ended < <(sed -nE 's/^ *[0-9]+\/[0-9]+ +Test +#[0-9]+: //p' "$log")
+ran() {  # NAME
+  local line
+  for line in "${ended[@]}"; do
+    [[ $line == "$1 "* ]] && return 0
+  done
+  return 1
+}
 not_run=()
 for name in "${planned[@]}"; do
-  grep -qE "Test +#[0-9]+: $name " "$log" || not_run+=("$name")
+  ran "$name" || not_run+=("$name")
 done
 [ ${#not_run[@]} = 0 ] && exit $status
 
-echo "run-ctest.sh: the time for tests ran out at $(date -d "@$stop" +%H:%M:%S) ($budget s after the run began" \
-  "at $(date -d "@$start" +%H:%M:%S), less $keep s for the clean-up); ${#not_run[@]} tests not run: ${not_run[*]}"
+if [ $started = 0 ] || [ "$(date +%s)" -ge "$stop" ]; then
+  echo "run-ctest.sh: the time for tests ran out at $(date -d "@$stop" +%H:%M:%S) ($budget s after the run began" \
+    "at $(date -d "@$start" +%H:%M:%S), less $keep s for the clean-up); ${#not_run[@]} tests not run: ${not_run[*]}"
+else
+  echo "run-ctest.sh: ctest ended with status $status before running ${#not_run[@]} tests: ${not_run[*]}"
+fi
 [ $started = 1 ] || exit 1
-mapfile -t cleanups < <(selected --cleanup "$@")
-pattern=""
+list_into cleanups --cleanup "$@"
+left=()
 for name in "${cleanups[@]}"; do
-  printf '%s\n' "${not_run[@]}" | grep -qxF "$name" && pattern+="${pattern:+|}$name"
+  printf '%s\n' "${not_run[@]}" | grep -qxF -- "$name" && left+=("$name")
 done
-[ -n "$pattern" ] && ctest -R "^($pattern)\$" --timeout "$keep"
+[ ${#left[@]} != 0 ] && ctest -R "$(exact_pattern "${left[@]}")" --timeout "$keep"
 exit 1
