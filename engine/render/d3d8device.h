@@ -212,8 +212,8 @@ public:
     const StateCache& Cache() const { return m_cache; }
     // SaveState copies what RestoreState gives back. RestoreState makes the
     // saved values pending again (the next draw sends what differs from
-    // what Direct3D holds; a state the engine had not given the device by
-    // the save and set since goes back to what a new device is given),
+    // what Direct3D holds; the device's creation and every reset make all
+    // the states the engine uses pending, so a save names every one),
     // writes the saved engine state values into the current tops of their
     // stacks, and sets the material again when it changed. The matrix
     // stacks' contents and depths and the engine states' depths are the

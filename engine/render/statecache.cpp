@@ -20,23 +20,6 @@ void StateCache::ForgetSentStates()
 
 namespace {
 
-// The value to give back to a state: what was pending at the save when the
-// engine had sent or asked for one by then; otherwise, when the state was
-// set since, its default. False: leave it.
-bool RestoredValue(bool savedWanted, uint32_t savedValue, bool setSince, bool hasDefault, uint32_t defaultValue,
-                   uint32_t* out)
-{
-    if (savedWanted) {
-        *out = savedValue;
-        return true;
-    }
-    if (setSince && hasDefault) {
-        *out = defaultValue;
-        return true;
-    }
-    return false;
-}
-
 D3DMATRIX Identity()
 {
     D3DMATRIX m;
@@ -47,18 +30,17 @@ D3DMATRIX Identity()
 
 }  // namespace
 
-void StateCache::RestorePending(const StateCache& saved, const StateDefaults& defaults)
+// Only a state the engine had sent or asked for by the save has a value to
+// go back to.
+void StateCache::RestorePending(const StateCache& saved)
 {
-    uint32_t value;
     for (int i = 0; i < RS_COUNT; ++i)
-        if (RestoredValue(saved.rsKnown[i] || saved.rsDirty[i], saved.rsPending[i], rsKnown[i] || rsDirty[i],
-                          defaults.rsHas[i], defaults.rs[i], &value))
-            DeferRenderState(i, value);
+        if (saved.rsKnown[i] || saved.rsDirty[i])
+            DeferRenderState(i, saved.rsPending[i]);
     for (int s = 0; s < STAGE_COUNT; ++s) {
         for (int t = 0; t < TSS_COUNT; ++t)
-            if (RestoredValue(saved.tssKnown[s][t] || saved.tssDirty[s][t], saved.tssPending[s][t],
-                              tssKnown[s][t] || tssDirty[s][t], defaults.tssHas[s][t], defaults.tss[s][t], &value))
-                DeferStageState(s, t, value);
+            if (saved.tssKnown[s][t] || saved.tssDirty[s][t])
+                DeferStageState(s, t, saved.tssPending[s][t]);
         DeferTexture(s, saved.texPending[s]);
     }
     for (int s = 0; s < STREAM_COUNT; ++s)

@@ -13,17 +13,6 @@ const int TSS_COUNT = 29;
 const int STREAM_COUNT = 2;
 const int TRANSFORM_COUNT = 19;
 
-// What each render and stage state holds on a device the engine has not
-// given it to (the values the engine sends to a new or reset device);
-// rsHas/tssHas 0: no such state, or none the engine knows.
-struct StateDefaults
-{
-    uint32_t rs[RS_COUNT];
-    uint8_t rsHas[RS_COUNT];
-    uint32_t tss[STAGE_COUNT][TSS_COUNT];
-    uint8_t tssHas[STAGE_COUNT][TSS_COUNT];
-};
-
 struct StateCache
 {
     // rsKnown/tssKnown: 0 while the device's value is unknown (after creation
@@ -88,13 +77,14 @@ struct StateCache
 
     // Makes the pending values of saved (an earlier copy of this cache)
     // pending again, so that the next flush brings the device back to them
-    // and sends only what differs from what it last sent. A state that had
-    // neither been sent nor made pending at the save is left alone unless
-    // it was set since; then it goes back to its entry in defaults (none:
-    // it keeps its value), a transform to the identity. No vertex format at
+    // and sends only what differs from what it last sent. A render or stage
+    // state that had neither been sent nor made pending at the save keeps
+    // its value: the device's set-up makes every state the engine uses
+    // pending, so a save after it names them all. A transform that had not
+    // been set at the save goes back to the identity. No vertex format at
     // the save leaves the current one. The textures and buffers saved must
     // still exist.
-    void RestorePending(const StateCache& saved, const StateDefaults& defaults);
+    void RestorePending(const StateCache& saved);
 
     // Sends what changed; every call's result lands in *lastResult.
     void Flush(IDirect3DDevice8* device, HRESULT* lastResult);

@@ -204,6 +204,17 @@ const StatePair STAGE_DEFAULTS[] = {
     {D3DTSS_ADDRESSW, 1},      {D3DTSS_COLORARG0, 0},     {D3DTSS_ALPHAARG0, 0},      {D3DTSS_RESULTARG, 1},
 };
 
+// What each render and stage state holds on a device the engine has not
+// given it to (the values the engine sends to a new or reset device);
+// rsHas/tssHas 0: no such state, or none the engine knows.
+struct StateDefaults
+{
+    uint32_t rs[RS_COUNT];
+    uint8_t rsHas[RS_COUNT];
+    uint32_t tss[STAGE_COUNT][TSS_COUNT];
+    uint8_t tssHas[STAGE_COUNT][TSS_COUNT];
+};
+
 StateDefaults DeviceDefaults()
 {
     StateDefaults d;
@@ -414,7 +425,7 @@ void D3D8Device::SaveState(DeviceStateSave* out) const
 
 void D3D8Device::RestoreState(const DeviceStateSave& saved)
 {
-    m_cache.RestorePending(saved.cache, DeviceDefaults());
+    m_cache.RestorePending(saved.cache);
     for (int s = 0; s < ENGINE_STATE_COUNT; ++s)
         m_stateStack[s][m_stateTop[s]] = saved.engineStates[s];
     if (memcmp(&saved.material, &m_material, sizeof(m_material)) != 0)
