@@ -211,15 +211,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     PcmSound sound;
     const char* why = nullptr;
-    WavResult r = DecodeWav(data, size, &sound, &why);
+    WavCut cut;
+    cut.declared = cut.kept = 1;  // the decoder must clear what it does not tell
+    WavResult r = DecodeWav(data, size, &sound, &why, &cut);
     if (r != WavResult::Ok) {
         Check(r == WavResult::NotWav || r == WavResult::Unsupported || r == WavResult::Bad, "result code");
         Check(why && why[0], "a refusal names no reason");
         Check(sound.frames == 0 && sound.samples.empty() && sound.rate == 0 && sound.channels == 0,
               "a refused input left a sound");
+        Check(cut.declared == 0 && cut.kept == 0, "a refused input told of a cut");
         return 0;
     }
     CheckDecoded(data, size, sound);
+    // A cut keeps the whole frames decoded, fewer bytes than declared.
+    if (cut.declared) {
+        Check(cut.kept < cut.declared, "a cut kept all it declared");
+        Check(uint64_t(cut.kept) == uint64_t(sound.frames) * sound.channels * (sound.sourceBits / 8), "bytes kept");
+    } else {
+        Check(cut.kept == 0, "bytes kept without a cut");
+    }
 
     Params p{Hash(data, size)};
     const uint32_t mixRate = kMixRates[p.Next() % (sizeof(kMixRates) / sizeof(kMixRates[0]))];
