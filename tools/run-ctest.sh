@@ -37,11 +37,9 @@ for test in json.load(sys.stdin)["tests"]:
 ' "$only"
 }
 
-# Fills the array named NAME with selected's lines; a listing that fails
-# ends the run.
-list_into() {  # NAME [--cleanup] ARGS...
-  local -n into=$1
-  shift
+# Sets the array listed to selected's lines; a listing that fails ends the
+# run.
+list_tests() {  # [--cleanup] ARGS...
   local text
   text=$(selected "$@")
   local got=$?
@@ -49,8 +47,8 @@ list_into() {  # NAME [--cleanup] ARGS...
     echo "run-ctest.sh: listing the tests failed (ctest --show-only=json-v1 or python3, status $got): no test run"
     exit 1
   fi
-  into=()
-  [ -z "$text" ] || mapfile -t into <<<"$text"
+  listed=()
+  [ -z "$text" ] || mapfile -t listed <<<"$text"
 }
 
 # The regular expression (ctest's) that matches exactly the names given.
@@ -62,7 +60,8 @@ exact_pattern() {  # NAMES...
   printf '^(%s)$' "$pattern"
 }
 
-list_into planned "$@"
+list_tests "$@"
+planned=("${listed[@]}")
 stop=$((start + budget - keep))
 now=$(date +%s)
 log=$build/Testing/run-ctest.log
@@ -99,9 +98,9 @@ else
   echo "run-ctest.sh: ctest ended with status $status before running ${#not_run[@]} tests: ${not_run[*]}"
 fi
 [ $started = 1 ] || exit 1
-list_into cleanups --cleanup "$@"
+list_tests --cleanup "$@"
 left=()
-for name in "${cleanups[@]}"; do
+for name in "${listed[@]}"; do
   printf '%s\n' "${not_run[@]}" | grep -qxF -- "$name" && left+=("$name")
 done
 [ ${#left[@]} != 0 ] && ctest -R "$(exact_pattern "${left[@]}")" --timeout "$keep"

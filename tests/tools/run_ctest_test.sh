@@ -40,7 +40,8 @@ check() {  # name condition-text command...
   "$@" || { echo "$name: $what; its output:"; cat "$out"; status=1; }
 }
 # The one line of the runner's own (beginning "run-ctest.sh: ") matches the
-# glob; with "" there is none.
+# glob; with "" there is none. Called through check.
+# shellcheck disable=SC2317
 line_is() {  # glob
   local lines
   lines=$(grep '^run-ctest.sh: ' "$out")
