@@ -90,7 +90,7 @@ public:
     std::deque<DIDEVICEOBJECTDATA> keyRecords;
     DWORD keySequence = 0;
     // The records the keyboard's buffer holds; ChangeKeys loses those that
-    // find it full (as Wine's DirectInput does, the newest go) and the next
+    // find it full (the newest go) and the next
     // GetDeviceData returns DI_BUFFEROVERFLOW with the records kept.
     size_t keyRecordRoom = 1023;
     bool keyRecordsLost = false;
