@@ -51,11 +51,33 @@ D3DFORMAT FormatOfComponents(int components)
 
 const char* StbReason() { return stbi_failure_reason() ? stbi_failure_reason() : "unknown"; }
 
+// stb sizes its buffer for the compressed data by the IDAT chunks' length
+// fields before it reads them, so a file of a few hundred bytes could make
+// it ask for up to 2 GiB: every chunk up to IEND must lie inside the file
+// first.
+HRESULT CheckPngChunks(const uint8_t* p, UINT size)
+{
+    const uint64_t signature = 8, frame = 12;  // length, type, CRC
+    for (uint64_t at = signature; at + frame <= size;) {
+        uint64_t length = (uint64_t)p[at] << 24 | (uint64_t)p[at + 1] << 16 | (uint64_t)p[at + 2] << 8 | p[at + 3];
+        if (length > size - at - frame)
+            return FailDetail(D3DXERR_INVALIDDATA, "PNG: the chunk at byte %llu claims %llu bytes, past the end",
+                              (unsigned long long)at, (unsigned long long)length);
+        if (memcmp(p + at + 4, "IEND", 4) == 0)
+            return D3D_OK;
+        at += frame + length;
+    }
+    return FailDetail(D3DXERR_INVALIDDATA, "PNG: no IEND chunk");
+}
+
 // PNG: stb refuses data that ends early.
 HRESULT ReadPng(const uint8_t* p, UINT size, bool decode, ImageFile* out)
 {
     if (size > (UINT)INT_MAX)
         return FailDetail(D3DXERR_INVALIDDATA, "PNG: file too large (%u bytes)", size);
+    HRESULT chunks = CheckPngChunks(p, size);
+    if (FAILED(chunks))
+        return chunks;
     int w = 0, h = 0, components = 0;
     if (!stbi_info_from_memory(p, (int)size, &w, &h, &components))
         return FailDetail(D3DXERR_INVALIDDATA, "PNG: not readable (%s)", StbReason());

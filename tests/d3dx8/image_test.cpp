@@ -236,6 +236,27 @@ Bytes SmallTga(uint8_t descriptor, bool packed)
 // the picture has it: TGA origins in all four corners, packets across a
 // row's end, BMP rows top-down, packed BMP escapes and absolute runs with
 // their padding, masks after a 40-byte header.
+// A PNG whose chunks run past the end of the file is refused from its
+// information on, before a decoder sizes a buffer by a chunk's length field
+// (stb would ask for 1.5 GB for this one).
+TEST_F(ImageTest, PngChunksMustLieInsideTheFile)
+{
+    Bytes png = MakePng(16, 16, Gradient);
+    ASSERT_EQ(0, memcmp(&png[37], "IDAT", 4));
+    Bytes longIdat = png, noEnd(png.begin(), png.end() - 12);
+    longIdat[33] = 0x5C;
+    for (const Bytes& file : {longIdat, noEnd}) {
+        D3DXIMAGE_INFO info;
+        EXPECT_EQ(D3DXERR_INVALIDDATA, D3DXGetImageInfoFromFileInMemory(file.data(), (UINT)file.size(), &info));
+        EXPECT_STRNE("", D3DXGetLastErrorDetail());
+        IDirect3DTexture8* texture = nullptr;
+        EXPECT_EQ(D3DXERR_INVALIDDATA, Load(file, &texture));
+        EXPECT_EQ(nullptr, texture);
+        if (texture)
+            texture->Release();
+    }
+}
+
 TEST_F(ImageTest, EveryLayoutPlacesEachPixel)
 {
     const uint32_t R = 0xFFFF0000u, G = 0xFF00FF00u, B = 0xFF0000FFu;
