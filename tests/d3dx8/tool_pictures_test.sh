@@ -66,8 +66,9 @@ jpeg_422.jpg colour.png JPEG: -quality 90 -sampling-factor 2x1
 jpeg_progressive.jpg colour.png JPEG: -quality 90 -sampling-factor 2x2 -interlace JPEG
 small_grey.jpg colour.png JPEG: -crop 8x8+0+0 -colorspace Gray -quality 90
 EOF
-"${BRINE_WINE:?}" "$jpegtran" -restart 1B -outfile jpeg_restart.jpg jpeg_420.jpg
-[ -s jpeg_restart.jpg ] || { echo "FAIL: jpegtran wrote no jpeg_restart.jpg"; exit 1; }
+# Wine's own processes may hold on to a pipe: jpegtran's output goes to a file.
+"${BRINE_WINE:?}" "$jpegtran" -restart 1B -outfile jpeg_restart.jpg jpeg_420.jpg >jpegtran.log 2>&1 || true
+[ -s jpeg_restart.jpg ] || { cat jpegtran.log; echo "FAIL: jpegtran wrote no jpeg_restart.jpg"; exit 1; }
 shapes() { python3 "$here/jpeg_shapes.py" "$@"; }
 while read -r file fields; do
   # shellcheck disable=SC2086
