@@ -89,3 +89,31 @@ set_target_properties(libxmp_static PROPERTIES
   IMPORTED_LOCATION ${_xmp_out}/lib/libxmp.a
   INTERFACE_INCLUDE_DIRECTORIES ${_xmp_out}/include)
 add_dependencies(libxmp_static libxmp_build)
+
+# libjpeg-turbo (the D3DX stand-in's JPEG decoding): Debian's source
+# package, fetched by tools/setup.sh, cross-built once per build folder by
+# tools/build-libjpeg.sh, with its SIMD code assembled by nasm; its jpegtran
+# (BRINE_JPEGTRAN) writes test pictures.
+file(GLOB _jpeg_dirs ${_third}/libjpeg-turbo-*)
+list(FILTER _jpeg_dirs EXCLUDE REGEX "\\.(tar|dsc)")
+list(SORT _jpeg_dirs)
+if(NOT _jpeg_dirs)
+  message(FATAL_ERROR "libjpeg-turbo source not found under ${_third}: run tools/setup.sh")
+endif()
+list(GET _jpeg_dirs -1 _jpeg_default)
+set(BRINE_LIBJPEG_DIR ${_jpeg_default} CACHE PATH "Debian's unpacked libjpeg-turbo source")
+set(_jpeg_out ${CMAKE_BINARY_DIR}/third_party/libjpeg)
+file(MAKE_DIRECTORY ${_jpeg_out}/include)
+set(BRINE_JPEGTRAN ${_jpeg_out}/bin/jpegtran.exe)
+add_custom_command(OUTPUT ${_jpeg_out}/lib/libjpeg.a ${_jpeg_out}/include/jpeglib.h ${BRINE_JPEGTRAN}
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tools/build-libjpeg.sh ${BRINE_LIBJPEG_DIR} ${_jpeg_out}
+          ${CMAKE_SOURCE_DIR}/cmake/mingw-w64.cmake -O2
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/build-libjpeg.sh
+  COMMENT "Cross-building libjpeg-turbo"
+  VERBATIM)
+add_custom_target(libjpeg_build DEPENDS ${_jpeg_out}/lib/libjpeg.a ${_jpeg_out}/include/jpeglib.h ${BRINE_JPEGTRAN})
+add_library(libjpeg_static STATIC IMPORTED GLOBAL)
+set_target_properties(libjpeg_static PROPERTIES
+  IMPORTED_LOCATION ${_jpeg_out}/lib/libjpeg.a
+  INTERFACE_INCLUDE_DIRECTORIES ${_jpeg_out}/include)
+add_dependencies(libjpeg_static libjpeg_build)

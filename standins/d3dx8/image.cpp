@@ -1,7 +1,8 @@
 // Image files in memory: DDS through the reader of dds.cpp, BMP and TGA
-// through those of bmp.cpp and tga.cpp, PNG and JPEG through stb_image; and
-// ARGB resizing through stb_image_resize.
+// through those of bmp.cpp and tga.cpp, PNG through stb_image, JPEG through
+// libjpeg-turbo (jpeg.c); and ARGB resizing through stb_image_resize.
 #include "d3dxlocal.h"
+#include "jpeg.h"
 #include "pixels.h"
 
 #include <limits.h>
@@ -17,7 +18,6 @@
 #define STB_IMAGE_STATIC
 #define STBI_NO_STDIO
 #define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
 #define STBI_MAX_DIMENSIONS 16384
 #include <stb_image.h>
 #define STB_IMAGE_RESIZE_IMPLEMENTATION
@@ -51,28 +51,49 @@ D3DFORMAT FormatOfComponents(int components)
 
 const char* StbReason() { return stbi_failure_reason() ? stbi_failure_reason() : "unknown"; }
 
-// PNG and JPEG: stb refuses data that ends early.
-HRESULT ReadStb(const uint8_t* p, UINT size, D3DXIMAGE_FILEFORMAT kind, bool decode, ImageFile* out)
+// stb sizes its buffer for the compressed data by the IDAT chunks' length
+// fields before it reads them, so a file of a few hundred bytes could make
+// it ask for up to 2 GiB: every chunk up to IEND must lie inside the file
+// first.
+HRESULT CheckPngChunks(const uint8_t* p, UINT size)
 {
-    const char* name = kind == D3DXIFF_PNG ? "PNG" : "JPEG";
+    const uint64_t signature = 8, frame = 12;  // length, type, CRC
+    for (uint64_t at = signature; at + frame <= size;) {
+        uint64_t length = (uint64_t)p[at] << 24 | (uint64_t)p[at + 1] << 16 | (uint64_t)p[at + 2] << 8 | p[at + 3];
+        if (length > size - at - frame)
+            return FailDetail(D3DXERR_INVALIDDATA, "PNG: the chunk at byte %llu claims %llu bytes, past the end",
+                              (unsigned long long)at, (unsigned long long)length);
+        if (memcmp(p + at + 4, "IEND", 4) == 0)
+            return D3D_OK;
+        at += frame + length;
+    }
+    return FailDetail(D3DXERR_INVALIDDATA, "PNG: no IEND chunk");
+}
+
+// PNG: stb refuses data that ends early.
+HRESULT ReadPng(const uint8_t* p, UINT size, bool decode, ImageFile* out)
+{
     if (size > (UINT)INT_MAX)
-        return FailDetail(D3DXERR_INVALIDDATA, "%s: file too large (%u bytes)", name, size);
+        return FailDetail(D3DXERR_INVALIDDATA, "PNG: file too large (%u bytes)", size);
+    HRESULT chunks = CheckPngChunks(p, size);
+    if (FAILED(chunks))
+        return chunks;
     int w = 0, h = 0, components = 0;
     if (!stbi_info_from_memory(p, (int)size, &w, &h, &components))
-        return FailDetail(D3DXERR_INVALIDDATA, "%s: not readable (%s)", name, StbReason());
+        return FailDetail(D3DXERR_INVALIDDATA, "PNG: not readable (%s)", StbReason());
     if (w <= 0 || h <= 0 || (uint32_t)w > MAX_IMAGE_DIMENSION || (uint32_t)h > MAX_IMAGE_DIMENSION)
-        return FailDetail(D3DXERR_INVALIDDATA, "%s: bad size %d x %d", name, w, h);
-    SetImageInfo(&out->info, (uint32_t)w, (uint32_t)h, 1, FormatOfComponents(components), kind);
+        return FailDetail(D3DXERR_INVALIDDATA, "PNG: bad size %d x %d", w, h);
+    SetImageInfo(&out->info, (uint32_t)w, (uint32_t)h, 1, FormatOfComponents(components), D3DXIFF_PNG);
     out->levels.clear();
     out->argb.clear();
     if (!decode)
         return D3D_OK;
     stbi_uc* rgba = stbi_load_from_memory(p, (int)size, &w, &h, &components, 4);
     if (!rgba)
-        return FailDetail(D3DXERR_INVALIDDATA, "%s: decoding failed (%s)", name, StbReason());
+        return FailDetail(D3DXERR_INVALIDDATA, "PNG: decoding failed (%s)", StbReason());
     if ((UINT)w != out->info.Width || (UINT)h != out->info.Height) {
         stbi_image_free(rgba);
-        return FailDetail(D3DXERR_INVALIDDATA, "%s: decoded size differs from the header", name);
+        return FailDetail(D3DXERR_INVALIDDATA, "PNG: decoded size differs from the header");
     }
     // R, G, B, A bytes are the word 0xAABBGGRR: swapping red and blue
     // makes ARGB in one pass over the words.
@@ -83,6 +104,47 @@ HRESULT ReadStb(const uint8_t* p, UINT size, D3DXIMAGE_FILEFORMAT kind, bool dec
         c = (c & 0xFF00FF00u) | (c >> 16 & 0xFFu) | (c & 0xFFu) << 16;
     stbi_image_free(rgba);
     return D3D_OK;
+}
+
+// The JPEG decoder's rows go to the end of the picture, which grows with
+// them: a file that fails half-way has cost only the rows it reached.
+struct JpegRows
+{
+    std::vector<uint32_t>* argb;
+    uint32_t width;
+};
+
+uint32_t* GrowJpegRows(void* context, uint32_t first, uint32_t count) noexcept
+{
+    JpegRows* rows = static_cast<JpegRows*>(context);
+    try {
+        rows->argb->resize(((size_t)first + count) * rows->width);
+    } catch (...) {
+        return nullptr;
+    }
+    return rows->argb->data() + (size_t)first * rows->width;
+}
+
+HRESULT ReadJpeg(const uint8_t* p, UINT size, bool decode, ImageFile* out)
+{
+    out->levels.clear();
+    out->argb.clear();
+    char reason[JPEG_REASON_BYTES];
+    JpegHeader header;
+    if (!JpegDecode(p, size, MAX_IMAGE_DIMENSION, &header, nullptr, nullptr, reason))
+        return FailDetail(D3DXERR_INVALIDDATA, "JPEG: %s", reason);
+    SetImageInfo(&out->info, header.width, header.height, 1, header.grey ? D3DFMT_L8 : D3DFMT_X8R8G8B8, D3DXIFF_JPG);
+    if (!decode)
+        return D3D_OK;
+    JpegRows rows = {&out->argb, header.width};
+    JpegHeader decoded;
+    bool ok = JpegDecode(p, size, MAX_IMAGE_DIMENSION, &decoded, GrowJpegRows, &rows, reason) != 0;
+    if (ok && out->argb.size() == (size_t)header.width * header.height)
+        return D3D_OK;
+    std::vector<uint32_t>().swap(out->argb);
+    if (!ok)
+        return FailDetail(D3DXERR_INVALIDDATA, "JPEG: %s", reason);
+    return FailDetail(D3DXERR_INVALIDDATA, "JPEG: decoded size differs from the header");
 }
 
 HRESULT ReadImage(const void* data, UINT size, bool decode, ImageFile* out)
@@ -96,7 +158,8 @@ HRESULT ReadImage(const void* data, UINT size, bool decode, ImageFile* out)
     switch (kind) {
     case D3DXIFF_BMP: return ReadBmp(p, size, decode, out);
     case D3DXIFF_TGA: return ReadTga(p, size, decode, out);
-    default: return ReadStb(p, size, kind, decode, out);
+    case D3DXIFF_PNG: return ReadPng(p, size, decode, out);
+    default: return ReadJpeg(p, size, decode, out);
     }
 }
 

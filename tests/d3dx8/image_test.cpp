@@ -11,6 +11,7 @@
 #include "d3dxlocal.h"
 #include "fake_d3d8.h"
 #include "image_fixtures.h"
+#include "jpeg.h"
 #include "pixels.h"
 
 namespace {
@@ -235,6 +236,27 @@ Bytes SmallTga(uint8_t descriptor, bool packed)
 // the picture has it: TGA origins in all four corners, packets across a
 // row's end, BMP rows top-down, packed BMP escapes and absolute runs with
 // their padding, masks after a 40-byte header.
+// A PNG whose chunks run past the end of the file is refused from its
+// information on, before a decoder sizes a buffer by a chunk's length field
+// (stb would ask for 1.5 GB for this one).
+TEST_F(ImageTest, PngChunksMustLieInsideTheFile)
+{
+    Bytes png = MakePng(16, 16, Gradient);
+    ASSERT_EQ(0, memcmp(&png[37], "IDAT", 4));
+    Bytes longIdat = png, noEnd(png.begin(), png.end() - 12);
+    longIdat[33] = 0x5C;
+    for (const Bytes& file : {longIdat, noEnd}) {
+        D3DXIMAGE_INFO info;
+        EXPECT_EQ(D3DXERR_INVALIDDATA, D3DXGetImageInfoFromFileInMemory(file.data(), (UINT)file.size(), &info));
+        EXPECT_STRNE("", D3DXGetLastErrorDetail());
+        IDirect3DTexture8* texture = nullptr;
+        EXPECT_EQ(D3DXERR_INVALIDDATA, Load(file, &texture));
+        EXPECT_EQ(nullptr, texture);
+        if (texture)
+            texture->Release();
+    }
+}
+
 TEST_F(ImageTest, EveryLayoutPlacesEachPixel)
 {
     const uint32_t R = 0xFFFF0000u, G = 0xFF00FF00u, B = 0xFF0000FFu;
@@ -415,6 +437,96 @@ TEST_F(ImageTest, EveryPathKeepsItsTexels)
         for (int i = 0; i < 3; ++i)
             EXPECT_EQ(c.texels[i], texels[i]) << "texel " << i;
         texture->Release();
+    }
+}
+
+// A JPEG file built byte by byte: a frame of the given size and kind whose
+// components are all sampled 1 x 1, a DC and an AC Huffman table of one
+// 1-bit code each (a zero difference, the end of block), so that every
+// block is two zero bits and a scan of zero bytes decodes as level 128;
+// then, with scanBytes >= 0, one scan of that many zero bytes and EOI.
+Bytes MakeZeroJpeg(int width, int height, int components, bool progressive, long scanBytes)
+{
+    Bytes f = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    f.insert(f.end(), 64, 1);
+    uint8_t sof[] = {0xFF, (uint8_t)(progressive ? 0xC2 : 0xC0), 0, (uint8_t)(8 + 3 * components), 8,
+                     (uint8_t)(height >> 8), (uint8_t)height, (uint8_t)(width >> 8), (uint8_t)width,
+                     (uint8_t)components};
+    f.insert(f.end(), sof, sof + sizeof(sof));
+    for (int c = 1; c <= components; ++c)
+        f.insert(f.end(), {(uint8_t)c, 0x11, 0});
+    for (uint8_t table : {0x00, 0x10}) {
+        f.insert(f.end(), {0xFF, 0xC4, 0x00, 0x14, table, 1});
+        f.insert(f.end(), 15, 0);
+        f.push_back(0);
+    }
+    if (scanBytes < 0) {
+        f.insert(f.end(), {0xFF, 0xD9});
+        return f;
+    }
+    f.insert(f.end(), {0xFF, 0xDA, 0, (uint8_t)(6 + 2 * components), (uint8_t)components});
+    for (int c = 1; c <= components; ++c)
+        f.insert(f.end(), {(uint8_t)c, 0x00});
+    f.insert(f.end(), {0, (uint8_t)(progressive ? 0 : 63), 0});
+    f.insert(f.end(), (size_t)scanBytes, 0);
+    f.insert(f.end(), {0xFF, 0xD9});
+    return f;
+}
+
+// Counts the rows the decoder asks for, and keeps the last band (of a small
+// picture, all of it).
+struct CountedRows
+{
+    std::vector<uint32_t> argb;
+    uint32_t width = 0, asked = 0;
+};
+
+uint32_t* CountRows(void* context, uint32_t first, uint32_t count)
+{
+    CountedRows* rows = static_cast<CountedRows*>(context);
+    rows->asked += count;
+    rows->argb.resize((size_t)(first + count) * rows->width);
+    return rows->argb.data() + (size_t)first * rows->width;
+}
+
+// A file that claims a large picture is refused having asked for no more
+// picture memory than its data covered: none for a frame without a scan or
+// a progressive one whose coefficients pass the decoder's bound, a few
+// bands for a 16384 x 16384 baseline picture whose 1 MiB of scan data
+// stops after 10,000 bytes (19 of its 2048 block rows).
+TEST(JpegDecoder, RefusedPicturesCostOnlyTheRowsTheirDataCovers)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes file;
+        bool ok;
+        const char* cause;
+        uint32_t mostRows;
+    };
+    const Case cases[] = {
+        {"64 x 64, whole", MakeZeroJpeg(64, 64, 1, false, 16), true, "", 64},
+        {"17-byte frame without a scan", MakeZeroJpeg(16384, 16384, 1, false, -1), false, "missing SOS marker", 0},
+        {"16384 x 16384, cut", MakeZeroJpeg(16384, 16384, 1, false, 10000), false, "premature end of data segment",
+         160},
+        {"16384 x 16384 progressive colour", MakeZeroJpeg(16384, 16384, 3, true, 10000), false,
+         "needs more than 512 MiB", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountedRows rows;
+        rows.width = c.ok ? 64 : 16384;
+        JpegHeader header;
+        char reason[JPEG_REASON_BYTES];
+        EXPECT_EQ(c.ok ? 1 : 0, JpegDecode(c.file.data(), c.file.size(), 16384, &header, CountRows, &rows, reason));
+        EXPECT_NE(nullptr, strstr(reason, c.cause)) << reason;
+        EXPECT_LE(rows.asked, c.mostRows);
+        if (c.ok) {
+            EXPECT_EQ(64u, rows.asked);
+            ASSERT_EQ(64u * 64u, rows.argb.size());
+            for (uint32_t pixel : rows.argb)
+                ASSERT_EQ(0xFF808080u, pixel);
+        }
     }
 }
 

@@ -4,9 +4,13 @@
 //   load FILE WIDTH HEIGHT RGBA TOLERANCE   the tool's own reading of FILE
 //                                           as R, G, B, A bytes, rows top first
 //   refuse FILE                             a copy cut short
+//   hostile FILE CAUSE...                   a file made to hurt a decoder,
+//                                           refused with CAUSE in the detail
 // Without the variable (the plain run of the test program) both cases are
 // skipped.
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <sstream>
 #include <string>
@@ -22,7 +26,7 @@ namespace {
 
 struct PictureCase
 {
-    std::string verb, file, rgba;
+    std::string verb, file, rgba, cause;
     uint32_t width = 0, height = 0;
     int tolerance = 0;
 };
@@ -63,7 +67,11 @@ protected:
             words >> c.verb >> c.file;
             if (c.verb == "load")
                 words >> c.width >> c.height >> c.rgba >> c.tolerance;
-            ASSERT_TRUE((c.verb == "load" && words && c.width) || c.verb == "refuse") << "cases.txt: " << line;
+            if (c.verb == "hostile")
+                std::getline(words >> std::ws, c.cause);
+            ASSERT_TRUE((c.verb == "load" && words && c.width) || c.verb == "refuse" ||
+                        (c.verb == "hostile" && !c.cause.empty()))
+                << "cases.txt: " << line;
             m_cases.push_back(c);
         }
         CreateDevice(64, 64);
@@ -139,6 +147,28 @@ TEST_F(ToolPictures, CutCopiesAreRefused)
         EXPECT_EQ(D3DXERR_INVALIDDATA, Load(file, &texture));
         EXPECT_EQ(nullptr, texture);
         EXPECT_STRNE("", D3DXGetLastErrorDetail());
+        if (texture)
+            texture->Release();
+    });
+}
+
+// Neither the information nor the texture: each is refused with the cause,
+// before a texture exists.
+TEST_F(ToolPictures, HostileFilesAreRefusedWithTheirCause)
+{
+    ForEachCase("hostile", 3, [this](const PictureCase& c) {
+        std::string file = Read(c.file);
+        D3DXIMAGE_INFO info;
+        EXPECT_EQ(D3DXERR_INVALIDDATA, D3DXGetImageInfoFromFileInMemory(file.data(), (UINT)file.size(), &info));
+        EXPECT_NE(nullptr, strstr(D3DXGetLastErrorDetail(), c.cause.c_str())) << D3DXGetLastErrorDetail();
+        // The texture is tried only when the information was refused: a
+        // decoder that takes the 16384 x 16384 frame makes all of it.
+        if (HasFailure())
+            return;
+        IDirect3DTexture8* texture = nullptr;
+        EXPECT_EQ(D3DXERR_INVALIDDATA, Load(file, &texture));
+        EXPECT_EQ(nullptr, texture);
+        EXPECT_NE(nullptr, strstr(D3DXGetLastErrorDetail(), c.cause.c_str())) << D3DXGetLastErrorDetail();
         if (texture)
             texture->Release();
     });

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # BMP, TGA, PNG and JPEG files as image tools write them, through the D3DX
 # layer. Debian's ImageMagick writes every variant now (the BMP variants it
-# cannot write, picture_variants.py rewrites from files it did write) and
-# decodes each file to RGBA itself; the ToolPictures cases of the D3DX test
-# program then load each file into a texture, which must hold ImageMagick's
-# pixels, and must refuse copies cut to half their size and to 20 bytes.
-#   tool_pictures_test.sh <d3dx8_tests.exe>
+# cannot write, picture_variants.py rewrites from files it did write; the
+# JPEG with restart markers, libjpeg-turbo's jpegtran from a file it wrote)
+# and decodes each file to RGBA itself; the ToolPictures cases of the D3DX
+# test program then load each file into a texture, which must hold
+# ImageMagick's pixels, and must refuse copies cut to half their size and to
+# 20 bytes, and the JPEG files that jpeg_shapes.py makes to hurt a decoder.
+#   tool_pictures_test.sh <d3dx8_tests.exe> <jpegtran.exe>
 set -euo pipefail
 exe=${1:?test program}
+jpegtran=${2:?jpegtran program}
 here=$(cd "$(dirname "$0")" && pwd)
 convert=/usr/bin/convert-im6.q16
 [ -x "$convert" ] || { echo "FAIL: $convert is missing (tools/setup.sh installs ImageMagick)"; exit 1; }
@@ -57,7 +60,29 @@ bmp32.bmp alpha.png BMP3: -define bmp3:alpha=true
 bmp32_v5.bmp alpha.png BMP: -type TrueColorAlpha
 alpha.png alpha.png PNG32: -interlace PNG
 picture.jpg colour.png JPEG: -quality 95 -sampling-factor 1x1
+jpeg_grey.jpg colour.png JPEG: -colorspace Gray -quality 90
+jpeg_420.jpg colour.png JPEG: -quality 90 -sampling-factor 2x2
+jpeg_422.jpg colour.png JPEG: -quality 90 -sampling-factor 2x1
+jpeg_progressive.jpg colour.png JPEG: -quality 90 -sampling-factor 2x2 -interlace JPEG
+small_grey.jpg colour.png JPEG: -crop 8x8+0+0 -colorspace Gray -quality 90
 EOF
+# Wine's own processes may hold on to a pipe: jpegtran's output goes to a file.
+"${BRINE_WINE:?}" "$jpegtran" -restart 1B -outfile jpeg_restart.jpg jpeg_420.jpg >jpegtran.log 2>&1 || true
+[ -s jpeg_restart.jpg ] || { cat jpegtran.log; echo "FAIL: jpegtran wrote no jpeg_restart.jpg"; exit 1; }
+shapes() { python3 "$here/jpeg_shapes.py" "$@"; }
+while read -r file fields; do
+  # shellcheck disable=SC2086
+  shapes is "$file" $fields
+done <<'EOF'
+picture.jpg sof=0xc0 components=3 sampling=1x1 restart=0 scans=1
+jpeg_grey.jpg sof=0xc0 components=1 restart=0 scans=1
+jpeg_420.jpg sof=0xc0 components=3 sampling=2x2 scans=1
+jpeg_422.jpg sof=0xc0 components=3 sampling=2x1 scans=1
+jpeg_progressive.jpg sof=0xc2 components=3 sampling=2x2
+jpeg_restart.jpg sof=0xc0 components=3 sampling=2x2 restart=1 scans=1
+small_grey.jpg sof=0xc0 components=1 scans=1
+EOF
+shapes is jpeg_progressive.jpg scans=1 2>/dev/null && { echo "FAIL: jpeg_progressive.jpg has one scan"; exit 1; }
 while read -r file fields; do
   # shellcheck disable=SC2086
   variants is "$file" $fields
@@ -101,7 +126,7 @@ EOF
 # which a threshold makes 255 again. JPEG decoders may differ by a few
 # levels.
 : >cases.txt
-for file in *.tga *.bmp alpha.png picture.jpg; do
+for file in *.tga *.bmp alpha.png *.jpg; do
   alpha=()
   case $file in bmp1555.bmp) alpha=(-channel A -threshold 50% +channel) ;; esac
   tolerance=0
@@ -115,7 +140,18 @@ for file in *.tga *.bmp alpha.png picture.jpg; do
   echo "refuse $file.half" >>cases.txt
   echo "refuse $file.20" >>cases.txt
 done
-echo "$(grep -c '^load' cases.txt) files, $(grep -c '^refuse' cases.txt) cut copies"
+
+# Files made to hurt a decoder, from the small grey one; each refused with
+# a cause that names the fault.
+while read -r shape cause; do
+  shapes "$shape" small_grey.jpg "$shape.jpeg"
+  echo "hostile $shape.jpeg $cause" >>cases.txt
+done <<'EOF'
+undefined-ac AC Huffman table 0, which no DHT segment defined
+huffman-overflow Bogus Huffman table definition
+huge-frame missing SOS marker
+EOF
+echo "$(grep -c '^load' cases.txt) files, $(grep -c '^refuse' cases.txt) cut copies, $(grep -c '^hostile' cases.txt) hostile files"
 
 folder=$(printf 'Z:%s' "$work" | tr / '\\')
 set +e
@@ -125,6 +161,6 @@ rc=$?
 set -e
 echo "$out"
 [ $rc = 0 ] || exit 1
-# Both cases must have run, not skipped.
-echo "$out" | grep -q '^\[  PASSED  \] 2 tests' || { echo "FAIL: the ToolPictures cases did not run"; exit 1; }
+# Every case must have run, not skipped.
+echo "$out" | grep -q '^\[  PASSED  \] 3 tests' || { echo "FAIL: the ToolPictures cases did not run"; exit 1; }
 exit 0

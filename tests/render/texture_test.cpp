@@ -103,8 +103,9 @@ TEST_F(TextureTest, AddRefThenTwoReleasesFreeTheEntryOnTheSecond)
 
 TEST_F(TextureTest, BadImageDataFailsWithTheLoaderLines)
 {
-    // Text, and a packed TGA whose header is whole but whose pixel data
-    // ends half-way (its header alone reads as a good picture).
+    // Text, a packed TGA whose header is whole but whose pixel data ends
+    // half-way (its header alone reads as a good picture), and a 17-byte
+    // JPEG: a frame header for 16384 x 16384 and no scan.
     Bytes packed = MakeTga(16, 16, 24, true, [](int x, int y) { return 0xFF000000u | (uint32_t)(x * 16 + y); });
     const struct
     {
@@ -113,6 +114,8 @@ TEST_F(TextureTest, BadImageDataFailsWithTheLoaderLines)
     } cases[] = {
         {"bad.tga", Bytes{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'}},
         {"cut.tga", Bytes(packed.begin(), packed.begin() + (long)packed.size() / 2)},
+        {"frame.jpg", Bytes{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x40, 0x00, 0x40, 0x00, 0x01, 0x01, 0x11, 0x00,
+                            0xFF, 0xD9}},
     };
     TextureHandle t = 3;
     for (const auto& c : cases) {

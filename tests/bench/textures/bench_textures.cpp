@@ -1,14 +1,17 @@
-// Loads a set of about 100 textures (256 x 256 and 512 x 512; TGA, PNG and
-// DDS in A8R8G8B8 with a mip chain, DXT1 and DXT5) two ways on one device
-// and prints both rates and their ratio: through the render device's
+// Loads a set of about 100 textures (256 x 256 and 512 x 512; TGA, PNG,
+// JPEG and DDS in A8R8G8B8 with a mip chain, DXT1 and DXT5) two ways on one
+// device and prints both rates and their ratio: through the render device's
 // LoadTexture (file read, D3DX layer, texture manager), and raw: the same
-// file bytes decoded by stb, the mip chain made by stb_image_resize, and
+// file bytes decoded by the library the layer uses (stb for TGA and PNG,
+// libjpeg-turbo for JPEG), the mip chain made by stb_image_resize, and
 // the fewest Direct3D 8 calls that fill a managed texture
 // (CreateTexture, LockRect/UnlockRect per level). Both ask for an
-// uncompressed full mip chain with a linear filter. Usage:
+// uncompressed full mip chain with a linear filter. The JPEG files are
+// written by libjpeg-turbo at quality 90 (4:2:0). Usage:
 // bench_textures [rounds].
 #include <windows.h>
 
+#include <setjmp.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -41,6 +44,8 @@
 #define STB_IMAGE_RESIZE_STATIC
 #include <stb_image_resize.h>
 #pragma GCC diagnostic pop
+
+#include <jpeglib.h>
 
 #include "bench_support.h"
 #include "render_probe.h"
@@ -94,10 +99,129 @@ int ChainLength(int width, int height)
     return n;
 }
 
+// libjpeg leaves on an error by longjmp to the guarded functions below,
+// whose frames hold no object with a destructor; their state lives in the
+// caller's plain structs.
+struct JpegFailure
+{
+    jpeg_error_mgr pub;  // first: libjpeg hands back its address
+    jmp_buf jump;
+};
+
+void JpegFailed(j_common_ptr info) { longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1); }
+
+struct JpegWrite
+{
+    jpeg_compress_struct info;
+    JpegFailure failure;
+};
+
+// The picture (ARGB words, which are B, G, R, A bytes) as a JPEG file that
+// libjpeg allocates into *out.
+bool GuardedJpegEncode(JpegWrite* w, const uint32_t* argb, int width, int height, unsigned char** out,
+                       unsigned long* size)
+{
+    if (setjmp(w->failure.jump))
+        return false;
+    jpeg_create_compress(&w->info);
+    jpeg_mem_dest(&w->info, out, size);
+    w->info.image_width = (JDIMENSION)width;
+    w->info.image_height = (JDIMENSION)height;
+    w->info.input_components = 4;
+    w->info.in_color_space = JCS_EXT_BGRA;
+    jpeg_set_defaults(&w->info);
+    jpeg_set_quality(&w->info, 90, TRUE);
+    jpeg_start_compress(&w->info, TRUE);
+    while (w->info.next_scanline < w->info.image_height) {
+        JSAMPROW row = (JSAMPROW)(argb + (size_t)w->info.next_scanline * (size_t)width);
+        jpeg_write_scanlines(&w->info, &row, 1);
+    }
+    jpeg_finish_compress(&w->info);
+    return true;
+}
+
+Bytes MakeJpeg(int size, const PixelSource& pixel)
+{
+    std::vector<uint32_t> argb((size_t)size * (size_t)size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            argb[(size_t)y * (size_t)size + (size_t)x] = pixel(x, y);
+    JpegWrite w;
+    w.info.err = jpeg_std_error(&w.failure.pub);
+    w.failure.pub.error_exit = JpegFailed;
+    unsigned char* out = nullptr;
+    unsigned long bytes = 0;
+    bool ok = GuardedJpegEncode(&w, argb.data(), size, size, &out, &bytes);
+    jpeg_destroy_compress(&w.info);
+    Bytes file;
+    if (ok)
+        file.assign(out, out + bytes);
+    free(out);
+    return file;
+}
+
+struct JpegRead
+{
+    jpeg_decompress_struct info;
+    JpegFailure failure;
+};
+
+// The file's pixels as B, G, R, A bytes into *bgra.
+bool GuardedJpegDecode(JpegRead* r, const std::vector<uint8_t>& file, std::vector<uint8_t>* bgra, int* width,
+                       int* height)
+{
+    if (setjmp(r->failure.jump))
+        return false;
+    jpeg_create_decompress(&r->info);
+    jpeg_mem_src(&r->info, file.data(), (unsigned long)file.size());
+    jpeg_read_header(&r->info, TRUE);
+    r->info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&r->info);
+    *width = (int)r->info.output_width;
+    *height = (int)r->info.output_height;
+    bgra->resize((size_t)r->info.output_width * r->info.output_height * 4);
+    while (r->info.output_scanline < r->info.output_height) {
+        JSAMPROW row = bgra->data() + (size_t)r->info.output_scanline * r->info.output_width * 4;
+        jpeg_read_scanlines(&r->info, &row, 1);
+    }
+    jpeg_finish_decompress(&r->info);
+    return true;
+}
+
+bool DecodeJpeg(const std::vector<uint8_t>& file, std::vector<uint8_t>* bgra, int* width, int* height)
+{
+    JpegRead r;
+    r.info.err = jpeg_std_error(&r.failure.pub);
+    r.failure.pub.error_exit = JpegFailed;
+    bool ok = GuardedJpegDecode(&r, file, bgra, width, height);
+    jpeg_destroy_decompress(&r.info);
+    return ok;
+}
+
+// TGA and PNG through stb, as the layer reads them: R, G, B, A bytes made
+// B, G, R, A in place.
+bool DecodeStb(const std::vector<uint8_t>& file, std::vector<uint8_t>* bgra, int* width, int* height)
+{
+    int components = 0;
+    stbi_uc* pixels = stbi_load_from_memory(file.data(), (int)file.size(), width, height, &components, 4);
+    if (!pixels)
+        return false;
+    size_t count = (size_t)*width * (size_t)*height;
+    for (size_t i = 0; i < count; ++i) {
+        stbi_uc t = pixels[i * 4];
+        pixels[i * 4] = pixels[i * 4 + 2];
+        pixels[i * 4 + 2] = t;
+    }
+    bgra->assign(pixels, pixels + count * 4);
+    stbi_image_free(pixels);
+    return true;
+}
+
 enum Kind
 {
     KIND_TGA,
     KIND_PNG,
+    KIND_JPEG,
     KIND_DDS_ARGB,
     KIND_DDS_DXT1,
     KIND_DDS_DXT5,
@@ -113,7 +237,7 @@ struct TextureFile
 
 bool WriteSet(std::vector<TextureFile>* files, int count)
 {
-    static const char* const extensions[KIND_COUNT] = {"tga", "png", "dds", "dds", "dds"};
+    static const char* const extensions[KIND_COUNT] = {"tga", "png", "jpg", "dds", "dds", "dds"};
     for (int i = 0; i < count; ++i) {
         TextureFile f;
         f.kind = (Kind)(i % KIND_COUNT);
@@ -127,6 +251,7 @@ bool WriteSet(std::vector<TextureFile>* files, int count)
         switch (f.kind) {
         case KIND_TGA: bytes = MakeTga(f.size, f.size, 32, false, pixel); break;
         case KIND_PNG: bytes = MakePng(f.size, f.size, pixel); break;
+        case KIND_JPEG: bytes = MakeJpeg(f.size, pixel); break;
         case KIND_DDS_ARGB: bytes = MakeDdsArgb(f.size, f.size, levels, pixel); break;
         default: {
             bool dxt5 = f.kind == KIND_DDS_DXT5;
@@ -136,7 +261,7 @@ bool WriteSet(std::vector<TextureFile>* files, int count)
             break;
         }
         }
-        if (!WriteFileBytes(f.name, bytes)) {
+        if (bytes.empty() || !WriteFileBytes(f.name, bytes)) {
             printf("FAILED: cannot write %s\n", f.name.c_str());
             return false;
         }
@@ -195,28 +320,20 @@ IDirect3DTexture8* RawDds(IDirect3DDevice8* d, const std::vector<uint8_t>& file,
     return texture;
 }
 
-// The raw path for a TGA or PNG file: stb decodes to RGBA, which becomes
-// BGRA in place; each level is copied in and the next one made by
-// stb_image_resize from it.
-IDirect3DTexture8* RawImage(IDirect3DDevice8* d, const std::vector<uint8_t>& file)
+// The raw path for a TGA, PNG or JPEG file: the file decoded to B, G, R, A
+// bytes; each level is copied in and the next one made by stb_image_resize
+// from it.
+IDirect3DTexture8* RawImage(IDirect3DDevice8* d, const std::vector<uint8_t>& file, Kind kind)
 {
-    int w = 0, h = 0, components = 0;
-    stbi_uc* pixels = stbi_load_from_memory(file.data(), (int)file.size(), &w, &h, &components, 4);
-    if (!pixels)
+    int w = 0, h = 0;
+    std::vector<uint8_t> current, next;
+    bool decoded = kind == KIND_JPEG ? DecodeJpeg(file, &current, &w, &h) : DecodeStb(file, &current, &w, &h);
+    if (!decoded)
         return nullptr;
-    for (size_t i = 0; i < (size_t)w * (size_t)h; ++i) {
-        stbi_uc t = pixels[i * 4];
-        pixels[i * 4] = pixels[i * 4 + 2];
-        pixels[i * 4 + 2] = t;
-    }
     UINT levels = (UINT)ChainLength(w, h);
     IDirect3DTexture8* texture = nullptr;
-    if (FAILED(d->CreateTexture((UINT)w, (UINT)h, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture))) {
-        stbi_image_free(pixels);
+    if (FAILED(d->CreateTexture((UINT)w, (UINT)h, levels, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)))
         return nullptr;
-    }
-    std::vector<uint8_t> current(pixels, pixels + (size_t)w * (size_t)h * 4), next;
-    stbi_image_free(pixels);
     for (UINT level = 0; level < levels; ++level) {
         D3DLOCKED_RECT locked;
         if (FAILED(texture->LockRect(level, &locked, nullptr, 0))) {
@@ -254,8 +371,8 @@ bool RawLoad(IDirect3DDevice8* d, const TextureFile& file)
     std::vector<uint8_t> bytes;
     if (!ReadWhole(file.name, &bytes))
         return false;
-    IDirect3DTexture8* texture =
-        file.kind == KIND_TGA || file.kind == KIND_PNG ? RawImage(d, bytes) : RawDds(d, bytes, file.kind);
+    bool image = file.kind == KIND_TGA || file.kind == KIND_PNG || file.kind == KIND_JPEG;
+    IDirect3DTexture8* texture = image ? RawImage(d, bytes, file.kind) : RawDds(d, bytes, file.kind);
     if (!texture)
         return false;
     texture->Release();
@@ -342,11 +459,11 @@ int main(int argc, char** argv)
     }
     double engineRate = loaded / elapsed[0], rawRate = loaded / elapsed[1];
     std::sort(ratios.begin(), ratios.end());
-    printf("textures per round: %d (256 and 512 square; TGA, PNG, DDS ARGB/DXT1/DXT5; full mip chains), "
+    printf("textures per round: %d (256 and 512 square; TGA, PNG, JPEG, DDS ARGB/DXT1/DXT5; full mip chains), "
            "rounds: %d, each file loaded both ways in turn\n",
            count, rounds);
     printf("engine LoadTexture:        %8.1f textures/s\n", engineRate);
-    printf("raw stb + Direct3D 8:      %8.1f textures/s\n", rawRate);
+    printf("raw decoders + Direct3D 8: %8.1f textures/s\n", rawRate);
     BenchPrintRatio("engine / raw:              ", engineRate, rawRate);
     if (!ratios.empty())
         printf("engine / raw per round:    min %.3f, median %.3f, max %.3f\n", ratios.front(),

@@ -1,10 +1,84 @@
 #!/usr/bin/env python3
 """Writes the seed corpora of the D3DX fuzzers: small TGA, BMP, PNG and DDS
-files, and FRAME patterns."""
+files, and FRAME patterns; and for the PNG and JPEG runs, small files that
+Debian's ImageMagick writes now (PNG: interlaced, 16-bit, palette, tRNS,
+grey; JPEG: grey, 4:2:0, 4:4:4, progressive) and one that libjpeg-turbo's
+jpegtran (built beside the fuzzers) gives restart markers.
+  seeds.py CORPUS_FOLDER [RUN...]   (default: every run)"""
 import os
 import struct
+import subprocess
 import sys
 import zlib
+
+CONVERT = "/usr/bin/convert-im6.q16"
+# A small picture with colour, detail and a transparent corner.
+PICTURE = ["-size", "24x20", "gradient:#ff2000-#0030ff", "(", "-size", "24x20", "xc:black", "-fill", "white",
+           "-draw", "circle 12,10 12,3", ")", "-compose", "screen", "-composite"]
+ALPHA = ["-alpha", "set", "-fill", "none", "-draw", "color 0,0 floodfill"]
+PNGS = {
+    "interlaced.png": ["-interlace", "PNG", "PNG24:"],
+    "interlaced_alpha.png": ALPHA + ["-interlace", "PNG", "PNG32:"],
+    "deep.png": ["-depth", "16", "PNG48:"],
+    "deep_alpha.png": ALPHA + ["-depth", "16", "PNG64:"],
+    "palette.png": ["-colors", "16", "PNG8:"],
+    "palette_trns.png": ALPHA + ["-colors", "16", "PNG8:"],
+    "grey_trns.png": ["-colorspace", "Gray", "-transparent", "white", "-define", "png:color-type=0",
+                      "-define", "png:bit-depth=8", "PNG:"],
+    "grey4.png": ["-colorspace", "Gray", "-define", "png:color-type=0", "-define", "png:bit-depth=4", "PNG:"],
+}
+JPEGS = {
+    "grey.jpg": ["-colorspace", "Gray", "-quality", "80", "JPEG:"],
+    "s420.jpg": ["-sampling-factor", "2x2", "-quality", "80", "JPEG:"],
+    "s444.jpg": ["-sampling-factor", "1x1", "-quality", "80", "JPEG:"],
+    "progressive.jpg": ["-sampling-factor", "2x2", "-interlace", "JPEG", "-quality", "80", "JPEG:"],
+    "progressive_grey.jpg": ["-colorspace", "Gray", "-interlace", "JPEG", "-quality", "80", "JPEG:"],
+}
+
+
+def png_chunks(data):
+    at, names = 8, []
+    while at + 8 <= len(data):
+        length, = struct.unpack_from(">I", data, at)
+        names.append(data[at + 4:at + 8])
+        at += 12 + length
+    return names
+
+
+def tool_seeds(folder, files, check):
+    """Each file written by ImageMagick from PICTURE with its options."""
+    os.makedirs(folder, exist_ok=True)
+    for name, options in files.items():
+        path = os.path.join(folder, name)
+        args = options[:-1] + [options[-1] + path]
+        subprocess.run([CONVERT] + PICTURE + args, check=True)
+        with open(path, "rb") as f:
+            check(name, f.read())
+
+
+def check_png(name, data):
+    depth, colour, interlace = data[24], data[25], data[28]
+    wanted = {"interlaced": interlace == 1, "deep": depth == 16, "palette": colour == 3,
+              "trns": b"tRNS" in png_chunks(data), "grey": colour == 0, "grey4": depth == 4}
+    for word, ok in wanted.items():
+        if word in name and not ok:
+            sys.exit("seeds.py: %s is not %s (depth %d, colour type %d, interlace %d)" %
+                     (name, word, depth, colour, interlace))
+
+
+def check_jpeg(name, data):
+    progressive = b"\xff\xc2" in data
+    if ("progressive" in name) != progressive:
+        sys.exit("seeds.py: %s has the wrong frame type" % name)
+
+
+def jpeg_seeds(folder, jpegtran):
+    tool_seeds(folder, JPEGS, check_jpeg)
+    restart = os.path.join(folder, "restart.jpg")
+    subprocess.run([jpegtran, "-restart", "2B", "-outfile", restart, os.path.join(folder, "s420.jpg")], check=True)
+    with open(restart, "rb") as f:
+        if b"\xff\xdd" not in f.read():
+            sys.exit("seeds.py: restart.jpg has no DRI segment")
 
 
 def tga(w, h, bits, rle=False, descriptor=None):
@@ -94,23 +168,35 @@ def dds(w, h, levels, fourcc=None):
     return head + pf + struct.pack("<5I", 0x1000, 0, 0, 0, 0) + data
 
 
-def main():
-    root = sys.argv[1]
-    image = os.path.join(root, "fuzz_image")
-    animated = os.path.join(root, "fuzz_animated")
-    os.makedirs(image, exist_ok=True)
-    os.makedirs(animated, exist_ok=True)
+def image_seeds(folder):
+    os.makedirs(folder, exist_ok=True)
     seeds = {"a.tga": tga(4, 3, 24), "b.tga": tga(4, 3, 32, True), "c.bmp": bmp(5, 3), "d.png": png(3, 3),
              "e.dds": dds(8, 8, 4), "f.dds": dds(8, 8, 3, b"DXT1"), "g.dds": dds(8, 4, 1, b"DXT5"),
              "h.tga": tga(4, 3, 16, True, 0x11), "i.tga": tga_mapped(4, 3, 1), "j.tga": tga_mapped(4, 3, 9),
              "k.tga": tga_mapped(4, 3, 11), "l.bmp": bmp(3, 2, True), "m.bmp": bmp_rle(8), "n.bmp": bmp_rle(4),
              "o.bmp": bmp_masked(16, 40), "p.bmp": bmp_masked(32, 124), "q.bmp": bmp_core(5, 2)}
     for name, data in seeds.items():
-        with open(os.path.join(image, name), "wb") as f:
+        with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
+
+
+def animated_seeds(folder):
+    os.makedirs(folder, exist_ok=True)
     for i, text in enumerate(["spark%%.tga", "a%%%%b", "plain.tga", "\\\\host\\x%.tga", "c:%%%"]):
-        with open(os.path.join(animated, "p%d" % i), "w") as f:
+        with open(os.path.join(folder, "p%d" % i), "w") as f:
             f.write(text)
+
+
+def main():
+    """Every corpus, or only the run named after the folder."""
+    root = sys.argv[1]
+    # The fuzzers' own libjpeg-turbo build (build.sh) has its jpegtran.
+    jpegtran = os.path.join(os.path.dirname(root), "libjpeg", "bin", "jpegtran")
+    runs = {"fuzz_image": image_seeds, "fuzz_animated": animated_seeds,
+            "fuzz_png": lambda folder: tool_seeds(folder, PNGS, check_png),
+            "fuzz_jpeg": lambda folder: jpeg_seeds(folder, jpegtran)}
+    for run in sys.argv[2:] or runs:
+        runs[run](os.path.join(root, run))
 
 
 if __name__ == "__main__":
