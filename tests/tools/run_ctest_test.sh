@@ -56,8 +56,10 @@ listing_failed='run-ctest.sh: listing the tests failed (ctest --show-only=json-v
 # name | seconds since the run began | budget | python3 broken (1/0) |
 # status (0 or non-zero) | the runner's line (a glob, "" for none) |
 # cleaned (1; 0: no test ran) | ctest arguments
+# The first case's 20 s leave a loaded machine time to list the tests and
+# run the quick ones before the stop (the listing comes out of the budget).
 cases=(
-  "time runs out in the slow test|0|4|0|non-zero|run-ctest.sh: the time for tests ran out at *; 3 tests not run: quick.2 after clean+up|1|-j1 -E broken"
+  "time runs out in the slow test|0|20|0|non-zero|run-ctest.sh: the time for tests ran out at *; 3 tests not run: quick.2 after clean+up|1|-j1 -E broken"
   "no time left at the start|100|50|0|non-zero|run-ctest.sh: the time for tests ran out at *; 8 tests not run: setup quick+1 quick_2 broken slow quick.2 after clean+up|0|-j1"
   "time enough, arguments passed on|0|600|0|0||1|-j1 -E slow|broken"
   "ctest stops at a failure|0|600|0|non-zero|run-ctest.sh: ctest ended with status 8 before running 3 tests: quick.2 after clean+up|1|-j1 --stop-on-failure -E slow"
