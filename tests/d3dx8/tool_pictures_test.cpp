@@ -4,9 +4,14 @@
 //   load FILE WIDTH HEIGHT RGBA TOLERANCE   the tool's own reading of FILE
 //                                           as R, G, B, A bytes, rows top first
 //   refuse FILE                             a copy cut short
+//   claim FILE                              a packed copy whose header claims
+//                                           16384 x 16384 pixels, refused at
+//                                           no more memory than its data's
 // Without the variable (the plain run of the test program) both cases are
 // skipped.
 #include <gtest/gtest.h>
+
+#include <string.h>
 
 #include <sstream>
 #include <string>
@@ -63,7 +68,8 @@ protected:
             words >> c.verb >> c.file;
             if (c.verb == "load")
                 words >> c.width >> c.height >> c.rgba >> c.tolerance;
-            ASSERT_TRUE((c.verb == "load" && words && c.width) || c.verb == "refuse") << "cases.txt: " << line;
+            ASSERT_TRUE((c.verb == "load" && words && c.width) || c.verb == "refuse" || c.verb == "claim")
+                << "cases.txt: " << line;
             m_cases.push_back(c);
         }
         CreateDevice(64, 64);
@@ -139,6 +145,22 @@ TEST_F(ToolPictures, CutCopiesAreRefused)
         EXPECT_EQ(D3DXERR_INVALIDDATA, Load(file, &texture));
         EXPECT_EQ(nullptr, texture);
         EXPECT_STRNE("", D3DXGetLastErrorDetail());
+        if (texture)
+            texture->Release();
+    });
+}
+
+TEST_F(ToolPictures, CopiesClaimingAHugePictureCostOnlyTheirData)
+{
+    ForEachCase("claim", 8, [this](const PictureCase& c) {
+        std::string file = Read(c.file);
+        IDirect3DTexture8* texture = nullptr;
+        HRESULT hr = D3D_OK;
+        uint64_t grown = PeakGrowthOver([&] { hr = Load(file, &texture); });
+        EXPECT_EQ(D3DXERR_INVALIDDATA, hr);
+        EXPECT_EQ(nullptr, texture);
+        EXPECT_NE(nullptr, strstr(D3DXGetLastErrorDetail(), "packed pixel data ends")) << D3DXGetLastErrorDetail();
+        EXPECT_LE(grown, REFUSAL_BYTES) << "the peak working set grew by " << (grown >> 20) << " MiB";
         if (texture)
             texture->Release();
     });

@@ -4,7 +4,9 @@
 # cannot write, picture_variants.py rewrites from files it did write) and
 # decodes each file to RGBA itself; the ToolPictures cases of the D3DX test
 # program then load each file into a texture, which must hold ImageMagick's
-# pixels, and must refuse copies cut to half their size and to 20 bytes.
+# pixels, and must refuse copies cut to half their size and to 20 bytes, and
+# copies of the packed ones whose headers claim 16384 x 16384 pixels, at no
+# more memory than their data's.
 #   tool_pictures_test.sh <d3dx8_tests.exe>
 set -euo pipefail
 exe=${1:?test program}
@@ -115,7 +117,13 @@ for file in *.tga *.bmp alpha.png picture.jpg; do
   echo "refuse $file.half" >>cases.txt
   echo "refuse $file.20" >>cases.txt
 done
-echo "$(grep -c '^load' cases.txt) files, $(grep -c '^refuse' cases.txt) cut copies"
+for file in tga24_rle.tga tga32_rle.tga tga_mapped_rle.tga tga_grey_rle.tga bmp8_rle.bmp bmp8_rle_v5.bmp \
+  bmp4_rle.bmp bmp8_rle_skips.bmp; do
+  variants claim "$file" "$file.claim"
+  echo "claim $file.claim" >>cases.txt
+done
+echo "$(grep -c '^load' cases.txt) files, $(grep -c '^refuse' cases.txt) cut copies," \
+  "$(grep -c '^claim' cases.txt) copies claiming a huge picture"
 
 folder=$(printf 'Z:%s' "$work" | tr / '\\')
 set +e
@@ -125,6 +133,6 @@ rc=$?
 set -e
 echo "$out"
 [ $rc = 0 ] || exit 1
-# Both cases must have run, not skipped.
-echo "$out" | grep -q '^\[  PASSED  \] 2 tests' || { echo "FAIL: the ToolPictures cases did not run"; exit 1; }
+# The three cases must have run, not skipped.
+echo "$out" | grep -q '^\[  PASSED  \] 3 tests' || { echo "FAIL: the ToolPictures cases did not run"; exit 1; }
 exit 0
