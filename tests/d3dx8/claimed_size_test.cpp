@@ -21,8 +21,14 @@ const int HUGE_SIDE = 16384;
 // An 18-byte TGA header: no ID, no colour map, 24-bit pixels.
 Bytes TgaHeader(int width, int height, uint8_t type)
 {
-    return Bytes{0, 0, type, 0, 0, 0, 0, 0, 0, 0, 0, 0, (uint8_t)width, (uint8_t)(width >> 8), (uint8_t)height,
-                 (uint8_t)(height >> 8), 24, 0};
+    Bytes b(18, 0);
+    b[2] = type;
+    b[12] = (uint8_t)width;
+    b[13] = (uint8_t)(width >> 8);
+    b[14] = (uint8_t)height;
+    b[15] = (uint8_t)(height >> 8);
+    b[16] = 24;
+    return b;
 }
 
 Bytes Joined(Bytes head, const Bytes& tail)
