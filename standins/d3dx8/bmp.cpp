@@ -158,6 +158,8 @@ HRESULT ReadPaletteExtent(UINT size, uint32_t used, BmpHeader* h)
     return D3D_OK;
 }
 
+bool IsPacked(const BmpHeader& h) { return h.compression == RLE8 || h.compression == RLE4; }
+
 HRESULT ParseHeader(const uint8_t* p, UINT size, BmpHeader* h)
 {
     if (size < FILE_HEADER_BYTES + 4)
@@ -185,8 +187,7 @@ HRESULT ParseHeader(const uint8_t* p, UINT size, BmpHeader* h)
         return hr;
     h->rowBytes = ((uint64_t)h->width * h->bits + 31) / 32 * 4;
     uint64_t need = h->dataOffset + h->rowBytes * h->height;
-    bool packed = h->compression == RLE8 || h->compression == RLE4;
-    if (!packed && need > size)
+    if (!IsPacked(*h) && need > size)
         return FailDetail(D3DXERR_INVALIDDATA, "BMP: pixel data needs %llu bytes, the file has %u",
                           (unsigned long long)need, size);
     return D3D_OK;
@@ -251,23 +252,27 @@ void ReadRow(const uint8_t* row, const BmpHeader& h, const uint32_t* palette, ui
     }
 }
 
-// Unpacks BI_RLE8 or BI_RLE4 data into palette indices, file row 0 first.
-// Pixels that the data skips (deltas, early ends of a line or of the
-// bitmap) keep index 0; pixels beyond the edge of a row are dropped. Gives
-// false when the data ends before the bitmap does: only the end markers
-// may be missing after the last pixel.
-bool UnpackIndices(const uint8_t* p, UINT size, const BmpHeader& h, std::vector<uint8_t>* indices)
+// Walks BI_RLE8 or BI_RLE4 data, file row 0 first, and writes each pixel
+// that lies inside the picture as its palette colour into out (rows in the
+// picture's order), or nothing when out is null: the pass that checks the
+// data before the picture is made, where an escape costs the same whatever
+// it covers. Pixels that the data skips (deltas, early ends of a line or
+// of the bitmap) are not written; pixels beyond the edge of a row are
+// dropped. Gives false when the data ends before the bitmap does: only the
+// end markers may be missing after the last pixel.
+bool UnpackIndices(const uint8_t* p, UINT size, const BmpHeader& h, const uint32_t* palette, uint32_t* out)
 {
     bool four = h.compression == RLE4;
     uint64_t x = 0, row = 0;
     ByteReader in(p, h.dataOffset, size);
-    auto put = [&](uint8_t index) {
-        if (x < h.width && row < h.height)
-            (*indices)[(size_t)row * h.width + (size_t)x] = index;
-        ++x;
-    };
-    auto nibble = [four](const uint8_t* bytes, uint32_t i) {
-        return four ? (uint8_t)(i & 1 ? bytes[i / 2] & 15 : bytes[i / 2] >> 4) : bytes[i];
+    // count pixels from x on, pixel i of them of index indexOf(i).
+    auto put = [&](uint32_t count, auto indexOf) {
+        if (out) {
+            uint32_t* line = out + (size_t)(h.topDown ? row : h.height - 1 - row) * h.width;
+            for (uint32_t i = 0; i < count && x + i < h.width; ++i)
+                line[x + i] = palette[indexOf(i)];
+        }
+        x += count;
     };
     while (row < h.height) {
         uint8_t count = 0, code = 0;
@@ -275,8 +280,7 @@ bool UnpackIndices(const uint8_t* p, UINT size, const BmpHeader& h, std::vector<
             return row + 1 == h.height && x >= h.width;
         if (count) {
             // A run of one index, or of two alternating ones for BI_RLE4.
-            for (uint32_t i = 0; i < count; ++i)
-                put(four ? (uint8_t)(i & 1 ? code & 15 : code >> 4) : code);
+            put(count, [four, code](uint32_t i) { return four ? (i & 1 ? code & 15 : code >> 4) : code; });
             continue;
         }
         const uint8_t* run = nullptr;
@@ -297,33 +301,30 @@ bool UnpackIndices(const uint8_t* p, UINT size, const BmpHeader& h, std::vector<
             uint32_t bytes = four ? (code + 1u) / 2 : code;
             if (!in.Take(bytes + (bytes & 1), &run))
                 return false;
-            for (uint32_t i = 0; i < code; ++i)
-                put(nibble(run, i));
+            put(code, [four, run](uint32_t i) { return four ? (i & 1 ? run[i / 2] & 15 : run[i / 2] >> 4) : run[i]; });
         }
         }
     }
     return true;
 }
 
-HRESULT DecodePixels(const uint8_t* p, UINT size, const BmpHeader& h, uint32_t* out)
+// The picture into out, top row first. Packed data is walked once before
+// the picture is made, so that data which ends early costs no more than
+// the file; the pixels it skips are of palette index 0.
+HRESULT DecodePixels(const uint8_t* p, UINT size, const BmpHeader& h, std::vector<uint32_t>* out)
 {
+    if (IsPacked(h) && !UnpackIndices(p, size, h, nullptr, nullptr))
+        return FailDetail(D3DXERR_INVALIDDATA, "BMP: packed pixel data ends before the bitmap does (%u bytes)", size);
     uint32_t palette[256];
     ReadPalette(p, h, palette);
-    auto line = [&](uint32_t fileRow) {
-        return out + (size_t)(h.topDown ? fileRow : h.height - 1 - fileRow) * h.width;
-    };
-    if (h.compression == RLE8 || h.compression == RLE4) {
-        std::vector<uint8_t> indices((size_t)h.width * h.height, 0);
-        if (!UnpackIndices(p, size, h, &indices))
-            return FailDetail(D3DXERR_INVALIDDATA, "BMP: packed pixel data ends before the bitmap does (%u bytes)",
-                              size);
-        for (uint32_t r = 0; r < h.height; ++r)
-            for (uint32_t x = 0; x < h.width; ++x)
-                line(r)[x] = palette[indices[(size_t)r * h.width + x]];
+    out->assign((size_t)h.width * h.height, IsPacked(h) ? palette[0] : 0);
+    if (IsPacked(h)) {
+        UnpackIndices(p, size, h, palette, out->data());
         return D3D_OK;
     }
     for (uint32_t r = 0; r < h.height; ++r)
-        ReadRow(p + h.dataOffset + r * h.rowBytes, h, palette, line(r));
+        ReadRow(p + h.dataOffset + r * h.rowBytes, h, palette,
+                out->data() + (size_t)(h.topDown ? r : h.height - 1 - r) * h.width);
     return D3D_OK;
 }
 
@@ -350,8 +351,7 @@ HRESULT ReadBmp(const uint8_t* p, UINT size, bool decode, ImageFile* out)
     out->argb.clear();
     if (!decode)
         return D3D_OK;
-    out->argb.assign((size_t)h.width * h.height, 0);
-    hr = DecodePixels(p, size, h, out->argb.data());
+    hr = DecodePixels(p, size, h, &out->argb);
     if (SUCCEEDED(hr) && HasAlpha(h))
         OpaqueWithoutAlpha(&out->argb);
     return hr;

@@ -86,6 +86,8 @@ public:
         return true;
     }
     uint64_t Offset() const { return m_at; }
+    // The bytes not yet read.
+    uint64_t Left() const { return m_end - m_at; }
 
 private:
     const uint8_t* m_data;

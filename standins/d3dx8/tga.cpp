@@ -175,26 +175,33 @@ private:
 };
 
 // Packets may run on from one row into the next. Gives the number of
-// pixels placed: fewer than the picture has when the data ends early.
-uint64_t UnpackPixels(const uint8_t* p, UINT size, const TgaHeader& h, const Colours& colours, Placer* placer)
+// pixels the data covers: fewer than the picture has when the data ends
+// early. Without a placer nothing is decoded or written, and a packet
+// costs the same whatever its length: the pass that checks the data
+// before the picture is made.
+uint64_t UnpackPixels(const uint8_t* p, UINT size, const TgaHeader& h, const Colours* colours, Placer* placer)
 {
     uint64_t total = (uint64_t)h.width * h.height, done = 0;
     ByteReader in(p, h.dataOffset, size);
     while (done < total) {
         uint8_t packet = 0;
-        const uint8_t* value = nullptr;
         if (!in.Byte(&packet))
             return done;
-        uint32_t count = (packet & PACKET_COUNT) + 1u;
+        uint64_t count = (packet & PACKET_COUNT) + 1u;
+        if (count > total - done)
+            count = total - done;
+        // A run packet holds one value for its pixels, a raw one a value
+        // for each; a raw packet cut short still covers the values it has.
         bool run = (packet & RUN_PACKET) != 0;
-        if (run && !in.Take(h.pixelBytes, &value))
-            return done;
-        uint32_t colour = run ? colours.Of(value) : 0;
-        for (uint32_t i = 0; i < count && done < total; ++i, ++done) {
-            if (!run && !in.Take(h.pixelBytes, &value))
-                return done;
-            placer->Put(run ? colour : colours.Of(value));
-        }
+        uint64_t values = run ? 1 : count;
+        uint64_t held = in.Left() / h.pixelBytes;
+        const uint8_t* value = nullptr;
+        if (held < values || !in.Take(values * h.pixelBytes, &value))
+            return done + (run ? 0 : held);
+        if (placer)
+            for (uint64_t i = 0; i < count; ++i)
+                placer->Put(colours->Of(run ? value : value + i * h.pixelBytes));
+        done += count;
     }
     return done;
 }
@@ -212,18 +219,21 @@ HRESULT ReadTga(const uint8_t* p, UINT size, bool decode, ImageFile* out)
     out->argb.clear();
     if (!decode)
         return D3D_OK;
-    out->argb.assign((size_t)h.width * h.height, 0);
+    uint64_t total = (uint64_t)h.width * h.height;
+    // Packed data is walked once before the picture is made, so that data
+    // which ends early costs no more than the file.
+    uint64_t covered = h.packed ? UnpackPixels(p, size, h, nullptr, nullptr) : total;
+    if (covered < total)
+        return FailDetail(D3DXERR_INVALIDDATA, "TGA: packed pixel data ends after %llu of %llu pixels",
+                          (unsigned long long)covered, (unsigned long long)total);
+    out->argb.assign((size_t)total, 0);
     Colours colours(p, h);
     Placer placer(h, out->argb.data());
-    uint64_t total = (uint64_t)h.width * h.height;
-    if (!h.packed) {
-        for (uint64_t i = 0; i < total; ++i)
-            placer.Put(colours.Of(p + h.dataOffset + i * h.pixelBytes));
+    if (h.packed) {
+        UnpackPixels(p, size, h, &colours, &placer);
         return D3D_OK;
     }
-    uint64_t done = UnpackPixels(p, size, h, colours, &placer);
-    if (done < total)
-        return FailDetail(D3DXERR_INVALIDDATA, "TGA: packed pixel data ends after %llu of %llu pixels",
-                          (unsigned long long)done, (unsigned long long)total);
+    for (uint64_t i = 0; i < total; ++i)
+        placer.Put(colours.Of(p + h.dataOffset + i * h.pixelBytes));
     return D3D_OK;
 }

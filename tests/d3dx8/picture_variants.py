@@ -11,6 +11,10 @@ and checks that a file it wrote is the variant asked for.
   picture_variants.py rle-skips SOURCE OUT
       the same with deltas along a row and into the next one, and a line
       ended early (the pixels skipped keep index 0)
+  picture_variants.py claim SOURCE OUT
+      a packed TGA or BMP whose header claims 16384 x 16384 pixels, its
+      data left as it was (a BMP's end-of-bitmap escape dropped), so that
+      the data ends long before the picture claimed
   picture_variants.py is FILE FIELD=VALUE...
       fails unless the file's header holds these values (BMP: header,
       bits, compression; TGA: type, bits, descriptor)
@@ -116,6 +120,26 @@ def rle(data, skips):
     return bytes(out)
 
 
+CLAIMED_SIDE = 16384
+
+
+def claim(data):
+    out = bytearray(data)
+    if data[:2] == b"BM":
+        compression, = struct.unpack_from("<I", data, 30)
+        if compression not in (RLE8, RLE4):
+            sys.exit("picture_variants: claim needs a packed BMP, not compression %d" % compression)
+        if out[-2:] == bytes([0, 1]):
+            del out[-2:]
+        struct.pack_into("<ii", out, 18, CLAIMED_SIDE, CLAIMED_SIDE)
+        struct.pack_into("<I", out, 2, len(out))
+    else:
+        if data[2] not in (9, 10, 11):
+            sys.exit("picture_variants: claim needs a packed TGA, not image type %d" % data[2])
+        struct.pack_into("<HH", out, 12, CLAIMED_SIDE, CLAIMED_SIDE)
+    return bytes(out)
+
+
 def header_fields(data):
     if data[:2] == b"BM":
         size, = struct.unpack_from("<I", data, 14)
@@ -140,7 +164,8 @@ def main():
     what, source, target = sys.argv[1:4]
     with open(source, "rb") as f:
         data = f.read()
-    make = {"top-down": top_down, "v4": v4, "rle": lambda d: rle(d, False), "rle-skips": lambda d: rle(d, True)}
+    make = {"top-down": top_down, "v4": v4, "rle": lambda d: rle(d, False), "rle-skips": lambda d: rle(d, True),
+            "claim": claim}
     if what not in make:
         sys.exit("picture_variants: unknown variant " + what)
     with open(target, "wb") as f:

@@ -6,6 +6,9 @@
 //   refuse FILE                             a copy cut short
 //   hostile FILE CAUSE...                   a file made to hurt a decoder,
 //                                           refused with CAUSE in the detail
+//   claim FILE                              a packed copy whose header claims
+//                                           16384 x 16384 pixels, refused at
+//                                           no more memory than its data's
 // Without the variable (the plain run of the test program) both cases are
 // skipped.
 #include <gtest/gtest.h>
@@ -69,7 +72,7 @@ protected:
                 words >> c.width >> c.height >> c.rgba >> c.tolerance;
             if (c.verb == "hostile")
                 std::getline(words >> std::ws, c.cause);
-            ASSERT_TRUE((c.verb == "load" && words && c.width) || c.verb == "refuse" ||
+            ASSERT_TRUE((c.verb == "load" && words && c.width) || c.verb == "refuse" || c.verb == "claim" ||
                         (c.verb == "hostile" && !c.cause.empty()))
                 << "cases.txt: " << line;
             m_cases.push_back(c);
@@ -169,6 +172,22 @@ TEST_F(ToolPictures, HostileFilesAreRefusedWithTheirCause)
         EXPECT_EQ(D3DXERR_INVALIDDATA, Load(file, &texture));
         EXPECT_EQ(nullptr, texture);
         EXPECT_NE(nullptr, strstr(D3DXGetLastErrorDetail(), c.cause.c_str())) << D3DXGetLastErrorDetail();
+        if (texture)
+            texture->Release();
+    });
+}
+
+TEST_F(ToolPictures, CopiesClaimingAHugePictureCostOnlyTheirData)
+{
+    ForEachCase("claim", 8, [this](const PictureCase& c) {
+        std::string file = Read(c.file);
+        IDirect3DTexture8* texture = nullptr;
+        HRESULT hr = D3D_OK;
+        uint64_t grown = PeakGrowthOver([&] { hr = Load(file, &texture); });
+        EXPECT_EQ(D3DXERR_INVALIDDATA, hr);
+        EXPECT_EQ(nullptr, texture);
+        EXPECT_NE(nullptr, strstr(D3DXGetLastErrorDetail(), "packed pixel data ends")) << D3DXGetLastErrorDetail();
+        EXPECT_LE(grown, REFUSAL_BYTES) << "the peak working set grew by " << (grown >> 20) << " MiB";
         if (texture)
             texture->Release();
     });

@@ -6,7 +6,9 @@
 # and decodes each file to RGBA itself; the ToolPictures cases of the D3DX
 # test program then load each file into a texture, which must hold
 # ImageMagick's pixels, and must refuse copies cut to half their size and to
-# 20 bytes, and the JPEG files that jpeg_shapes.py makes to hurt a decoder.
+# 20 bytes, copies of the packed ones whose headers claim 16384 x 16384
+# pixels, at no more memory than their data's, and the JPEG files that
+# jpeg_shapes.py makes to hurt a decoder.
 #   tool_pictures_test.sh <d3dx8_tests.exe> <jpegtran.exe>
 set -euo pipefail
 exe=${1:?test program}
@@ -151,7 +153,14 @@ undefined-ac AC Huffman table 0, which no DHT segment defined
 huffman-overflow Bogus Huffman table definition
 huge-frame missing SOS marker
 EOF
-echo "$(grep -c '^load' cases.txt) files, $(grep -c '^refuse' cases.txt) cut copies, $(grep -c '^hostile' cases.txt) hostile files"
+
+for file in tga24_rle.tga tga32_rle.tga tga_mapped_rle.tga tga_grey_rle.tga bmp8_rle.bmp bmp8_rle_v5.bmp \
+  bmp4_rle.bmp bmp8_rle_skips.bmp; do
+  variants claim "$file" "$file.claim"
+  echo "claim $file.claim" >>cases.txt
+done
+echo "$(grep -c '^load' cases.txt) files, $(grep -c '^refuse' cases.txt) cut copies," \
+  "$(grep -c '^claim' cases.txt) copies claiming a huge picture, $(grep -c '^hostile' cases.txt) hostile files"
 
 folder=$(printf 'Z:%s' "$work" | tr / '\\')
 set +e
@@ -162,5 +171,5 @@ set -e
 echo "$out"
 [ $rc = 0 ] || exit 1
 # Every case must have run, not skipped.
-echo "$out" | grep -q '^\[  PASSED  \] 3 tests' || { echo "FAIL: the ToolPictures cases did not run"; exit 1; }
+echo "$out" | grep -q '^\[  PASSED  \] 4 tests' || { echo "FAIL: the ToolPictures cases did not run"; exit 1; }
 exit 0
