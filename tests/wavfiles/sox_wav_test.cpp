@@ -4,12 +4,9 @@
 // signed 16-bit samples). bass.dll's samples are read back from its mix: a
 // sample played at the mixing rate, full volume and centre comes out as
 // its own values.
-#include <fcntl.h>
-#include <io.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -18,6 +15,7 @@
 
 #include "bass_fixture.h"
 #include "fsoundpcm.h"
+#include "stderrcapture.h"
 #include "tempfolder.h"
 
 namespace {
@@ -31,50 +29,6 @@ std::string Folder()
 }
 
 std::string PathOf(const std::string& name) { return Folder() + "\\" + name; }
-
-std::vector<int16_t> Samples(const std::string& raw)
-{
-    std::vector<int16_t> samples(raw.size() / 2);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(uint8_t(raw[2 * i]) | uint8_t(raw[2 * i + 1]) << 8);
-    return samples;
-}
-
-// Sends the C run time's standard error (bass.dll's log lines) into a file
-// while it lives; Text() is what arrived.
-class StderrCapture
-{
-public:
-    explicit StderrCapture(const std::string& path) : m_path(path)
-    {
-        fflush(stderr);
-        m_saved = _dup(2);
-        int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-        if (fd >= 0) {
-            _dup2(fd, 2);
-            _close(fd);
-        }
-    }
-    ~StderrCapture() { Restore(); }
-    std::string Text()
-    {
-        Restore();
-        return ReadWholeFile(m_path);
-    }
-
-private:
-    void Restore()
-    {
-        if (m_saved < 0)
-            return;
-        fflush(stderr);
-        _dup2(m_saved, 2);
-        _close(m_saved);
-        m_saved = -1;
-    }
-    std::string m_path;
-    int m_saved = -1;
-};
 
 class SoxWavs : public basstest::BassFixture
 {
@@ -144,7 +98,7 @@ TEST_F(SoxWavs, FsoundDecoderGivesSoxsSamples)
         std::string wav, raw;
         ASSERT_TRUE(ReadWholeFile(PathOf(std::string(c.name) + ".wav"), wav));
         ASSERT_TRUE(ReadWholeFile(PathOf(std::string(c.name) + ".raw"), raw));
-        const std::vector<int16_t> expected = Samples(raw);
+        const std::vector<int16_t> expected = basstest::RawSamples(raw);
         ASSERT_EQ(expected.size(), size_t(c.frames) * c.channels) << "sox's own decoding";
         fsound::PcmSound sound;
         const char* why = "";
@@ -166,7 +120,7 @@ TEST_F(SoxWavs, BassSampleGivesSoxsSamples)
         SCOPED_TRACE(c.name);
         std::string raw;
         ASSERT_TRUE(ReadWholeFile(PathOf(std::string(c.name) + ".raw"), raw));
-        const std::vector<int16_t> expected = Samples(raw);
+        const std::vector<int16_t> expected = basstest::RawSamples(raw);
         std::string log;
         HSAMPLE h = Load(std::string(c.name) + ".wav", &log);
         EXPECT_NE(h, 0u) << log;
