@@ -5,7 +5,7 @@ each with one header changed and every page checksum recomputed:
   codebook_wrap   the setup header gains an unused codebook of lookup type 2
                   whose entries times dimensions is 2^31 - 8 (its value list
                   is the rest of the setup header);
-  vendor_negative the comment header's vendor length is -8, and the
+  vendor_negative the comment header's vendor length is -2^30, and the
                   identification header's bitrate fields hold an earlier
                   "\\x03vorbis" run with lengths that fit the file;
   count_wrap      the same, with the comment count 2^30 + 1 instead;
@@ -357,7 +357,7 @@ def comment_fields(comment):
 def vendor_negative(packets, channels):
     packets = fake_comment_tag(packets)
     comment = bytearray(packets[1])
-    struct.pack_into("<i", comment, comment_fields(comment)[0], -8)
+    struct.pack_into("<i", comment, comment_fields(comment)[0], -2 ** 30)
     return [packets[0], bytes(comment), packets[2]]
 
 

@@ -48,7 +48,7 @@ const Case kCases[] = {
     // An unused codebook whose lookup table would hold 2^31 - 8 values.
     {"stereo_codebook_wrap", false, 2},
     {"mono_codebook_wrap", false, 1},
-    // Comment headers with a vendor length of -8 or 2^30 + 1 comments,
+    // Comment headers with a vendor length of -2^30 or 2^30 + 1 comments,
     // behind a "\x03vorbis" run in the identification header.
     {"stereo_vendor_negative", false, 2},
     {"mono_vendor_negative", false, 1},
