@@ -1,6 +1,7 @@
 # Third-party libraries, all from Debian's packages, built with the cross
-# compiler: GoogleTest (/usr/src/googletest), zlib (libz-mingw-w64-dev) and
-# TinyXML 1 (Debian's source package, fetched by tools/setup.sh).
+# compiler: GoogleTest (/usr/src/googletest), zlib (libz-mingw-w64-dev),
+# TinyXML 1, libxmp, libogg and libvorbis (Debian's source packages,
+# fetched by tools/setup.sh).
 
 # zlib: the static library of libz-mingw-w64-dev.
 find_library(BRINE_ZLIB_LIB NAMES libz.a z REQUIRED)
@@ -56,13 +57,6 @@ add_library(tinyxml STATIC ${_tx_sources})
 target_include_directories(tinyxml SYSTEM PUBLIC ${_tx_gen})
 target_compile_options(tinyxml PRIVATE -w)
 
-# stb_vorbis from Debian's libstb-dev (a single-file C library). Only its
-# own folder is added, never the host's /usr/include.
-find_path(BRINE_STB_INCLUDE stb_vorbis.h PATHS /usr/include/stb NO_CMAKE_FIND_ROOT_PATH NO_DEFAULT_PATH)
-if(NOT BRINE_STB_INCLUDE)
-  message(FATAL_ERROR "stb_vorbis.h not found in /usr/include/stb: run tools/setup.sh (libstb-dev)")
-endif()
-
 # libxmp (tracker music): Debian's source package, fetched by
 # tools/setup.sh, cross-built once per build folder by tools/build-libxmp.sh.
 file(GLOB _xmp_dirs ${_third}/libxmp-*)
@@ -90,18 +84,54 @@ set_target_properties(libxmp_static PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES ${_xmp_out}/include)
 add_dependencies(libxmp_static libxmp_build)
 
+# libogg and libvorbis (the BASS stand-in's Ogg Vorbis decoding): Debian's
+# source packages, fetched by tools/setup.sh, cross-built once per build
+# folder by tools/build-vorbis.sh into static libraries.
+function(brine_newest_source var package file)
+  file(GLOB dirs ${_third}/${package}-*)
+  list(SORT dirs)
+  if(NOT dirs)
+    message(FATAL_ERROR "${package} source not found under ${_third}: run tools/setup.sh")
+  endif()
+  list(GET dirs -1 newest)
+  set(${var} ${newest} CACHE PATH "Debian's unpacked ${package} source")
+  if(NOT EXISTS ${${var}}/${file})
+    message(FATAL_ERROR "${${var}} holds no ${file}: run tools/setup.sh")
+  endif()
+endfunction()
+brine_newest_source(BRINE_LIBOGG_DIR libogg src/framing.c)
+brine_newest_source(BRINE_LIBVORBIS_DIR libvorbis lib/vorbisfile.c)
+set(_vorbis_out ${CMAKE_BINARY_DIR}/third_party/vorbis)
+set(_vorbis_cc ${CMAKE_C_COMPILER})
+if(CCACHE_PROGRAM)
+  set(_vorbis_cc "${CCACHE_PROGRAM} ${CMAKE_C_COMPILER}")
+endif()
+set(_vorbis_libs ${_vorbis_out}/lib/libvorbisfile.a ${_vorbis_out}/lib/libvorbis.a ${_vorbis_out}/lib/libogg.a)
+file(MAKE_DIRECTORY ${_vorbis_out}/include)
+add_custom_command(OUTPUT ${_vorbis_libs} ${_vorbis_out}/include/vorbis/vorbisfile.h
+  COMMAND bash ${CMAKE_SOURCE_DIR}/tools/build-vorbis.sh ${BRINE_LIBOGG_DIR} ${BRINE_LIBVORBIS_DIR}
+    ${_vorbis_out} "${_vorbis_cc}"
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/build-vorbis.sh
+  COMMENT "Cross-building libogg and libvorbis"
+  VERBATIM)
+add_custom_target(vorbis_build DEPENDS ${_vorbis_libs} ${_vorbis_out}/include/vorbis/vorbisfile.h)
+# libvorbisfile needs libvorbis, which needs libogg: each names the next.
+set(_vorbis_next "")
+foreach(lib ogg vorbis vorbisfile)
+  add_library(${lib}_static STATIC IMPORTED GLOBAL)
+  set_target_properties(${lib}_static PROPERTIES
+    IMPORTED_LOCATION ${_vorbis_out}/lib/lib${lib}.a
+    INTERFACE_INCLUDE_DIRECTORIES ${_vorbis_out}/include
+    INTERFACE_LINK_LIBRARIES "${_vorbis_next}")
+  add_dependencies(${lib}_static vorbis_build)
+  set(_vorbis_next ${lib}_static)
+endforeach()
+
 # libjpeg-turbo (the D3DX stand-in's JPEG decoding): Debian's source
 # package, fetched by tools/setup.sh, cross-built once per build folder by
 # tools/build-libjpeg.sh, with its SIMD code assembled by nasm; its jpegtran
 # (BRINE_JPEGTRAN) writes test pictures.
-file(GLOB _jpeg_dirs ${_third}/libjpeg-turbo-*)
-list(FILTER _jpeg_dirs EXCLUDE REGEX "\\.(tar|dsc)")
-list(SORT _jpeg_dirs)
-if(NOT _jpeg_dirs)
-  message(FATAL_ERROR "libjpeg-turbo source not found under ${_third}: run tools/setup.sh")
-endif()
-list(GET _jpeg_dirs -1 _jpeg_default)
-set(BRINE_LIBJPEG_DIR ${_jpeg_default} CACHE PATH "Debian's unpacked libjpeg-turbo source")
+brine_newest_source(BRINE_LIBJPEG_DIR libjpeg-turbo jdhuff.c)
 set(_jpeg_out ${CMAKE_BINARY_DIR}/third_party/libjpeg)
 file(MAKE_DIRECTORY ${_jpeg_out}/include)
 set(BRINE_JPEGTRAN ${_jpeg_out}/bin/jpegtran.exe)

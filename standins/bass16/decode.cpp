@@ -1,11 +1,8 @@
 // Sample decoding: PCM WAV files read chunk by chunk with every size
-// checked against the buffer, and Ogg Vorbis through stb_vorbis.
+// checked against the buffer, and Ogg Vorbis through libvorbisfile.
 #include "bass_local.h"
 
-#include <stdlib.h>
 #include <string.h>
-
-#include <limits>
 
 #include "vorbis.h"
 
@@ -21,6 +18,8 @@ const uint64_t kMaxBytes = 0x7fffffffu;
 // The longest Ogg Vorbis sample taken: ten minutes at 48 kHz. A
 // damaged stream that keeps producing frames is refused there.
 const int kMaxOggFrames = 10 * 60 * 48000;
+// Frames decoded in one call.
+const int kOggStepFrames = 4096;
 
 // WAVE_FORMAT_EXTENSIBLE names the real format by the GUID at byte 24 of
 // its 40-byte format chunk; PCM's is {00000001-0000-0010-8000-00AA00389B71}.
@@ -141,34 +140,57 @@ int DecodeWav(const uint8_t* bytes, uint64_t size, Pcm* out, const char** why, S
     return kErrorFormat;
 }
 
-int DecodeOgg(const uint8_t* bytes, uint64_t size, Pcm* out, const char** why)
+// Decodes the whole stream into out->data, growing it a step at a time.
+int ReadOgg(VorbisStream* stream, int channels, Pcm* out, const char** why)
 {
-    if (size > uint64_t(std::numeric_limits<int>::max())) {
-        *why = "Ogg file too large";
+    size_t frames = 0;
+    for (;;) {
+        out->data.resize((frames + kOggStepFrames) * size_t(channels));
+        int n = VorbisRead(stream, out->data.data() + frames * size_t(channels), kOggStepFrames, why);
+        if (n < 0)
+            return kErrorFormat;
+        if (n == 0)
+            break;
+        frames += size_t(n);
+        // A damaged stream can go on producing frames: past the longest
+        // sample taken, the rest is not decoded.
+        if (frames > size_t(kMaxOggFrames)) {
+            *why = "Ogg Vorbis data too long";
+            return kErrorFormat;
+        }
+    }
+    out->data.resize(frames * size_t(channels));
+    if (frames == 0) {
+        *why = "Ogg Vorbis file holds no sample frames";
         return kErrorFormat;
     }
-    int channels = 0, rate = 0;
-    short* data = nullptr;
-    int frames = VorbisDecode(bytes, int(size), kMaxOggFrames, &channels, &rate, &data);
-    int result = 0;
-    if (frames <= 0 || !data) {
-        *why = "Ogg Vorbis data could not be decoded";
-        result = kErrorFormat;
-    } else if (channels < 1 || channels > 2) {
-        *why = "Ogg Vorbis file has more than two channels";
-        result = kErrorFormat;
-    } else if (uint32_t(rate) < kMinRate || uint32_t(rate) > kMaxRate) {
-        *why = "Ogg Vorbis sample rate out of range";
-        result = kErrorFormat;
-    } else if (uint64_t(frames) * uint64_t(channels) * 2 > kMaxBytes) {
+    if (uint64_t(frames) * uint64_t(channels) * 2 > kMaxBytes) {
         *why = "Ogg Vorbis data too long";
-        result = kErrorFormat;
+        return kErrorFormat;
+    }
+    return 0;
+}
+
+int DecodeOgg(const uint8_t* bytes, uint64_t size, Pcm* out, const char** why)
+{
+    int channels = 0;
+    long rate = 0;
+    VorbisStream* stream = VorbisOpen(bytes, size_t(size), &channels, &rate, why);
+    if (!stream)
+        return kErrorFormat;
+    int result = kErrorFormat;
+    if (channels < 1 || channels > 2) {
+        *why = "Ogg Vorbis file has more than two channels";
+    } else if (rate < long(kMinRate) || rate > long(kMaxRate)) {
+        *why = "Ogg Vorbis sample rate out of range";
     } else {
         out->channels = channels;
         out->rate = uint32_t(rate);
-        out->data.assign(data, data + size_t(frames) * size_t(channels));
+        result = ReadOgg(stream, channels, out, why);
     }
-    free(data);
+    VorbisClose(stream);
+    if (result != 0)
+        *out = Pcm();
     return result;
 }
 

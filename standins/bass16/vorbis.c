@@ -1,125 +1,123 @@
-/* stb_vorbis (Debian's libstb-dev) built for memory decoding only. */
-#define STB_VORBIS_NO_STDIO
-#define STB_VORBIS_NO_PUSHDATA_API
-#include <stb_vorbis.h>
-
+/* Ogg Vorbis decoding through Debian's libogg and libvorbisfile, reading
+   the file from memory through the library's callbacks. The file is read
+   as a stream, from its start to its end, without seeking: the library's
+   search for the links of a seekable file loses memory when it meets a
+   damaged one, and a sample is decoded whole anyway. */
 #include "vorbis.h"
 
+#include <stdlib.h>
 #include <string.h>
 
-/* The decoder's set-up and working memory comes from one block of this
-   size: a damaged header that declares huge tables fails inside the block
-   instead of asking the heap for gigabytes (the library's clean-up after a
-   failed heap request frees pointers it never set). Real files need a few
-   hundred kilobytes. */
-#define SETUP_BYTES (8 * 1024 * 1024)
-/* Frames decoded in one call, and the output's first room in frames. */
-#define STEP_FRAMES 4096
-/* More comments than any real file holds. */
-#define MAX_COMMENTS 65536
+#include <vorbis/vorbisfile.h>
 
-static unsigned ReadLe32(const unsigned char* p)
+/* The file in memory and the read position the callbacks move. */
+typedef struct
 {
-    return (unsigned)p[0] | (unsigned)p[1] << 8 | (unsigned)p[2] << 16 | (unsigned)p[3] << 24;
+    const unsigned char* data;
+    size_t length;
+    size_t at;
+} MemoryFile;
+
+struct VorbisStream
+{
+    MemoryFile file;
+    OggVorbis_File vf;
+    int channels;
+    long rate;
+    int ended; /* a later link changed the layout */
+};
+
+static size_t MemoryRead(void* ptr, size_t size, size_t count, void* source)
+{
+    MemoryFile* f = (MemoryFile*)source;
+    size_t items, rest = f->length - f->at;
+    if (size == 0)
+        return 0;
+    items = rest / size < count ? rest / size : count;
+    memcpy(ptr, f->data + f->at, items * size);
+    f->at += items * size;
+    return items;
 }
 
-/* Whether the comment header's lengths fit in the file. The library takes
-   them as they stand: a length near 2^31 wraps its size arithmetic and it
-   writes far outside its memory, and a failed comment allocation leaves
-   pointers its clean-up then frees. The header is read where it starts
-   (it sits whole in one page in every encoder's output); a header that
-   crosses a page there reads as too long and the file is refused. */
-/* Steps *at past one length-prefixed string (the vendor text or a
-   comment); 0 when the length word or the text runs past the end. */
-static int SkipString(const unsigned char* data, int length, int* at)
+/* The cause of a refused open, by the library's error code. */
+static const char* OpenCause(int code)
 {
-    unsigned n;
-    if (length - *at < 4)
-        return 0;
-    n = ReadLe32(data + *at);
-    *at += 4;
-    if (n > (unsigned)(length - *at))
-        return 0;
-    *at += (int)n;
-    return 1;
-}
-
-static int CommentsFit(const unsigned char* data, int length)
-{
-    static const unsigned char tag[7] = {3, 'v', 'o', 'r', 'b', 'i', 's'};
-    int at = 0, i;
-    unsigned count;
-    while (at + 7 <= length && memcmp(data + at, tag, 7) != 0)
-        ++at;
-    if (at + 7 > length)
-        return 1; /* no comment header: the library refuses the file itself */
-    at += 7;
-    if (!SkipString(data, length, &at))
-        return 0;
-    if (length - at < 4)
-        return 0;
-    count = ReadLe32(data + at);
-    at += 4;
-    if (count > MAX_COMMENTS)
-        return 0;
-    for (i = 0; i < (int)count; ++i) {
-        if (!SkipString(data, length, &at))
-            return 0;
+    switch (code) {
+    case OV_ENOTVORBIS:
+        return "Ogg data is not Vorbis";
+    case OV_EVERSION:
+        return "Ogg Vorbis version not supported";
+    case OV_EBADHEADER:
+        return "Ogg Vorbis headers damaged";
+    case OV_EREAD:
+    case OV_EFAULT:
+        return "Ogg Vorbis headers could not be read";
+    default:
+        return "Ogg Vorbis file could not be opened";
     }
-    return 1;
 }
 
-int VorbisDecode(const unsigned char* data, int length, int maxFrames, int* channels, int* rate, short** output)
+VorbisStream* VorbisOpen(const unsigned char* data, size_t length, int* channels, long* rate, const char** why)
 {
-    stb_vorbis_alloc block;
-    stb_vorbis* v;
-    stb_vorbis_info info;
-    short* out = 0;
-    int room = 0, frames = 0, error = 0;
-    if (!CommentsFit(data, length))
-        return -1;
-    block.alloc_buffer = (char*)malloc(SETUP_BYTES);
-    block.alloc_buffer_length_in_bytes = SETUP_BYTES;
-    if (!block.alloc_buffer)
-        return -1;
-    v = stb_vorbis_open_memory(data, length, &error, &block);
-    if (!v) {
-        free(block.alloc_buffer);
-        return -1;
+    static const ov_callbacks callbacks = {MemoryRead, NULL, NULL, NULL};
+    vorbis_info* info;
+    int code;
+    VorbisStream* s = (VorbisStream*)calloc(1, sizeof(*s));
+    if (!s) {
+        *why = "out of memory for the Ogg Vorbis decoder";
+        return NULL;
     }
-    info = stb_vorbis_get_info(v);
-    *channels = info.channels;
-    *rate = (int)info.sample_rate;
-    for (;;) {
-        int n;
-        if (frames + STEP_FRAMES > room) {
-            short* grown;
-            room = room ? 2 * room : 4 * STEP_FRAMES;
-            grown = (short*)realloc(out, (size_t)room * (size_t)info.channels * sizeof(short));
-            if (!grown) {
-                frames = -1;
+    s->file.data = data;
+    s->file.length = length;
+    code = ov_open_callbacks(&s->file, &s->vf, NULL, 0, callbacks);
+    if (code < 0) {
+        /* The library has cleared its state itself on a failed open. */
+        free(s);
+        *why = OpenCause(code);
+        return NULL;
+    }
+    info = ov_info(&s->vf, -1);
+    s->channels = info->channels;
+    s->rate = info->rate;
+    *channels = s->channels;
+    *rate = s->rate;
+    return s;
+}
+
+int VorbisRead(VorbisStream* stream, short* out, int frames, const char** why)
+{
+    const int frameBytes = 2 * stream->channels;
+    int done = 0;
+    while (done < frames && !stream->ended) {
+        int link = 0;
+        long n = ov_read(&stream->vf, (char*)(out + (size_t)done * (size_t)stream->channels),
+                         (frames - done) * frameBytes, 0, 2, 1, &link);
+        if (n == OV_HOLE)
+            continue;
+        if (n < 0) {
+            *why = "Ogg Vorbis audio data damaged";
+            return -1;
+        }
+        if (n == 0)
+            break;
+        /* A chained stream ends where a link changes its layout: the frames
+           already written are in the first link's. */
+        if (link != 0) {
+            const vorbis_info* info = ov_info(&stream->vf, link);
+            if (!info || info->channels != stream->channels || info->rate != stream->rate) {
+                stream->ended = 1;
                 break;
             }
-            out = grown;
         }
-        n = stb_vorbis_get_frame_short_interleaved(v, info.channels, out + (size_t)frames * (size_t)info.channels,
-                                                    STEP_FRAMES * info.channels);
-        if (n <= 0)
-            break;
-        frames += n;
-        /* A damaged stream can go on producing frames: past the longest
-           sample the caller takes, the rest is not decoded. */
-        if (frames > maxFrames) {
-            frames = -1;
-            break;
-        }
+        done += (int)(n / frameBytes);
     }
-    stb_vorbis_close(v);
-    free(block.alloc_buffer);
-    if (frames <= 0) {
-        free(out);
-        return -1;
-    }
-    *output = out;
-    return frames;
+    return done;
+}
+
+void VorbisClose(VorbisStream* stream)
+{
+    if (!stream)
+        return;
+    ov_clear(&stream->vf);
+    free(stream);
 }

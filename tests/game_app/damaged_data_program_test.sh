@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Damaged data in loose data\ files, which the program reads before the
 # pack: a HUD icon, the diamond's model and its pick-up sound that are not
-# what their names say, a level with an element the program does not know,
-# and a level cut off in the middle. BrineDelver.exe writes one line for
-# each broken file, plays the level with the unknown element (winning it
-# with Right), ends the game on the cut level the way a level that cannot
-# be loaded ends it, shows the main menu's Hiscore page and quits on
-# "/quit" with "Log end" last. A second start on a settings.xml and a level
+# what their names say, a bubble sound whose Ogg Vorbis setup header holds
+# a codebook too large for any decoder's tables, a level with an element
+# the program does not know, and a level cut off in the middle.
+# BrineDelver.exe writes one line for each broken file (and goes on
+# without the bubble sound), plays the level with the unknown element
+# (winning it with Right), ends the game on the cut level the way a level
+# that cannot be loaded ends it, shows the main menu's Hiscore page and
+# quits on "/quit" with "Log end" last. A second start on a settings.xml and a level
 # nested 40,000 levels deep reports both and quits the same way, and so does
 # a third on a settings.xml and a level whose root carries 200,000
 # attributes.
@@ -23,6 +25,13 @@ mkdir -p data/2d data/models data/sounds data/levels
 printf 'BM this is not a picture\n' >data/2d/speedup.bmp
 head -c 40 /dev/urandom >data/models/diamond.sam
 printf 'RIFF\x10\x00\x00\x00WAVEfmt \xff\xff\xff\xff' >data/sounds/diamondEaten.wav
+# The codebook's table would hold 2^31 - 8 values (tests/vorbisfiles makes
+# it of an oggenc file).
+ogg=$(mktemp -d)
+sox -V1 -r 22050 -c 1 -n -b 16 -e signed "$ogg/b.wav" synth 0.3 sine 500 && oggenc -Q -o "$ogg/b.ogg" "$ogg/b.wav" &&
+  python3 "$here/../vorbisfiles/make_vorbis.py" "$ogg/b.ogg" "$ogg/b_" &&
+  cp "$ogg/b_codebook_wrap.ogg" data/sounds/bubbles4.ogg || fail "cannot make the damaged Ogg Vorbis file"
+rm -rf "$ogg"
 write_reach_level data/levels/damaged0.xml
 sed -i 's|<sizes |<whirlpool strength="3" spin="left" />\n\t<sizes |' data/levels/damaged0.xml
 grep -q whirlpool data/levels/damaged0.xml || fail "the unknown element was not written"
@@ -45,10 +54,10 @@ quit_by_console 1
 # Each damaged file is reported once where it failed: the picture by the
 # decoder and the texture manager, the model by its loader and the entity
 # registry, the cut level by the parser and the level flow (one line each),
-# the sound once; none again later.
+# the sounds once; none again later.
 status=0
-for check in 'speedup\.bmp 2' 'diamond\.sam 2' 'diamondEaten\.wav 1' 'Level::Load.*damaged1\.xml 1' \
-  'Cannot load level: .*damaged1\.xml 1'; do
+for check in 'speedup\.bmp 2' 'diamond\.sam 2' 'diamondEaten\.wav 1' 'Cannot load bubbles4\.ogg 1' \
+  'Level::Load.*damaged1\.xml 1' 'Cannot load level: .*damaged1\.xml 1'; do
   name=${check% *} want=${check##* }
   n=$(grep -c "$name" log.txt)
   echo "log lines naming $name: $n (want $want)"

@@ -23,6 +23,7 @@ log_has "Cannot load level" && fail "a level failed to load"
 leave_intro
 await_screen "level 0 is not played on the screen" 60 play.txt 'assert check_play(img[0])'
 before=$shot
+log_has "Cannot load bubbles4.ogg" && fail "the shipped bubble sound did not load"
 
 # The hero's start cell lies in a dug row with earth above and below it:
 # holding Up digs a way into the earth, and the ground and the hero's model

@@ -1,11 +1,13 @@
 // Sound files made by tests, byte by byte and little-endian (MOD fields
 // big-endian as the format has them): WAV images at a constant level (through
 // wavwriter.h) and a small tracker module. Never committed as binaries.
+// Also the reader of the raw sample files that sox and oggdec write.
 #pragma once
 
 #include <stdint.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "wavwriter.h"
@@ -15,6 +17,15 @@ namespace basstest {
 using wavtest::Put16;
 using wavtest::Put32;
 using wavtest::PutTag;
+
+// The signed 16-bit little-endian samples of a raw file's bytes.
+inline std::vector<int16_t> RawSamples(const std::string& raw)
+{
+    std::vector<int16_t> samples(raw.size() / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(uint8_t(raw[2 * i]) | uint8_t(raw[2 * i + 1]) << 8);
+    return samples;
+}
 
 // A PCM WAV file of `frames` frames, every sample of channel c equal to
 // values[c] (a constant level makes mixed levels exact to compare); 8-bit

@@ -1,7 +1,7 @@
 // The FSOUND channel API on the silent output, in real time.
 #include "fsound.h"
 
-#include "stderr_capture.h"
+#include "stderrcapture.h"
 #include "tempfolder.h"
 #include "wavwriter.h"
 

@@ -15,7 +15,7 @@
 
 #include "bass_fixture.h"
 #include "fsoundpcm.h"
-#include "stderr_capture.h"
+#include "stderrcapture.h"
 #include "tempfolder.h"
 
 namespace {
@@ -29,14 +29,6 @@ std::string Folder()
 }
 
 std::string PathOf(const std::string& name) { return Folder() + "\\" + name; }
-
-std::vector<int16_t> Samples(const std::string& raw)
-{
-    std::vector<int16_t> samples(raw.size() / 2);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(uint8_t(raw[2 * i]) | uint8_t(raw[2 * i + 1]) << 8);
-    return samples;
-}
 
 class SoxWavs : public basstest::BassFixture
 {
@@ -109,7 +101,7 @@ TEST_F(SoxWavs, FsoundDecoderGivesSoxsSamples)
         std::string wav, raw;
         ASSERT_TRUE(ReadWholeFile(PathOf(std::string(c.name) + ".wav"), wav));
         ASSERT_TRUE(ReadWholeFile(PathOf(std::string(c.name) + ".raw"), raw));
-        const std::vector<int16_t> expected = Samples(raw);
+        const std::vector<int16_t> expected = basstest::RawSamples(raw);
         ASSERT_EQ(expected.size(), size_t(c.frames) * c.channels) << "sox's own decoding";
         fsound::PcmSound sound;
         const char* why = "";
@@ -134,7 +126,7 @@ TEST_F(SoxWavs, BassSampleGivesSoxsSamples)
         SCOPED_TRACE(c.name);
         std::string raw;
         ASSERT_TRUE(ReadWholeFile(PathOf(std::string(c.name) + ".raw"), raw));
-        const std::vector<int16_t> expected = Samples(raw);
+        const std::vector<int16_t> expected = basstest::RawSamples(raw);
         std::string log;
         HSAMPLE h = Load(std::string(c.name) + ".wav", &log);
         EXPECT_NE(h, 0u) << log;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the native fuzzers of the BASS stand-in's loaders (samples: WAV and
-# Ogg Vorbis; music: libxmp) with clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the seed writer.
+# Ogg Vorbis through libvorbis; music: libxmp) with clang, libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the seed writer.
 #   build.sh [output folder]   (default: $BRINE_BUILD_DIR/fuzz_bass16)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,10 +17,23 @@ if [ ! -f "$out/libxmp/lib/libxmp.a" ]; then
   bash "$top/tools/build-libxmp.sh" "$xmp" "$out/libxmp" \
     "clang -g -O1 -fsanitize=fuzzer-no-link,address,undefined" native
 fi
-clang -c "${san[@]}" -fsanitize=fuzzer-no-link -w -isystem /usr/include/stb -I"$src" \
+# libogg and libvorbis with the sanitizers, once per output folder. Their
+# undefined behaviour stops the run like the layer's, except two kinds
+# their bit readers and Huffman tables show on every file oggenc writes: a
+# left shift of a positive int into its sign bit, and a zero offset added
+# to a null pointer (an empty buffer).
+vorbis=$out/vorbis
+if [ ! -f "$vorbis/lib/libvorbisfile.a" ]; then
+  bash "$top/tools/build-vorbis.sh" "$(ls -d "$BRINE_THIRD_PARTY"/libogg-*/ | sort | tail -n 1)" \
+    "$(ls -d "$BRINE_THIRD_PARTY"/libvorbis-*/ | sort | tail -n 1)" "$vorbis" \
+    "clang -g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined \
+      -fno-sanitize=shift-base,pointer-overflow" native
+fi
+clang -c "${san[@]}" -fsanitize=fuzzer-no-link -Wall -Wextra -I"$src" -I"$vorbis/include" \
   "$src/vorbis.c" -o "$out/vorbis.o"
 clang++ -std=c++17 "${san[@]}" -Wall -Wextra -I"$src" "$here/fuzz_sample.cpp" "$src/decode.cpp" \
-  "$out/vorbis.o" -o "$out/fuzz_sample"
+  "$out/vorbis.o" "$vorbis/lib/libvorbisfile.a" "$vorbis/lib/libvorbis.a" "$vorbis/lib/libogg.a" -lm \
+  -o "$out/fuzz_sample"
 clang++ -std=c++17 "${san[@]}" -Wall -Wextra -I"$src" -I"$out/libxmp/include" "$here/fuzz_music.cpp" \
   "$src/music.cpp" "$out/libxmp/lib/libxmp.a" -lm -o "$out/fuzz_music"
 clang++ -std=c++17 -O1 -I"$top/tests/support" "$here/seeds.cpp" -o "$out/seeds"

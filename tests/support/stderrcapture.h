@@ -1,6 +1,6 @@
-// Sends the C run time's standard error (a stand-in's log lines) into a file
-// while it lives; Text() is what arrived. Header only, over tempfolder.h's
-// file read.
+// Sends the C run time's standard error (a stand-in's log lines) into a
+// file while the capture lives; Text() ends the capture and returns what
+// arrived. Windows C run time only (the test programs under Wine).
 #pragma once
 
 #include <fcntl.h>
