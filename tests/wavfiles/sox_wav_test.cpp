@@ -13,48 +13,18 @@
 
 #include <gtest/gtest.h>
 
-#include "bass_fixture.h"
 #include "fsoundpcm.h"
-#include "stderrcapture.h"
+#include "sample_files.h"
 #include "tempfolder.h"
 
 namespace {
 
 using basstest::kMixRate;
 
-std::string Folder()
-{
-    const char* folder = getenv("BRINE_SOX_WAVS");
-    return folder ? folder : "";
-}
-
-std::string PathOf(const std::string& name) { return Folder() + "\\" + name; }
-
-class SoxWavs : public basstest::BassFixture
+class SoxWavs : public basstest::SampleFilesFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(Folder().empty()) << "BRINE_SOX_WAVS is not set: run sox_wavs.sh, which makes the files";
-        BassFixture::SetUp();
-    }
-    // Loads a file through BASS_SampleLoad; `log` gets what bass.dll wrote
-    // to standard error meanwhile.
-    HSAMPLE Load(const std::string& name, std::string* log)
-    {
-        StderrCapture capture(PathOf("bass_log.txt"));
-        HSAMPLE h = BASS_SampleLoad(FALSE, PathOf(name).c_str(), 0, 0, 1, 0);
-        *log = capture.Text();
-        return h;
-    }
-    // Plays the sample once at the mixing rate, full volume, centre, and
-    // returns the mixed frames (left, right) until some time after its end.
-    std::vector<short> PlayBack(HSAMPLE h, uint32_t frames)
-    {
-        if (!BASS_SamplePlayEx(h, 0, int(kMixRate), 100, 0, FALSE))
-            return {};
-        return Render(frames * 1000 / kMixRate + 50);
-    }
+    SoxWavs() : SampleFilesFixture("BRINE_SOX_WAVS", "sox_wavs.sh") {}
 };
 
 struct Loadable
