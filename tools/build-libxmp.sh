@@ -12,17 +12,18 @@
 set -euo pipefail
 patches=$(cd "$(dirname "$0")" && pwd)/libxmp-patches
 src=$1
-out=$2
+mkdir -p "$2"
+out=$(cd "$2" && pwd)
 cc=$3
 host=--host=x86_64-w64-mingw32
 [ "${4:-}" = native ] && host=""
 work=$out/src
 rm -rf "$work"
-mkdir -p "$out"
 cp -a "$src" "$work"
 cd "$work"
+: >"$out/patch.log"
 for p in "$patches"/*.patch; do
-  patch -p1 --batch --silent <"$p" >"$out/patch.log" 2>&1 \
+  patch -p1 --batch --silent <"$p" >>"$out/patch.log" 2>&1 \
     || { echo "libxmp: $(basename "$p") does not apply, see $out/patch.log" >&2; exit 1; }
 done
 ./configure -q $host CC="$cc" CFLAGS="-O2" --enable-static --disable-shared \

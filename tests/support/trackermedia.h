@@ -161,10 +161,21 @@ inline void PutItEnvelope(std::vector<uint8_t>& b, const ItEnvelope& e)
     b.push_back(0);
 }
 
+// The IT sample's fields that hostile files change: its flags (1 data, 16
+// loop, 64 ping-pong loop), loop points, rate, and whether its data is
+// left out, the pointer to it then at the end of the file.
+struct ItSample
+{
+    uint8_t flags = 0x01 | 0x10;
+    uint32_t loopStart = 0, loopEnd = kSquareLength;
+    uint32_t rate = 8363;
+    bool dataAtEnd = false;
+};
+
 // An IT 2.14 module in instrument mode: one instrument (its volume envelope
 // as given) on one looped signed 8-bit sample, one pattern of 16 rows with
 // the note on both channels.
-inline std::vector<uint8_t> MakeIt(const ItEnvelope& volume = SustainedEnvelope())
+inline std::vector<uint8_t> MakeIt(const ItEnvelope& volume = SustainedEnvelope(), const ItSample& sample = ItSample())
 {
     const uint32_t rows = 16;
     const uint32_t instrumentAt = 192 + 2 + 12, sampleAt = instrumentAt + 554, patternAt = sampleAt + 80;
@@ -208,13 +219,13 @@ inline std::vector<uint8_t> MakeIt(const ItEnvelope& volume = SustainedEnvelope(
     PutZeros(b, 4);
     PutText(b, "IMPS", 4);
     PutZeros(b, 12 + 1);
-    b.insert(b.end(), {64, 0x01 | 0x10, 64});  // global volume, sample with loop, volume
+    b.insert(b.end(), {64, sample.flags, 64});  // global volume, flags, volume
     PutText(b, "square", 26);
     b.insert(b.end(), {0x01, 32});  // signed, pan
     Put32(b, kSquareLength);
-    Put32(b, 0);
-    Put32(b, kSquareLength);
-    Put32(b, 8363);
+    Put32(b, sample.loopStart);
+    Put32(b, sample.loopEnd);
+    Put32(b, sample.rate);
     Put32(b, 0);
     Put32(b, 0);
     const size_t samplePointer = b.size();
@@ -228,7 +239,7 @@ inline std::vector<uint8_t> MakeIt(const ItEnvelope& volume = SustainedEnvelope(
     b.insert(b.end(), data.begin(), data.end());
     PutZeros(b, rows - 1);
     wavtest::Set32(b, samplePointer, uint32_t(b.size()));
-    for (int s = 0; s < kSquareLength; ++s)
+    for (int s = 0; s < kSquareLength && !sample.dataAtEnd; ++s)
         b.push_back(uint8_t(SquareAt(s)));
     return b;
 }
@@ -391,6 +402,28 @@ inline std::vector<ModuleCase> HostileModules()
     all.points = 255;
     all.loopStart = all.loopEnd = all.sustainStart = all.sustainEnd = 255;
     cases.push_back({"IT every index 255, 255 points", MakeIt(all)});
+    // A sample rate past 2^31, which libxmp takes as a negative int (the
+    // logarithm of it is NaN, converted to int).
+    ItSample fast;
+    fast.rate = 0x80000000u;
+    cases.push_back({"IT sample rate past 2^31", MakeIt(SustainedEnvelope(), fast)});
+    // A sample whose data would start at the end of the file, so libxmp
+    // skips it, with a ping-pong loop from 2^31 to 2^32 - 256 (ints of
+    // libxmp's that then overflow in the mixer).
+    ItSample skipped;
+    skipped.flags = 0x01 | 0x10 | 0x40;
+    skipped.loopStart = 0x80000000u;
+    skipped.loopEnd = 0xFFFFFF00u;
+    skipped.dataAtEnd = true;
+    cases.push_back({"IT skipped sample with a wild loop", MakeIt(SustainedEnvelope(), skipped)});
+    // An S3M with every channel off whose first position names a pattern
+    // the file does not have: the song's scan notes no tempo there (0), and
+    // the player divided by it.
+    std::vector<uint8_t> s3m = MakeS3m();
+    s3m[64] = s3m[65] = 0xFF;  // channels 1 and 2 off
+    s3m[96] = 1;               // orders: pattern 1, pattern 0
+    s3m[97] = 0;
+    cases.push_back({"S3M first position without a tempo", s3m});
     return cases;
 }
 
