@@ -161,8 +161,8 @@ inline void PutItEnvelope(std::vector<uint8_t>& b, const ItEnvelope& e)
     b.push_back(0);
 }
 
-// The IT sample's fields that hostile files change: its flags (1 data, 16
-// loop, 64 ping-pong loop), loop points, rate, and whether its data is
+// The IT sample's fields that hostile files change: its flags (1 data, 8
+// compressed, 16 loop, 64 ping-pong loop), loop points, rate, and whether its data is
 // left out, the pointer to it then at the end of the file.
 struct ItSample
 {
@@ -416,6 +416,11 @@ inline std::vector<ModuleCase> HostileModules()
     skipped.loopEnd = 0xFFFFFF00u;
     skipped.dataAtEnd = true;
     cases.push_back({"IT skipped sample with a wild loop", MakeIt(SustainedEnvelope(), skipped)});
+    // The same as a compressed sample, which the IT loader gives up before
+    // libxmp's sample loader sees it.
+    ItSample packed = skipped;
+    packed.flags |= 0x08;
+    cases.push_back({"IT compressed sample past the end with a wild loop", MakeIt(SustainedEnvelope(), packed)});
     // An S3M with every channel off whose first position names a pattern
     // the file does not have: the song's scan notes no tempo there (0), and
     // the player divided by it.
