@@ -58,7 +58,8 @@ target_include_directories(tinyxml SYSTEM PUBLIC ${_tx_gen})
 target_compile_options(tinyxml PRIVATE -w)
 
 # libxmp (tracker music): Debian's source package, fetched by
-# tools/setup.sh, cross-built once per build folder by tools/build-libxmp.sh.
+# tools/setup.sh, cross-built once per build folder by tools/build-libxmp.sh
+# with our patches (tools/libxmp-patches), and again when one changes.
 file(GLOB _xmp_dirs ${_third}/libxmp-*)
 list(SORT _xmp_dirs)
 if(NOT _xmp_dirs)
@@ -72,9 +73,10 @@ if(CCACHE_PROGRAM)
   set(_xmp_cc "${CCACHE_PROGRAM} ${CMAKE_C_COMPILER}")
 endif()
 file(MAKE_DIRECTORY ${_xmp_out}/include)
+file(GLOB _xmp_patches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/libxmp-patches/*.patch)
 add_custom_command(OUTPUT ${_xmp_out}/lib/libxmp.a ${_xmp_out}/include/xmp.h
   COMMAND bash ${CMAKE_SOURCE_DIR}/tools/build-libxmp.sh ${BRINE_LIBXMP_DIR} ${_xmp_out} "${_xmp_cc}"
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/build-libxmp.sh
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/build-libxmp.sh ${_xmp_patches}
   COMMENT "Cross-building libxmp"
   VERBATIM)
 add_custom_target(libxmp_build DEPENDS ${_xmp_out}/lib/libxmp.a ${_xmp_out}/include/xmp.h)

@@ -1,7 +1,12 @@
-// Tracker music from a module made here: it loads from memory, renders
-// non-silent output, loops or ends, follows its volume; damaged modules are
-// refused.
+// Tracker music from modules made here: they load from memory, render
+// non-silent output, loop or end, follow their volume; damaged modules and
+// formats the library does not play are refused; modules of shapes that
+// made libxmp read outside its arrays load and play.
+#include <stdio.h>
+
 #include "bass_fixture.h"
+#include "tempfolder.h"
+#include "trackermedia.h"
 
 using namespace basstest;
 
@@ -103,6 +108,67 @@ TEST_F(BassMusic, DamagedModulesAreRefused)
     }
     EXPECT_EQ(LoadMod(mod, 0x200), 0u);
     EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_ILLPARAM);
+}
+
+TEST_F(BassMusic, EachFormatPlays)
+{
+    for (const ModuleCase& c : PlainModules()) {
+        HMUSIC m = LoadMod(c.bytes, BASS_MUSIC_LOOP);
+        ASSERT_NE(m, 0u) << c.what << ": error " << BASS_ErrorGetCode();
+        ASSERT_TRUE(BASS_MusicPlay(m)) << c.what;
+        Level level = Measure(Render(200));
+        EXPECT_GT(level.left, 100) << c.what;
+        EXPECT_GT(level.right, 100) << c.what;
+        EXPECT_TRUE(BASS_MusicFree(m)) << c.what;
+    }
+}
+
+// Lxx on a channel without an instrument looked up instrument -1 (in a
+// module without instruments: near address 0); an IT envelope's sustain
+// loop end past its points was read past the instrument array. Each loads
+// and plays a second.
+TEST_F(BassMusic, HostileModulesPlay)
+{
+    for (const ModuleCase& c : HostileModules()) {
+        HMUSIC m = LoadMod(c.bytes, BASS_MUSIC_LOOP);
+        ASSERT_NE(m, 0u) << c.what << ": error " << BASS_ErrorGetCode();
+        ASSERT_TRUE(BASS_MusicPlay(m)) << c.what;
+        for (int i = 0; i < 10; ++i)
+            Render(100);
+        BASSTRACE_CHANNEL state;
+        ASSERT_TRUE(BassTraceGetChannel(m, &state)) << c.what;
+        EXPECT_TRUE(state.playing) << c.what;
+        EXPECT_TRUE(BASS_MusicFree(m)) << c.what;
+    }
+}
+
+// A UNIC Tracker module has "M.K." at byte 1080, so it passes the layer's
+// tag check; libxmp's MOD loader refuses it, and libxmp's converter of
+// such formats would have played it. Only the loaders of the five formats
+// are built in: it is refused.
+TEST_F(BassMusic, OtherFormatsWithAModTagAreRefused)
+{
+    EXPECT_EQ(LoadMod(MakeUnic(), BASS_MUSIC_LOOP), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), BASS_ERROR_FORMAT);
+}
+
+// libxmp's Startrekker loader looked for the module's synth file "beside"
+// a module loaded from memory, which has no name: "(null)(null).NT" in the
+// working directory, and a short file of that name made the module fail.
+TEST_F(BassMusic, StartrekkerModuleReadsNoOtherFile)
+{
+    TempFolder folder;
+    ASSERT_TRUE(folder.Create("bass_flt"));
+    FILE* f = fopen((folder.Path() + "(null)(null).NT").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("ST1", f);
+    fclose(f);
+    ASSERT_TRUE(folder.Enter());
+    HMUSIC m = LoadMod(MakeMod("FLT4"), 0);
+    const int error = BASS_ErrorGetCode();
+    folder.Leave();
+    ASSERT_NE(m, 0u) << "error " << error;
+    EXPECT_TRUE(BASS_MusicFree(m));
 }
 
 }  // namespace

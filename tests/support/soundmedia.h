@@ -53,10 +53,11 @@ inline void PutBig16(std::vector<uint8_t>& b, uint32_t v)
     b.push_back(uint8_t(v));
 }
 
-// A 4-channel "M.K." module: one looped quiet square-wave instrument, one
-// pattern whose second row breaks to the next position, so the song lasts
-// two rows (0.24 s at the default speed and tempo).
-inline std::vector<uint8_t> MakeMod()
+// A 4-channel "M.K." module (or another tag of the 4-channel MOD layout,
+// such as Startrekker's "FLT4"): one looped quiet square-wave instrument,
+// one pattern whose second row breaks to the next position, so the song
+// lasts two rows (0.24 s at the default speed and tempo).
+inline std::vector<uint8_t> MakeMod(const char* tag = "M.K.")
 {
     std::vector<uint8_t> b(20, 0);
     memcpy(b.data(), "test tune", 9);
@@ -77,7 +78,7 @@ inline std::vector<uint8_t> MakeMod()
     b.push_back(127);  // restart position
     std::vector<uint8_t> orders(128, 0);
     b.insert(b.end(), orders.begin(), orders.end());
-    PutTag(b, "M.K.");
+    PutTag(b, tag);
     std::vector<uint8_t> pattern(64 * 4 * 4, 0);
     const uint32_t period = 428, instrument = 1;
     // The same note on channel 0 (left) and channel 1 (right).

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the native fuzzers of the BASS stand-in's loaders (samples: WAV and
 # Ogg Vorbis through libvorbis; music: libxmp) with clang, libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer, and the seed writer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the native check of the
+# music loader (music_check) and the seed writer.
 #   build.sh [output folder]   (default: $BRINE_BUILD_DIR/fuzz_bass16)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -11,11 +12,18 @@ out=${1:-${BRINE_BUILD_DIR:?build folder}/fuzz_bass16}
 mkdir -p "$out"
 src=$top/standins/bass16
 san=(-g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined)
-# libxmp with the sanitizers, once per output folder.
-if [ ! -f "$out/libxmp/lib/libxmp.a" ]; then
+# libxmp with the sanitizers, its UBSan findings fatal as ours are (but for
+# the checks libxmp-ubsan.ignore names), built again when its patches,
+# its build script or these flags change.
+xmp_cc="clang -g -O1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+xmp_cc+=" -fsanitize-ignorelist=$here/libxmp-ubsan.ignore"
+xmp_stamp=$(cat "$top/tools/build-libxmp.sh" "$top"/tools/libxmp-patches/*.patch "$here/libxmp-ubsan.ignore" \
+  <(echo "$xmp_cc") | sha256sum)
+if [ ! -f "$out/libxmp/lib/libxmp.a" ] || [ "$(cat "$out/libxmp/stamp" 2>/dev/null)" != "$xmp_stamp" ]; then
   xmp=$(ls -d "$BRINE_THIRD_PARTY"/libxmp-*/ | sort | tail -n 1)
-  bash "$top/tools/build-libxmp.sh" "$xmp" "$out/libxmp" \
-    "clang -g -O1 -fsanitize=fuzzer-no-link,address,undefined" native
+  rm -f "$out/libxmp/stamp"
+  bash "$top/tools/build-libxmp.sh" "$xmp" "$out/libxmp" "$xmp_cc" native
+  echo "$xmp_stamp" >"$out/libxmp/stamp"
 fi
 # libogg and libvorbis with the sanitizers, once per output folder. Their
 # undefined behaviour stops the run like the layer's, except two kinds
@@ -36,5 +44,8 @@ clang++ -std=c++17 "${san[@]}" -Wall -Wextra -I"$src" "$here/fuzz_sample.cpp" "$
   -o "$out/fuzz_sample"
 clang++ -std=c++17 "${san[@]}" -Wall -Wextra -I"$src" -I"$out/libxmp/include" "$here/fuzz_music.cpp" \
   "$src/music.cpp" "$out/libxmp/lib/libxmp.a" -lm -o "$out/fuzz_music"
+clang++ -std=c++17 "${san[@]/fuzzer,/fuzzer-no-link,}" -Wall -Wextra -I"$src" -I"$out/libxmp/include" \
+  -I"$top/tests/support" "$here/music_check.cpp" "$src/music.cpp" "$out/libxmp/lib/libxmp.a" -lm \
+  -o "$out/music_check"
 clang++ -std=c++17 -O1 -I"$top/tests/support" "$here/seeds.cpp" -o "$out/seeds"
 echo "fuzzers built in $out"

@@ -1,11 +1,12 @@
 // Writes the fuzzers' seed files into a corpus folder: WAV images of each
-// layout, the test module, and an Ogg page header.
+// layout, the test tune in each tracker format, and an Ogg page header.
 #include <stdio.h>
 
 #include <string>
 #include <vector>
 
 #include "soundmedia.h"
+#include "trackermedia.h"
 
 static void Write(const std::string& path, const std::vector<uint8_t>& bytes)
 {
@@ -39,5 +40,9 @@ int main(int argc, char** argv)
                                 0x44, 0xAC, 0,   0,   0, 0, 0, 0,  0, 0xEE, 2,   0,   0,   0,   0,   0, 0xB8, 1};
     Write(sample + "/header.ogg", ogg);
     Write(music + "/tune.mod", basstest::MakeMod());
+    Write(music + "/tune.xm", basstest::MakeXm());
+    Write(music + "/tune.it", basstest::MakeIt());
+    Write(music + "/tune.s3m", basstest::MakeS3m());
+    Write(music + "/tune.mtm", basstest::MakeMtm());
     return 0;
 }
