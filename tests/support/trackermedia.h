@@ -162,12 +162,14 @@ inline void PutItEnvelope(std::vector<uint8_t>& b, const ItEnvelope& e)
 }
 
 // The IT sample's fields that hostile files change: its flags (1 data, 8
-// compressed, 16 loop, 64 ping-pong loop), loop points, rate, and whether its data is
-// left out, the pointer to it then at the end of the file.
+// compressed, 16 loop, 32 sustain loop, 64 ping-pong loop, 128 ping-pong
+// sustain loop), loop and sustain loop points, rate, and whether its data
+// is left out, the pointer to it then at the end of the file.
 struct ItSample
 {
     uint8_t flags = 0x01 | 0x10;
     uint32_t loopStart = 0, loopEnd = kSquareLength;
+    uint32_t sustainStart = 0, sustainEnd = 0;
     uint32_t rate = 8363;
     bool dataAtEnd = false;
 };
@@ -226,8 +228,8 @@ inline std::vector<uint8_t> MakeIt(const ItEnvelope& volume = SustainedEnvelope(
     Put32(b, sample.loopStart);
     Put32(b, sample.loopEnd);
     Put32(b, sample.rate);
-    Put32(b, 0);
-    Put32(b, 0);
+    Put32(b, sample.sustainStart);
+    Put32(b, sample.sustainEnd);
     const size_t samplePointer = b.size();
     Put32(b, 0);
     PutZeros(b, 4);
@@ -421,6 +423,14 @@ inline std::vector<ModuleCase> HostileModules()
     ItSample packed = skipped;
     packed.flags |= 0x08;
     cases.push_back({"IT compressed sample past the end with a wild loop", MakeIt(SustainedEnvelope(), packed)});
+    // A plain loop and a ping-pong sustain loop over the whole sample: in
+    // the sustain loop the mixer follows the loop of libxmp's copy of the
+    // sample, unrolled behind its end, and read the plain sample's data
+    // there, past its end.
+    ItSample sustained;
+    sustained.flags = 0x01 | 0x10 | 0x20 | 0x80;
+    sustained.sustainEnd = kSquareLength;
+    cases.push_back({"IT ping-pong sustain loop beside a plain loop", MakeIt(SustainedEnvelope(), sustained)});
     // An S3M with every channel off whose first position names a pattern
     // the file does not have: the song's scan notes no tempo there (0), and
     // the player divided by it.
