@@ -170,6 +170,7 @@ struct ItSample
     uint8_t flags = 0x01 | 0x10;
     uint32_t loopStart = 0, loopEnd = kSquareLength;
     uint32_t sustainStart = 0, sustainEnd = 0;
+    std::vector<uint8_t> data;  // the file's sample bytes; empty: the square wave
     uint32_t rate = 8363;
     bool dataAtEnd = false;
 };
@@ -241,7 +242,9 @@ inline std::vector<uint8_t> MakeIt(const ItEnvelope& volume = SustainedEnvelope(
     b.insert(b.end(), data.begin(), data.end());
     PutZeros(b, rows - 1);
     wavtest::Set32(b, samplePointer, uint32_t(b.size()));
-    for (int s = 0; s < kSquareLength && !sample.dataAtEnd; ++s)
+    if (!sample.data.empty())
+        b.insert(b.end(), sample.data.begin(), sample.data.end());
+    for (int s = 0; s < kSquareLength && !sample.dataAtEnd && sample.data.empty(); ++s)
         b.push_back(uint8_t(SquareAt(s)));
     return b;
 }
@@ -431,6 +434,17 @@ inline std::vector<ModuleCase> HostileModules()
     sustained.flags = 0x01 | 0x10 | 0x20 | 0x80;
     sustained.sustainEnd = kSquareLength;
     cases.push_back({"IT ping-pong sustain loop beside a plain loop", MakeIt(SustainedEnvelope(), sustained)});
+    // Compressed samples whose first value, in the 9 bits the decompressor
+    // starts with (least significant first), sets the next value's width
+    // to 255 and to 0 bits: libxmp shifted by 32 minus the width.
+    ItSample wide;
+    wide.flags = 0x01 | 0x08 | 0x10;
+    wide.data = {0x40, 0x00, 0xFE, 0x01};  // block size, then 510: width 255
+    wide.data.resize(wide.data.size() + 64, 0);
+    cases.push_back({"IT compressed sample with a 255-bit value", MakeIt(SustainedEnvelope(), wide)});
+    ItSample none = wide;
+    none.data[2] = 0xFF;  // 511: width 0
+    cases.push_back({"IT compressed sample with a 0-bit value", MakeIt(SustainedEnvelope(), none)});
     // An S3M with every channel off whose first position names a pattern
     // the file does not have: the song's scan notes no tempo there (0), and
     // the player divided by it.
