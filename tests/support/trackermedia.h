@@ -175,10 +175,16 @@ struct ItSample
     bool dataAtEnd = false;
 };
 
+// Row 0 of MakeIt's pattern by default: channels 1 and 2 play C-5 with
+// instrument 1 (each cell a channel byte with bit 7 set, the mask of what
+// follows: 1 note, 2 instrument, 4 volume, 8 effect and parameter).
+inline std::vector<uint8_t> ItNotesOnBothChannels() { return {0x81, 0x03, 60, 1, 0x82, 0x03, 60, 1}; }
+
 // An IT 2.14 module in instrument mode: one instrument (its volume envelope
-// as given) on one looped signed 8-bit sample, one pattern of 16 rows with
-// the note on both channels.
-inline std::vector<uint8_t> MakeIt(const ItEnvelope& volume = SustainedEnvelope(), const ItSample& sample = ItSample())
+// as given) on one looped signed 8-bit sample, one pattern of 16 rows whose
+// first row holds the cells given.
+inline std::vector<uint8_t> MakeIt(const ItEnvelope& volume = SustainedEnvelope(), const ItSample& sample = ItSample(),
+                                   const std::vector<uint8_t>& firstRow = ItNotesOnBothChannels())
 {
     const uint32_t rows = 16;
     const uint32_t instrumentAt = 192 + 2 + 12, sampleAt = instrumentAt + 554, patternAt = sampleAt + 80;
@@ -234,8 +240,8 @@ inline std::vector<uint8_t> MakeIt(const ItEnvelope& volume = SustainedEnvelope(
     const size_t samplePointer = b.size();
     Put32(b, 0);
     PutZeros(b, 4);
-    // The pattern: channels 1 and 2 play C-5 with instrument 1 on row 0.
-    const std::vector<uint8_t> data = {0x81, 0x03, 60, 1, 0x82, 0x03, 60, 1, 0};
+    std::vector<uint8_t> data = firstRow;
+    data.push_back(0);  // end of row 0
     Put16(b, uint32_t(data.size() + rows - 1));
     Put16(b, rows);
     PutZeros(b, 4);
@@ -445,6 +451,12 @@ inline std::vector<ModuleCase> HostileModules()
     ItSample none = wide;
     none.data[2] = 0xFF;  // 511: width 0
     cases.push_back({"IT compressed sample with a 0-bit value", MakeIt(SustainedEnvelope(), none)});
+    // A tone portamento with volume slide (Lxx) and an instrument but no
+    // note on a channel that has played none, so its key is still -1:
+    // libxmp took the instrument's note map at that index.
+    std::vector<uint8_t> portaRow = ItNotesOnBothChannels();
+    portaRow.insert(portaRow.end(), {0x83, 0x0A, 1, 0x0C, 0x01});
+    cases.push_back({"IT tone portamento on a channel without a note", MakeIt(SustainedEnvelope(), ItSample(), portaRow)});
     // An S3M with every channel off whose first position names a pattern
     // the file does not have: the song's scan notes no tempo there (0), and
     // the player divided by it.
