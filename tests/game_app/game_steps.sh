@@ -44,12 +44,15 @@ await_splash() {
 
 # Moves the menu selection to row TARGET of a page of ROWS rows, pressing Up
 # or Down and checking a screenshot after each press (a press that a stall
-# repeated or lost is corrected by the next one).
+# repeated or lost is corrected by the next one). It gives up when the
+# selection has not moved for 120 s: on a busy machine one screenshot can
+# take half a minute, and a stall can swallow the presses of as long.
 select_row() {  # rows target
-  local want_rows=$1 target=$2 deadline=$((SECONDS + 60))
+  local want_rows=$1 target=$2 deadline=$((SECONDS + 120)) seen=
   while :; do
     menu_state
     if [ "$rows" = "$want_rows" ] && [ "$sel" = "$target" ]; then return 0; fi
+    [ "$rows $sel" != "$seen" ] && { seen="$rows $sel"; deadline=$((SECONDS + 120)); }
     [ $SECONDS -lt $deadline ] || break
     if [ "$rows" = "$want_rows" ] && [ "$sel" -ge 0 ]; then
       if [ "$sel" -lt "$target" ]; then key Down; else key Up; fi
